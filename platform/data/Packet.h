@@ -1,0 +1,62 @@
+#pragma once
+/// Data packets and change packets: how datasets travel between the screens and the server.
+///
+/// Both are JSON text in UTF-8.
+///
+/// Data packet:
+///
+///     {"fields":[{"name":"CDEMPRESA","type":"string","size":2}, ...],
+///      "rows":[["01", 1.5, "2026-03-15T00:00:00", null], ...]}
+///
+/// Change packet (the change log of a dataset):
+///
+///     {"fields":[...],
+///      "changes":[{"op":"insert","new":[...]},
+///                 {"op":"update","old":[...],"new":[...]},
+///                 {"op":"delete","old":[...]}]}
+///
+/// A field is {"name": text, "type": "string" | "integer" | "float" | "datetime", "size": n}
+/// where "size" (characters, strings only) may be left out for an unbounded text. Optional
+/// members "label", "hidden" (true), "format" carry the display label, visibility and display
+/// format. A row holds one value per field, in the fields' order: null for an empty value, a JSON
+/// string for texts, a JSON number for numbers, and for date-times the ISO-8601 text
+/// "yyyy-mm-ddThh:nn:ss" (".zzz" added when there are milliseconds). Numbers must be finite.
+/// Unknown members are ignored. A malformed packet is refused with EDatabaseError.
+
+#include "platform/data/DataSet.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+/// A data packet decoded into plain values.
+struct TDataPacket {
+    std::vector<TFieldDef> Fields;
+    std::vector<std::vector<TValue>> Rows;
+};
+
+/// A change packet decoded into plain values.
+struct TChangePacket {
+    std::vector<TFieldDef> Fields;
+    std::vector<TChange> Changes;
+};
+
+/// The posted records of a dataset as a data packet.
+std::string EncodeDataPacket(const TDataSet& ds);
+std::string EncodeDataPacket(const TDataPacket& p);
+/// The change log of a dataset as a change packet.
+std::string EncodeChangePacket(const TDataSet& ds);
+std::string EncodeChangePacket(const TChangePacket& p);
+
+TDataPacket DecodeDataPacket(std::string_view json);
+TChangePacket DecodeChangePacket(std::string_view json);
+/// True when the text holds a change packet (a "changes" member) rather than a data packet.
+bool IsChangePacket(std::string_view json);
+
+/// Replaces the dataset's content with a data packet (TDataSet::LoadRecords). A malformed packet
+/// throws and leaves the dataset untouched.
+void LoadDataPacket(TDataSet& ds, std::string_view json);
+
+} // namespace plat

@@ -149,6 +149,13 @@ public:
             if (r.get() != pending_.get())
                 f(r->values);
     }
+    /// The change log without copying, for encoders: f(op, original, current) where original is
+    /// null for inserts and current is null for deletes.
+    template <class F> void ForEachChange(F&& f) const {
+        for (const auto& e : log_)
+            f(e.op, e.op == TChange::Op::Insert ? nullptr : &e.original,
+              e.op == TChange::Op::Delete ? nullptr : &e.record->values);
+    }
 
     // ---- data sources (called by TDataSource)
     void AttachDataSource(TDataSource* s);
@@ -156,7 +163,11 @@ public:
 
 protected:
     /// Fills the dataset when opened; the default opens with the declared fields, empty.
+    /// Overrides fill it with StoreRecords.
     virtual void InternalOpen();
+    /// Replaces fields (when none are declared) and records without running any event; the
+    /// change log is emptied. Throws, changing nothing, when a value does not fit its field.
+    void StoreRecords(const std::vector<TFieldDef>& fields, std::vector<std::vector<TValue>> rows);
 
 private:
     friend class TField;
@@ -180,6 +191,9 @@ private:
     void Scroll(const std::function<void()>& move);
     void BeginInsert(bool append);
     void BuildFields(const std::vector<TFieldDef>& defs);
+    void FinishOpen();
+    void DiscardEdit();
+    void ClampCursor();
     void LogUpdate(const std::shared_ptr<Record>& r, std::vector<TValue> original);
     void LogInsert(const std::shared_ptr<Record>& r);
     void LogDelete(const std::shared_ptr<Record>& r, std::size_t position);

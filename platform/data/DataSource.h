@@ -63,7 +63,10 @@ public:
 
 private:
     friend class TDataLink;
+    // Handlers may unlink controls while a notification runs: iterate over a copy and skip
+    // links that left meanwhile.
     std::vector<TDataLink*> Snapshot() const { return links_; }
+    bool Linked(const TDataLink* l) const;
 
     std::string name_;
     TDataSet* dataset_ = nullptr;

@@ -1,0 +1,356 @@
+#include "platform/data/Packet.h"
+
+#include "platform/data/Format.h"
+#include "platform/data/detail/JsonWriter.h"
+
+#include <simdjson.h>
+
+namespace plat {
+namespace {
+
+using detail::TJsonWriter;
+namespace od = simdjson::ondemand;
+
+const char* TypeName(TFieldType t) {
+    switch (t) {
+    case TFieldType::String:
+        return "string";
+    case TFieldType::Integer:
+        return "integer";
+    case TFieldType::Float:
+        return "float";
+    case TFieldType::DateTime:
+        return "datetime";
+    }
+    return "string";
+}
+
+void WriteFields(TJsonWriter& w, const std::vector<TFieldDef>& fields) {
+    w.Raw("\"fields\":[");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TFieldDef& f = fields[i];
+        if (i)
+            w.Char(',');
+        w.Raw("{\"name\":");
+        w.String(f.Name);
+        w.Raw(",\"type\":\"");
+        w.Raw(TypeName(f.DataType));
+        w.Char('"');
+        if (f.DataType == TFieldType::String && f.Size > 0) {
+            w.Raw(",\"size\":");
+            w.Integer(f.Size);
+        }
+        if (!f.DisplayLabel.empty()) {
+            w.Raw(",\"label\":");
+            w.String(f.DisplayLabel);
+        }
+        if (!f.Visible)
+            w.Raw(",\"hidden\":true");
+        if (!f.DisplayFormat.empty()) {
+            w.Raw(",\"format\":");
+            w.String(f.DisplayFormat);
+        }
+        w.Char('}');
+    }
+    w.Char(']');
+}
+
+void WriteRow(TJsonWriter& w, const std::vector<TValue>& row) {
+    w.Char('[');
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i)
+            w.Char(',');
+        w.Value(row[i]);
+    }
+    w.Char(']');
+}
+
+const char* OpName(TChange::Op op) {
+    switch (op) {
+    case TChange::Op::Insert:
+        return "insert";
+    case TChange::Op::Update:
+        return "update";
+    case TChange::Op::Delete:
+        return "delete";
+    }
+    return "insert";
+}
+
+void WriteChange(TJsonWriter& w, TChange::Op op, const std::vector<TValue>* orig,
+                 const std::vector<TValue>* cur) {
+    w.Raw("{\"op\":\"");
+    w.Raw(OpName(op));
+    w.Char('"');
+    if (orig) {
+        w.Raw(",\"old\":");
+        WriteRow(w, *orig);
+    }
+    if (cur) {
+        w.Raw(",\"new\":");
+        WriteRow(w, *cur);
+    }
+    w.Char('}');
+}
+
+[[noreturn]] void Malformed(const std::string& why) {
+    throw EDatabaseError("Pacote de dados inválido: " + why + ".");
+}
+
+TFieldType ParseType(std::string_view t) {
+    if (t == "string")
+        return TFieldType::String;
+    if (t == "integer")
+        return TFieldType::Integer;
+    if (t == "float")
+        return TFieldType::Float;
+    if (t == "datetime")
+        return TFieldType::DateTime;
+    Malformed("tipo de campo desconhecido '" + std::string(t) + "'");
+}
+
+std::vector<TFieldDef> ParseFields(od::array arr) {
+    std::vector<TFieldDef> fields;
+    for (auto item : arr) {
+        od::object o = item.get_object();
+        TFieldDef def;
+        bool hasName = false, hasType = false;
+        for (auto member : o) {
+            std::string_view key = member.unescaped_key();
+            od::value v = member.value();
+            if (key == "name") {
+                def.Name = std::string(std::string_view(v.get_string()));
+                hasName = true;
+            } else if (key == "type") {
+                def.DataType = ParseType(v.get_string());
+                hasType = true;
+            } else if (key == "size") {
+                const int64_t size = v.get_int64();
+                if (size < 0 || size > 1000000)
+                    Malformed("tamanho de campo inválido");
+                def.Size = static_cast<int>(size);
+            } else if (key == "label") {
+                def.DisplayLabel = std::string(std::string_view(v.get_string()));
+            } else if (key == "hidden") {
+                def.Visible = !bool(v.get_bool());
+            } else if (key == "format") {
+                def.DisplayFormat = std::string(std::string_view(v.get_string()));
+            }
+        }
+        if (!hasName || !hasType || def.Name.empty())
+            Malformed("campo sem nome ou sem tipo");
+        fields.push_back(std::move(def));
+    }
+    return fields;
+}
+
+TValue ParseValue(od::value v, const TFieldDef& def) {
+    if (v.is_null())
+        return TValue();
+    switch (def.DataType) {
+    case TFieldType::String:
+        return TValue(std::string_view(v.get_string()));
+    case TFieldType::Integer:
+    case TFieldType::Float: {
+        const double d = v.get_double();
+        return TValue(d);
+    }
+    case TFieldType::DateTime: {
+        TDateTime d;
+        std::string_view s = v.get_string();
+        if (!TryIsoToDateTime(s, d))
+            Malformed("data inválida '" + std::string(s) + "' no campo " + def.Name);
+        return TValue(d);
+    }
+    }
+    return TValue();
+}
+
+std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields) {
+    std::vector<TValue> row;
+    row.reserve(fields.size());
+    for (auto item : arr) {
+        if (row.size() >= fields.size())
+            Malformed("registro com valores demais");
+        row.push_back(ParseValue(item.value(), fields[row.size()]));
+    }
+    if (row.size() != fields.size())
+        Malformed("registro com valores de menos");
+    return row;
+}
+
+template <class F> void Parse(std::string_view json, F&& body) {
+    try {
+        simdjson::padded_string padded(json);
+        od::parser parser;
+        od::document doc = parser.iterate(padded);
+        od::object root = doc.get_object();
+        body(root);
+    } catch (const simdjson::simdjson_error& e) {
+        Malformed(e.what());
+    }
+}
+
+} // namespace
+
+std::string EncodeDataPacket(const TDataSet& ds) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(ds.RecordCount()) * ds.FieldCount() * 12 + 256);
+    TJsonWriter w(out);
+    w.Char('{');
+    WriteFields(w, ds.FieldDefs());
+    w.Raw(",\"rows\":[");
+    bool first = true;
+    ds.ForEachRecord([&](const std::vector<TValue>& row) {
+        if (!first)
+            w.Char(',');
+        first = false;
+        WriteRow(w, row);
+    });
+    w.Raw("]}");
+    return out;
+}
+
+std::string EncodeDataPacket(const TDataPacket& p) {
+    std::string out;
+    TJsonWriter w(out);
+    w.Char('{');
+    WriteFields(w, p.Fields);
+    w.Raw(",\"rows\":[");
+    for (std::size_t i = 0; i < p.Rows.size(); ++i) {
+        if (i)
+            w.Char(',');
+        WriteRow(w, p.Rows[i]);
+    }
+    w.Raw("]}");
+    return out;
+}
+
+std::string EncodeChangePacket(const TDataSet& ds) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(ds.ChangeCount()) * ds.FieldCount() * 12 + 256);
+    TJsonWriter w(out);
+    w.Char('{');
+    WriteFields(w, ds.FieldDefs());
+    w.Raw(",\"changes\":[");
+    bool first = true;
+    ds.ForEachChange([&](TChange::Op op, const std::vector<TValue>* orig,
+                         const std::vector<TValue>* cur) {
+        if (!first)
+            w.Char(',');
+        first = false;
+        WriteChange(w, op, orig, cur);
+    });
+    w.Raw("]}");
+    return out;
+}
+
+std::string EncodeChangePacket(const TChangePacket& p) {
+    std::string out;
+    TJsonWriter w(out);
+    w.Char('{');
+    WriteFields(w, p.Fields);
+    w.Raw(",\"changes\":[");
+    for (std::size_t i = 0; i < p.Changes.size(); ++i) {
+        if (i)
+            w.Char(',');
+        const TChange& c = p.Changes[i];
+        WriteChange(w, c.Operation, c.Operation == TChange::Op::Insert ? nullptr : &c.Original,
+                    c.Operation == TChange::Op::Delete ? nullptr : &c.Current);
+    }
+    w.Raw("]}");
+    return out;
+}
+
+TDataPacket DecodeDataPacket(std::string_view json) {
+    TDataPacket p;
+    Parse(json, [&](od::object& root) {
+        bool hasFields = false, hasRows = false;
+        // Fields come first in what we write; read them first in any case.
+        {
+            auto f = root.find_field_unordered("fields");
+            if (f.error() == simdjson::SUCCESS) {
+                p.Fields = ParseFields(f.get_array());
+                hasFields = true;
+            }
+        }
+        if (!hasFields)
+            Malformed("sem definição de campos");
+        auto r = root.find_field_unordered("rows");
+        if (r.error() == simdjson::SUCCESS) {
+            for (auto row : r.get_array())
+                p.Rows.push_back(ParseRow(row.get_array(), p.Fields));
+            hasRows = true;
+        }
+        if (!hasRows)
+            Malformed("sem registros (\"rows\")");
+    });
+    return p;
+}
+
+TChangePacket DecodeChangePacket(std::string_view json) {
+    TChangePacket p;
+    Parse(json, [&](od::object& root) {
+        auto f = root.find_field_unordered("fields");
+        if (f.error() != simdjson::SUCCESS)
+            Malformed("sem definição de campos");
+        p.Fields = ParseFields(f.get_array());
+        auto c = root.find_field_unordered("changes");
+        if (c.error() != simdjson::SUCCESS)
+            Malformed("sem alterações (\"changes\")");
+        for (auto item : c.get_array()) {
+            od::object o = item.get_object();
+            TChange change{TChange::Op::Insert, {}, {}};
+            bool hasOp = false, hasOld = false, hasNew = false;
+            for (auto member : o) {
+                std::string_view key = member.unescaped_key();
+                if (key == "op") {
+                    std::string_view op = member.value().get_string();
+                    if (op == "insert")
+                        change.Operation = TChange::Op::Insert;
+                    else if (op == "update")
+                        change.Operation = TChange::Op::Update;
+                    else if (op == "delete")
+                        change.Operation = TChange::Op::Delete;
+                    else
+                        Malformed("operação desconhecida '" + std::string(op) + "'");
+                    hasOp = true;
+                } else if (key == "old") {
+                    change.Original = ParseRow(member.value().get_array(), p.Fields);
+                    hasOld = true;
+                } else if (key == "new") {
+                    change.Current = ParseRow(member.value().get_array(), p.Fields);
+                    hasNew = true;
+                }
+            }
+            const bool ok = hasOp && (change.Operation == TChange::Op::Insert ? hasNew && !hasOld
+                                      : change.Operation == TChange::Op::Update ? hasNew && hasOld
+                                                                                : hasOld && !hasNew);
+            if (!ok)
+                Malformed("alteração incompleta");
+            p.Changes.push_back(std::move(change));
+        }
+    });
+    return p;
+}
+
+bool IsChangePacket(std::string_view json) {
+    bool result = false;
+    try {
+        simdjson::padded_string padded(json);
+        od::parser parser;
+        od::document doc = parser.iterate(padded);
+        od::object root = doc.get_object();
+        result = root.find_field_unordered("changes").error() == simdjson::SUCCESS;
+    } catch (const simdjson::simdjson_error&) {
+        result = false;
+    }
+    return result;
+}
+
+void LoadDataPacket(TDataSet& ds, std::string_view json) {
+    TDataPacket p = DecodeDataPacket(json);
+    ds.LoadRecords(p.Fields, std::move(p.Rows));
+}
+
+} // namespace plat

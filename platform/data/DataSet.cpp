@@ -456,6 +456,7 @@ void TDataSet::BeginInsert(bool append) {
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     const int pos = append || cur_ < 0 ? static_cast<int>(rows_.size()) : cur_;
+    insertFrom_ = cur_;
     pending_ = std::make_shared<Record>();
     pending_->values.resize(fields_.size());
     rows_.insert(rows_.begin() + pos, pending_);
@@ -468,6 +469,7 @@ void TDataSet::BeginInsert(bool append) {
         Fire(OnNewRecord);
     } catch (...) {
         DiscardEdit();
+        cur_ = insertFrom_;
         ClampCursor();
         SetState(TDataSetState::Browse);
         DataChanged(nullptr);
@@ -542,6 +544,9 @@ void TDataSet::Cancel() {
     Fire(BeforeCancel);
     const bool wasInsert = state_ == TDataSetState::Insert;
     DiscardEdit();
+    // A cancelled insert returns to the record that was current before it.
+    if (wasInsert)
+        cur_ = insertFrom_;
     ClampCursor();
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);

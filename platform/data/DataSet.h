@@ -211,6 +211,7 @@ private:
     bool eof_ = true, bof_ = true;
     std::vector<TValue> buffer_;          ///< values being edited or inserted
     std::shared_ptr<Record> pending_;     ///< the record being inserted, already in rows_
+    int insertFrom_ = -1;                 ///< the current row before the insert began
     bool modified_ = false;
     std::vector<LogEntry> log_;
     std::unordered_map<const Record*, std::size_t> logIndex_;

@@ -15,6 +15,13 @@ enum class TFieldType { String, Integer, Float, DateTime };
 
 /// The declared shape of one field: what a packet, a query result or CreateDataSet builds from.
 struct TFieldDef {
+    TFieldDef() = default;
+    /// The usual declaration: name, type, size, then optionally label, visibility and format.
+    TFieldDef(std::string name, TFieldType type = TFieldType::String, int size = 0,
+              std::string label = {}, bool visible = true, std::string format = {})
+        : Name(std::move(name)), DataType(type), Size(size), DisplayLabel(std::move(label)),
+          Visible(visible), DisplayFormat(std::move(format)) {}
+
     std::string Name;
     TFieldType DataType = TFieldType::String;
     /// Maximum length in characters for String fields; 0 means unbounded.

@@ -1,0 +1,276 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Format.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+// A small dataset of operations (code, value, date) that records the events it runs.
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds.AddField({"CODE", TFieldType::String, 4});
+        ds.AddField({"VALUE", TFieldType::Float});
+        ds.AddField({"DAY", TFieldType::DateTime});
+        auto rec = [this](const char* name) { return [this, name](TDataSet&) { log += name; log += ' '; }; };
+        ds.BeforeInsert = rec("BI");
+        ds.AfterInsert = rec("AI");
+        ds.BeforeEdit = rec("BE");
+        ds.AfterEdit = rec("AE");
+        ds.BeforePost = rec("BP");
+        ds.AfterPost = rec("AP");
+        ds.BeforeCancel = rec("BC");
+        ds.AfterCancel = rec("AC");
+        ds.BeforeDelete = rec("BD");
+        ds.AfterDelete = rec("AD");
+        ds.BeforeScroll = rec("BS");
+        ds.AfterScroll = rec("AS");
+        ds.AfterOpen = rec("AO");
+        ds.CreateDataSet();
+        for (const char* code : {"A", "B", "C"}) {
+            ds.Append();
+            ds.FieldByName("CODE").SetAsString(code);
+            ds.Post();
+        }
+        ds.MergeChangeLog();
+        ds.First();
+        log.clear();
+    }
+
+    std::string Codes() {
+        std::string s;
+        for (int r = 0; r < ds.ViewRowCount(); ++r)
+            s += ValueToText(ds.ViewValue(r, 0));
+        return s;
+    }
+
+    TClientDataSet ds{"cdsTest"};
+    std::string log;
+};
+
+TEST_F(DataSetTest, EventsRunInOrderAndAfterScrollNotAfterPost) {
+    ds.Append();
+    EXPECT_EQ(log, "BI BS AI AS ");
+    log.clear();
+    ds.FieldByName("CODE").SetAsString("D");
+    ds.Post();
+    EXPECT_EQ(log, "BP AP ");
+    log.clear();
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(log, "BE AE BC AC ");
+    log.clear();
+    ds.Insert();
+    ds.Cancel();
+    EXPECT_EQ(log, "BI BS AI AS BC AC AS ");
+    log.clear();
+    ds.First();
+    ds.Next();
+    ds.Locate("CODE", {"C"});
+    EXPECT_EQ(log, "BS AS BS AS BS AS ");
+    log.clear();
+    ds.Delete();
+    EXPECT_EQ(log, "BD BS AD AS ");
+}
+
+TEST_F(DataSetTest, AfterScrollRunsOnOpenOfAnEmptyDataSet) {
+    TClientDataSet empty;
+    empty.AddField({"X", TFieldType::String, 1});
+    int scrolls = 0;
+    empty.AfterScroll = [&](TDataSet&) { ++scrolls; };
+    empty.CreateDataSet();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST_F(DataSetTest, ExceptionInBeforeEventAbortsAndKeepsState) {
+    ds.BeforePost = [](TDataSet&) { throw EOperatorError("refused"); };
+    ds.Append();
+    ds.FieldByName("CODE").SetAsString("X");
+    EXPECT_THROW(ds.Post(), EOperatorError);
+    EXPECT_EQ(ds.State(), TDataSetState::Insert);
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "X");
+    ds.Cancel();
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("Y");
+    EXPECT_THROW(ds.Post(), EOperatorError);
+    EXPECT_EQ(ds.State(), TDataSetState::Edit);
+    EXPECT_EQ(ds.FieldByName("CODE").OldValue(), TValue("A"));
+
+    ds.Cancel();
+    ds.BeforeDelete = [](TDataSet&) { throw EOperatorError("no"); };
+    EXPECT_THROW(ds.Delete(), EOperatorError);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.BeforeInsert = [](TDataSet&) { throw EOperatorError("no"); };
+    EXPECT_THROW(ds.Append(), EOperatorError);
+    EXPECT_EQ(ds.State(), TDataSetState::Browse);
+    EXPECT_EQ(ds.ViewRowCount(), 3);
+}
+
+TEST_F(DataSetTest, WritingNeedsEditStateAndTextsMustFit) {
+    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("Z"), EDatabaseError);
+    ds.Edit();
+    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("ABCDE"), EDatabaseError);
+    ds.FieldByName("CODE").SetAsString("ÇÃÕÉ"); // four characters, eight bytes
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "ÇÃÕÉ");
+    EXPECT_THROW(ds.FieldByName("VALUE").SetAsString("1.5"), EConvertError);
+    ds.FieldByName("VALUE").SetAsString("1,5");
+    EXPECT_EQ(ds.FieldByName("VALUE").AsFloat(), 1.5);
+    ds.FieldByName("DAY").SetAsString("");
+    EXPECT_TRUE(ds.FieldByName("DAY").IsNull());
+    EXPECT_TRUE(ds.FieldByName("DAY").IsZeroDate());
+}
+
+TEST_F(DataSetTest, MovesPostAModifiedRecordAndCancelAnUnmodifiedInsert) {
+    ds.Append();
+    ds.First();
+    EXPECT_EQ(ds.RecordCount(), 3) << "unmodified insert is dropped";
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("Q");
+    ds.Next();
+    EXPECT_EQ(Codes(), "QBC");
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+TEST_F(DataSetTest, DeleteStandsOnTheNextRecordOrThePreviousAtTheEnd) {
+    ds.Next();
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "C");
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "A");
+    ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, ChangeLogCollapsesAsTheServerExpects) {
+    // Insert then delete: nothing.
+    ds.Append();
+    ds.FieldByName("CODE").SetAsString("N");
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+
+    // Two updates of one record keep the first original.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("A1");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("A2");
+    ds.Post();
+    // An update of an inserted record stays an insert.
+    ds.Append();
+    ds.FieldByName("CODE").SetAsString("I");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("VALUE").SetAsFloat(2);
+    ds.Post();
+    // A delete after an update keeps the original values.
+    ds.Locate("CODE", {"B"});
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("B1");
+    ds.Post();
+    ds.Delete();
+    // An edit posted without a change logs nothing.
+    ds.Locate("CODE", {"C"});
+    ds.Edit();
+    ds.Post();
+
+    const auto changes = ds.Changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].Operation, TChange::Op::Update);
+    EXPECT_EQ(changes[0].Original[0], TValue("A"));
+    EXPECT_EQ(changes[0].Current[0], TValue("A2"));
+    EXPECT_EQ(changes[1].Operation, TChange::Op::Insert);
+    EXPECT_EQ(changes[1].Current[1], TValue(2.0));
+    EXPECT_EQ(changes[2].Operation, TChange::Op::Delete);
+    EXPECT_EQ(changes[2].Original[0], TValue("B"));
+
+    ds.CancelUpdates();
+    EXPECT_EQ(Codes(), "ABC");
+    EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+TEST_F(DataSetTest, MergeMakesChangesPartOfTheData) {
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("Z");
+    ds.Post();
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.CancelUpdates();
+    EXPECT_EQ(Codes(), "ZBC");
+}
+
+TEST_F(DataSetTest, LocateCaseInsensitiveAndPartial) {
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("Ação");
+    ds.Post();
+    ds.Last();
+    EXPECT_FALSE(ds.Locate("CODE", {"AÇÃO"}));
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "C") << "a failed locate does not move";
+    EXPECT_TRUE(ds.Locate("code", {"AÇÃO"}, {.CaseInsensitive = true}));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_TRUE(ds.Locate("CODE", {"aç"}, {.CaseInsensitive = true, .PartialKey = true}));
+    EXPECT_THROW(ds.Locate("NOPE", {"x"}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, OldValueIsTheStoredValueDuringAnEdit) {
+    ds.Edit();
+    ds.FieldByName("VALUE").SetAsFloat(9);
+    EXPECT_EQ(ds.FieldByName("VALUE").OldValue(), TValue());
+    EXPECT_EQ(ds.FieldByName("CODE").OldValue(), TValue("A"));
+    ds.Cancel();
+    ds.Insert();
+    EXPECT_TRUE(ds.FieldByName("CODE").OldValue().IsNull());
+}
+
+class RecordingLink : public TDataLink {
+public:
+    std::string events;
+    std::string pending; // a text the "control" holds until the record is updated
+    void StateChanged() override { events += "S"; }
+    void DataChanged(TField* f) override { events += f ? "F" : "R"; }
+    void UpdateData() override {
+        events += "U";
+        if (!pending.empty())
+            DataSet()->FieldByName("CODE").SetAsString(pending);
+        pending.clear();
+    }
+};
+
+TEST_F(DataSetTest, PostGathersControlTextsBeforeBeforePost) {
+    TDataSource src("dtsTest");
+    src.SetDataSet(&ds);
+    RecordingLink link;
+    link.SetDataSource(&src);
+    std::string seenInBeforePost;
+    ds.BeforePost = [&](TDataSet& d) { seenInBeforePost = d.FieldByName("CODE").AsString(); };
+    int stateChanges = 0;
+    src.OnStateChange = [&](TDataSource&) { ++stateChanges; };
+
+    ds.Edit();
+    link.pending = "P";
+    ds.Post();
+    EXPECT_EQ(seenInBeforePost, "P");
+    EXPECT_EQ(link.events, "SUFSR") << "edit, update, field, browse, record";
+    EXPECT_EQ(stateChanges, 2);
+}
+
+TEST_F(DataSetTest, ReloadReplacesContentWithoutPassingThroughInactive) {
+    TDataSource src;
+    src.SetDataSet(&ds);
+    std::vector<TDataSetState> states;
+    src.OnStateChange = [&](TDataSource& s) { states.push_back(s.State()); };
+    ds.Edit();
+    ds.LoadRecords({{"CODE", TFieldType::String, 4}}, {{TValue("X")}});
+    EXPECT_EQ(states, (std::vector<TDataSetState>{TDataSetState::Edit, TDataSetState::Browse}));
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_TRUE(ds.FieldByName("VALUE").IsNull()) << "declared fields stay";
+}
+
+} // namespace

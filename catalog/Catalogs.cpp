@@ -1,0 +1,176 @@
+#include "catalog/Catalogs.h"
+
+#include <iterator>
+
+namespace zep {
+
+namespace {
+
+// The entries as the screens' form descriptions hold them: one "key|text" line each, in their
+// order, duplicates included. Texts are kept byte for byte (accents in UTF-8, trailing blanks).
+// Lines longer than the column limit stay unbroken so each entry can be read and compared whole.
+// clang-format off
+const char* const kTransferContabilLines[] = {
+    "Excl|Confirma exclusão?",
+    "EMPRESA_INF|Empresa deve ser informada.",
+    "NRBEM_INF|Nr. bem deve ser informado.",
+    "TIPOOPER_INF|Tipo de operação deve ser informado.",
+    "MOTIVOOPER_INF|Motivo de operação deve ser informado.",
+    "CDCDOPER_INF|Responsável deve ser informado.",
+    "GRUPOBEM_INF|Grupo de bem deve ser informado.",
+    "TIPODEPREC_INF|Tipo de depreciação deve ser informado.",
+    "DTOPER_INF|Data da operação deve ser informada.",
+    "EMPRESA_CAD|Empresa não cadastrada.",
+    "NRBEM_CAD|Bem não cadastrado.",
+    "TIPOOPER_CAD|Tipo de operação não cadastrado.",
+    "MOTIVOOPER_CAD|Motivo de operação não cadastrado.",
+    "CDCDOPER_CAD|Responsável não cadastrado.",
+    "GRUPOBEM_CAD|Grupo de bem não cadastrado.",
+    "ESPEC_CAD|Especificação já cadastrada.",
+    "TIPODEPREC_CAD|Tipo de depreciação não cadastrado.",
+    "PENDENTE|Pendente",
+    "PROCESSADO|Processado",
+    "TRANSFERENCIA_CONTABIL|Transferência contábil",
+    "ANO|ano",
+    "ANOS|anos",
+    "MES|mês",
+    "MESES|meses",
+    "PARC_DEPRECIADO|Parcialmente depreciado",
+    "TOT_DEPRECIADO|Totalmente depreciado",
+    "GRUPOBEM_DIFERENTE|O novo grupo deve ter pelo menos um campo diferente do grupo atual.",
+    "DATAINI_DATAFIM|Data inicial deve ser menor ou igual à data final.",
+    "DTOPER_MENOR|Data da operação não pode ser menor que a data de início de depreciação do bem.",
+    "DTOPER_MAIOR|Data da operação não pode ser menor e nem igual à data da última depreciação do bem.",
+    "ESPEC_CAR|Especificação carregada com sucesso.",
+    "CAPA_CAR|Valor da contabilização é diferente do valor da operação (%s).",
+    "TRANS_PRO|Transferência contábil realizada com sucesso.",
+    "DTINI_INF|Data inicial deve ser informada.",
+    "DTFIN_INF|Data final deve ser informada.",
+    "VRTAXDEP_INF|Taxa anual deve ser informado.",
+    "PRO_CTBL|Não há contabilização cadastrada",
+    "TRANS_CANC|Transferência contábil cancelada.",
+    "DEBITO|Débito",
+    "CREDITO|Crédito",
+    "HISTPADR_INF|Histórico Padrão deve ser informado.",
+    "HISTPADR_N_CAD|Histórico Padrão não cadastrado.",
+    "HISTPADR_CAD|Histórico Padrão já cadastrado.",
+    "CONTCTBL_CAD|Conta Contábil já cadastrada.",
+    "CONTCTBL_N_CAD|Conta Contábil não cadastrada.",
+    "HISTPADR_NCAD|Não há Histórico Padrão cadastrado.",
+    "HISTPADR|Histórico Padrão",
+    "CONTCTBL_INF|Conta Contábil deve ser informada.",
+    "CONTCTBL_NCAD|Não há Conta Contábil cadastrada.",
+    "CONTCTBL|Conta Contábil",
+    "VALOR_INF|Valor deve ser informado",
+    "TIPO_INF|Tipo de Conta deve ser informado.",
+    "LOTEGERADO|Lote Gerado",
+    "NRSEQCTBLOP_INF|Ordem deve ser inforamda.",
+    "NRSEQCTBLOP_CAD|Ordem já cadastrada.",
+    "ESPEC_NCAD|Não há especificação cadastrada.",
+    "ESPEC|Especificação",
+    "VALOR|Valor",
+    "DATA|Data",
+    "TEXTO|Texto",
+    "ESPEC_INF|Especificação deve ser informada.",
+    "ESPEC_N_CAD|Especificação não cadastrada.",
+    "REAVALIAÇÃO|Reavaliação",
+    "VD_Reavaliação|Vida Útil ou Valor deve ser informado para que seja realizada a operação de Reavaliação.",
+    "Trans_J_Proc|Transferência contábil já foi processada.",
+    "Cont_proc|Contabilização realizada com sucesso.",
+    "Cont_J_Proc|Transferência contábil já foi contabilizada.",
+    "CONT_CANC|Contabilização cancelada com sucesso.",
+    "DEPR_>_VDUT|Grupo de bem não pode ter a Vida Útil menor do que a quantidade de meses já depreciados para o bem escolhido.",
+    "LOTE_LIB|Operação Bloqueada. Não é permitido cancelar uma contabilização cujo lote contábil esteja liberado.",
+    "Bem_NDep_C|Operação bloqueada. O bem cadastrado para a operação não realiza depreciação contábil.",
+    "Bem_NDep_F|Operação bloqueada. O bem cadastrado para a operação não realiza depreciação fiscal.",
+    "Tipo_Infor|Tipo da operação deve ser informado.",
+    "VDNOVO>VDORI|Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
+    "VDNOVO>VDORI2|Valor restante não pode ser maior que a valor inicial de depreciação do bem.",
+    "ZERO_INF|Vd. Útil Restante [Meses] não pode ser zero.",
+};
+
+const char* const kCadAutoLines[] = {
+    "BEM|Bem Ativo",
+    "BEM_N_CAD|Não há Bens cadastrados.",
+    "Bens_Depr|Alguns bens do intervalo possuem depreciações ou impostos cadastrados. Os dados referentes a depreciação ou PIS/COFINS destes bens não foram modificados.",
+    "Cadastr_OK|Cadastramento efetuado com sucesso.",
+    "GRBEM_N_CAD|Grupo de bem não cadastrado.",
+    "REGIME_N_CAD|Regime não Cadastrado.",
+    "TPDEPR_N_CAD|Tipo de depreciação não cadastrado.",
+    "BEM_N_CAD|Bem não cadastrado.",
+    "SEQINI_N_INF|Sequencial Inicial deve ser informado.",
+    "SEQFIN_N_INF|Sequencial Final deve ser informado.",
+    "Cadastr_OK|Cadastramento efetuado com sucesso.",
+    "SEQFIN_<_SEQINI|Sequencial final não pode ser menor do que o sequencial inicial. ",
+    "SEQINI|Sequencial Inicial",
+    "SEQFIN|Sequencial Final",
+    "SEQ_N_CAD|Não há bens cadastrados.",
+    "N_BEM_MOD|Nenhum bem foi modificado. Os bens selecionados já sofreram depreciação e já possuem impostos cadastrados.",
+    "N_MOD_MARC|Nenhuma opção foi marcada para a modificação dos bens.",
+    "TPAprop_Inf|Tipo de Apropriaçao deve ser informado.",
+    "IdentfBemInf_Inf|Identificador do Bem deve ser informado.",
+    "IndcUtl_Inf|Indicador de Utilização deve ser informado.",
+    "NrParc_Inf|Nr. de Parcelas devem ser informadas.",
+    "09_IDTP|09 - Crédito com Base nos Encargos de Depreciação",
+    "10_IDTP|10 - Crédito Aplicado Sobre o Valor de Aquisição",
+    "11_IDTP|11 - Crédito com Base nos Encargos de Amortização",
+    "99_IDTP|99 - Sem Geração de Crédito",
+    "01_IDIDEN|01 - Edificações e Benfeitorias em Imóveis Próprios",
+    "02_IDIDEN|02 - Edificações e Benfeitorias em Imóveis de terceiros",
+    "03_IDIDEN|03 - Instalações",
+    "04_IDIDEN|04 - Máquinas",
+    "05_IDIDEN|05 - Equipamentos",
+    "06_IDIDEN|06 - Veículos",
+    "99_IDIDEN|99 - Outros",
+    "01_IDINDI|01 - Produção de Bens Destinados a Venda",
+    "02_IDINDI|02 - Prestação de Serviços",
+    "03_IDINDI|03 - Locação a Terceiros",
+    "09_IDINDI|09 - Outros",
+    "01_IDNRPAR|Integral (Mês de Aquisição)",
+    "02_IDNRPAR|12 Meses",
+    "03_IDNRPAR|24 Meses",
+    "04_IDNRPAR|48 Meses",
+    "GRUPO_N_CAD|Não há grupo de bem cadastrado para a empresa informada.",
+    "GRUPO_BEM_INF|Grupo de bem deve ser informado.",
+    "DATA_INI_INF|Data inicial deve ser informada.",
+    "DATA_FIN_INF|Data final deve ser informada.",
+    "Susp_ok|Suspensão realizada com sucesso.",
+    "DATA_FIN_MAIOR|Data Final deve ser igual ou maior que a Data Inicial.",
+    "BEM_INF|Bem deve ser informado.",
+    "TIPOOPER_INF|Tipo de Operação deve ser informado.",
+    "TIPOOPER_CAD|Tipo de operação não cadastrado.",
+    "MOTIVOOPER_CAD|Motivo de operação não cadastrado.",
+    "MOTIVOOPER_INF|Motivo da operação deve ser informado.",
+    "CDCDOPER_CAD|Operador não cadastrado.",
+    "GRUPOBEM_CAD|Grupo de bem não cadastrado.",
+    "TIPODEPREC_CAD|Tipo de depreciação não cadastrado.",
+    "VDUTIL_INF|Vida útil restante deve ser informada.",
+    "Tipo_Infor|Tipo de operação deve ser informado.",
+    "DTOPER_INF|Data da operação deve ser informada.",
+    "CDCDOPER_INF|Responsável deve ser informado.",
+    "TIPO_DEP_INF|Tipo de depreciação deve ser informado.",
+    "FIL|Filial",
+    "FIL_N_CAD|Filial não cadastrada.",
+    "FIL_INF|Filial deve ser informada.",
+    "GRUPO_BEM_EXISTE|Existe uma transferência desse bem para o grupo informado.",
+};
+// clang-format on
+
+template <std::size_t N> std::vector<std::string> ToLines(const char* const (&lines)[N]) {
+    return std::vector<std::string>(std::begin(lines), std::end(lines));
+}
+
+} // namespace
+
+const TMessageCatalog& TransferContabilMessages() {
+    static const TMessageCatalog catalog("TfrmTransfContabil", "msgPadrao",
+                                         ToLines(kTransferContabilLines));
+    return catalog;
+}
+
+const TMessageCatalog& CadAutoMessages() {
+    static const TMessageCatalog catalog("TfrmCadAuto", "msgPadrao", ToLines(kCadAutoLines));
+    return catalog;
+}
+
+} // namespace zep

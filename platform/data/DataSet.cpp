@@ -32,27 +32,27 @@ TValue Coerce(const TFieldDef& def, const TValue& v) {
     switch (def.DataType) {
     case TFieldType::String:
         if (v.IsText())
-            return v.Text().empty() ? TValue() : v;
+            return v.TextView().empty() ? TValue() : v;
         return TValue(ValueToText(v));
     case TFieldType::Integer:
     case TFieldType::Float:
         if (v.IsFloat())
             return v;
         if (v.IsText())
-            return v.Text().empty() ? TValue() : TValue(TextToFloat(v.Text()));
+            return v.TextView().empty() ? TValue() : TValue(TextToFloat(v.TextView()));
         return TValue(v.DateTime().Days());
     case TFieldType::DateTime:
         if (v.IsDateTime())
             return v;
         if (v.IsFloat())
             return TValue(TDateTime(v.Float()));
-        if (v.Text().empty())
+        if (v.TextView().empty())
             return TValue();
         {
             TDateTime d;
-            if (TryIsoToDateTime(v.Text(), d))
+            if (TryIsoToDateTime(v.TextView(), d))
                 return TValue(d);
-            return TValue(TextToDateTime(v.Text()));
+            return TValue(TextToDateTime(v.TextView()));
         }
     }
     return v;
@@ -60,7 +60,7 @@ TValue Coerce(const TFieldDef& def, const TValue& v) {
 
 void CheckFits(const TFieldDef& def, const TValue& v) {
     if (def.DataType == TFieldType::String && def.Size > 0 && v.IsText() &&
-        Utf8Length(v.Text()) > static_cast<std::size_t>(def.Size))
+        Utf8Length(v.TextView()) > static_cast<std::size_t>(def.Size))
         throw EDatabaseError("O texto \"" + v.Text() + "\" excede o tamanho do campo " + def.Name +
                              " (" + std::to_string(def.Size) + " caracteres).");
 }
@@ -70,7 +70,7 @@ bool KindMatches(const TFieldDef& def, const TValue& v) {
     case TValue::Kind::Null:
         return true;
     case TValue::Kind::Text:
-        return def.DataType == TFieldType::String && !v.Text().empty();
+        return def.DataType == TFieldType::String && !v.TextView().empty();
     case TValue::Kind::Float:
         return def.DataType == TFieldType::Float || def.DataType == TFieldType::Integer;
     case TValue::Kind::DateTime:
@@ -400,9 +400,14 @@ bool TDataSet::Locate(std::string_view keyFields, const std::vector<TValue>& val
             const TValue& v = rows_[r]->values[static_cast<std::size_t>(fields[i]->Index())];
             const TValue& k = keys[i];
             if (v.IsText() && k.IsText()) {
-                std::string text = options.CaseInsensitive ? Utf8Lower(v.Text()) : v.Text();
-                match = options.PartialKey ? text.compare(0, k.Text().size(), k.Text()) == 0
-                                           : text == k.Text();
+                std::string folded;
+                std::string_view text = v.TextView();
+                if (options.CaseInsensitive) {
+                    folded = Utf8Lower(text);
+                    text = folded;
+                }
+                const std::string_view key = k.TextView();
+                match = options.PartialKey ? text.substr(0, key.size()) == key : text == key;
             } else {
                 match = v == k;
             }

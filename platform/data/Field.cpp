@@ -30,11 +30,11 @@ void TField::SetValue(const TValue& v) {
     switch (def_.DataType) {
     case TFieldType::String:
         if (v.IsText()) {
-            if (def_.Size > 0 && Utf8Length(v.Text()) > static_cast<std::size_t>(def_.Size))
+            if (def_.Size > 0 && Utf8Length(v.TextView()) > static_cast<std::size_t>(def_.Size))
                 throw EDatabaseError("O texto \"" + v.Text() + "\" excede o tamanho do campo " +
                                      def_.Name + " (" + std::to_string(def_.Size) +
                                      " caracteres).");
-            if (!v.Text().empty())
+            if (!v.TextView().empty())
                 stored = v;
         } else if (!v.IsNull()) {
             return SetValue(TValue(ValueToText(v)));
@@ -43,8 +43,8 @@ void TField::SetValue(const TValue& v) {
     case TFieldType::Integer:
     case TFieldType::Float:
         if (v.IsText()) {
-            if (!v.Text().empty())
-                stored = TValue(TextToFloat(v.Text()));
+            if (!v.TextView().empty())
+                stored = TValue(TextToFloat(v.TextView()));
         } else if (v.IsFloat()) {
             stored = v;
         } else if (v.IsDateTime()) {
@@ -56,8 +56,8 @@ void TField::SetValue(const TValue& v) {
         break;
     case TFieldType::DateTime:
         if (v.IsText()) {
-            if (!v.Text().empty())
-                stored = TValue(TextToDateTime(v.Text()));
+            if (!v.TextView().empty())
+                stored = TValue(TextToDateTime(v.TextView()));
         } else if (v.IsFloat()) {
             stored = TValue(TDateTime(v.Float()));
         } else {
@@ -84,7 +84,7 @@ double TField::AsFloat() const {
     if (v.IsDateTime())
         return v.DateTime().Days();
     if (v.IsText())
-        return TextToFloat(v.Text());
+        return TextToFloat(v.TextView());
     return 0.0;
 }
 
@@ -99,7 +99,7 @@ TDateTime TField::AsDateTime() const {
     if (v.IsFloat())
         return TDateTime(v.Float());
     if (v.IsText())
-        return TextToDateTime(v.Text());
+        return TextToDateTime(v.TextView());
     return TDateTime();
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <cstring>
 #include <variant>
 
 namespace plat {
@@ -65,33 +66,134 @@ private:
 };
 
 /// One value: empty, text, number or date-time.
+///
+/// Datasets hold one of these per field and record, so it is kept to 24 bytes: texts of up to
+/// 22 bytes live inside the value, longer ones in one exact-size allocation.
 class TValue {
 public:
-    enum class Kind { Null, Text, Float, DateTime };
+    enum class Kind : std::uint8_t { Null, Text, Float, DateTime };
 
-    TValue() = default;
-    TValue(std::string s) : v_(std::move(s)) {}
-    TValue(std::string_view s) : v_(std::string(s)) {}
-    TValue(const char* s) : v_(std::string(s)) {}
-    TValue(double d) : v_(d) {}
-    TValue(int i) : v_(static_cast<double>(i)) {}
-    TValue(TDateTime d) : v_(d) {}
+    TValue() noexcept { raw_[kTag] = 0; }
+    TValue(std::string_view s) { SetText(s); }
+    TValue(const std::string& s) { SetText(s); }
+    TValue(const char* s) { SetText(std::string_view(s)); }
+    TValue(double d) noexcept { SetNumber(Kind::Float, d); }
+    TValue(int i) noexcept { SetNumber(Kind::Float, i); }
+    TValue(TDateTime d) noexcept { SetNumber(Kind::DateTime, d.Days()); }
+    TValue(const TValue& o) { CopyFrom(o); }
+    TValue(TValue&& o) noexcept {
+        std::memcpy(raw_, o.raw_, sizeof raw_);
+        o.raw_[kTag] = 0;
+    }
+    TValue& operator=(const TValue& o) {
+        if (this != &o) {
+            Release();
+            CopyFrom(o);
+        }
+        return *this;
+    }
+    TValue& operator=(TValue&& o) noexcept {
+        if (this != &o) {
+            Release();
+            std::memcpy(raw_, o.raw_, sizeof raw_);
+            o.raw_[kTag] = 0;
+        }
+        return *this;
+    }
+    ~TValue() { Release(); }
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
-    bool IsNull() const { return v_.index() == 0; }
-    bool IsText() const { return v_.index() == 1; }
-    bool IsFloat() const { return v_.index() == 2; }
-    bool IsDateTime() const { return v_.index() == 3; }
+    Kind kind() const { return static_cast<Kind>(raw_[kTag] & 3); }
+    bool IsNull() const { return kind() == Kind::Null; }
+    bool IsText() const { return kind() == Kind::Text; }
+    bool IsFloat() const { return kind() == Kind::Float; }
+    bool IsDateTime() const { return kind() == Kind::DateTime; }
 
     /// Raw accessors; they throw std::bad_variant_access on the wrong kind.
-    const std::string& Text() const { return std::get<std::string>(v_); }
-    double Float() const { return std::get<double>(v_); }
-    TDateTime DateTime() const { return std::get<TDateTime>(v_); }
+    std::string Text() const { return std::string(TextView()); }
+    std::string_view TextView() const {
+        if (!IsText())
+            throw std::bad_variant_access();
+        if (raw_[kTag] & kHeap) {
+            const char* p;
+            std::uint32_t n;
+            std::memcpy(&p, raw_, sizeof p);
+            std::memcpy(&n, raw_ + 8, sizeof n);
+            return {p, n};
+        }
+        return {reinterpret_cast<const char*>(raw_), static_cast<std::size_t>(raw_[kTag] >> 3)};
+    }
+    double Float() const {
+        if (!IsFloat())
+            throw std::bad_variant_access();
+        return Number();
+    }
+    TDateTime DateTime() const {
+        if (!IsDateTime())
+            throw std::bad_variant_access();
+        return TDateTime(Number());
+    }
 
-    friend bool operator==(const TValue& a, const TValue& b) = default;
+    friend bool operator==(const TValue& a, const TValue& b) {
+        if (a.kind() != b.kind())
+            return false;
+        switch (a.kind()) {
+        case Kind::Null:
+            return true;
+        case Kind::Text:
+            return a.TextView() == b.TextView();
+        default:
+            return a.Number() == b.Number();
+        }
+    }
 
 private:
-    std::variant<std::monostate, std::string, double, TDateTime> v_;
+    // Layout: bytes 0..22 hold a short text, or a number, or a pointer and a length; byte 23 is
+    // the tag: kind in bits 0-1, the heap flag in bit 2, a short text's length in bits 3-7.
+    static constexpr std::size_t kTag = 23;
+    static constexpr std::uint8_t kHeap = 4;
+    static constexpr std::size_t kSmall = 22;
+
+    double Number() const {
+        double d;
+        std::memcpy(&d, raw_, sizeof d);
+        return d;
+    }
+    void SetNumber(Kind k, double d) {
+        std::memcpy(raw_, &d, sizeof d);
+        raw_[kTag] = static_cast<std::uint8_t>(k);
+    }
+    void SetText(std::string_view s) {
+        if (s.size() <= kSmall) {
+            std::memcpy(raw_, s.data(), s.size());
+            raw_[kTag] =
+                static_cast<std::uint8_t>(static_cast<std::uint8_t>(Kind::Text) | (s.size() << 3));
+        } else {
+            char* p = new char[s.size()];
+            std::memcpy(p, s.data(), s.size());
+            const auto n = static_cast<std::uint32_t>(s.size());
+            std::memcpy(raw_, &p, sizeof p);
+            std::memcpy(raw_ + 8, &n, sizeof n);
+            raw_[kTag] = static_cast<std::uint8_t>(Kind::Text) | kHeap;
+        }
+    }
+    void CopyFrom(const TValue& o) {
+        if (o.raw_[kTag] & kHeap)
+            SetText(o.TextView());
+        else
+            std::memcpy(raw_, o.raw_, sizeof raw_);
+    }
+    void Release() noexcept {
+        if (raw_[kTag] & kHeap) {
+            char* p;
+            std::memcpy(&p, raw_, sizeof p);
+            delete[] p;
+        }
+        raw_[kTag] = 0;
+    }
+
+    alignas(8) std::uint8_t raw_[24];
 };
+
+static_assert(sizeof(TValue) == 24);
 
 } // namespace plat

@@ -79,7 +79,7 @@ public:
             Null();
             break;
         case TValue::Kind::Text:
-            String(v.Text());
+            String(v.TextView());
             break;
         case TValue::Kind::Float:
             Number(v.Float());

@@ -1,0 +1,37 @@
+#pragma once
+/// What the application server implements to answer the protocol of platform/net/Protocol.h.
+
+#include "platform/net/Transport.h"
+
+#include <string>
+
+namespace plat {
+
+/// The module a call is made on, as bound to its connection by module.open.
+struct TCallContext {
+    std::string Token;
+    std::string Server;
+};
+
+/// The server's behaviour. TRpcServer calls it from several worker threads at once, so an
+/// implementation must be thread-safe. Any exception becomes an error reply: ERemoteError with
+/// its code and message, another EOperatorError with kErrServer and its message, anything else
+/// with kErrServer and a message naming an internal failure.
+class IRpcHandler {
+public:
+    virtual ~IRpcHandler() = default;
+
+    /// Checks the operator's login and opens a session; a refusal throws ERemoteError
+    /// (kErrServer) with the reason.
+    virtual TLoginReply Login(const std::string& op, const std::string& password) = 0;
+    /// Accepts the module name for a connection, or throws ERemoteError: kErrModuleRefused for an
+    /// unknown name, kErrSessionExpired for an unknown or expired token (which it slides on
+    /// success).
+    virtual void OpenModule(const std::string& token, const std::string& server) = 0;
+    /// Runs a method of the bound module. Checks and slides the token as OpenModule does; an
+    /// unknown method is refused with ERemoteError (kErrServer). Only indexes listed in
+    /// request.ByRef may appear in the reply's ByRef.
+    virtual TCallReply Call(const TCallContext& context, const TCallRequest& request) = 0;
+};
+
+} // namespace plat

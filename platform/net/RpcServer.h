@@ -1,0 +1,57 @@
+#pragma once
+/// The server's side of the wire: listens, frames, decodes and dispatches to an IRpcHandler.
+
+#include "platform/net/Protocol.h"
+#include "platform/net/RpcHandler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+/// Where and how to listen.
+struct TRpcServerSettings {
+    /// Address to listen on; loopback unless the server is meant to be reached from elsewhere.
+    std::string Address = "127.0.0.1";
+    /// 0 picks a free port (Port() tells which).
+    std::uint16_t Port = 0;
+    /// Threads that run requests; this many handler calls can run at once. Idle connections
+    /// take no thread.
+    int Workers = 4;
+    /// Largest payload accepted or sent, in bytes.
+    std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
+    /// Time allowed for the rest of a frame once its first byte arrived, so a stalled client
+    /// cannot hold a half-read frame forever. Waiting between requests has no limit: a desktop
+    /// keeps its connection open while the operator works.
+    int FrameTimeoutMs = 30000;
+};
+
+/// A JSON-RPC server over TCP. Each connection has its own state (the module bound by
+/// module.open) and runs one request at a time; a malformed or oversize frame is answered with an
+/// error reply or closes that connection only.
+class TRpcServer {
+public:
+    /// The handler must outlive the server.
+    TRpcServer(IRpcHandler& handler, TRpcServerSettings settings = {});
+    /// Stops the server.
+    ~TRpcServer();
+    TRpcServer(const TRpcServer&) = delete;
+    TRpcServer& operator=(const TRpcServer&) = delete;
+
+    /// Binds, listens and starts the workers. Throws EOperatorError when the address cannot be
+    /// bound (port in use, bad address).
+    void Start();
+    /// Closes the listener and every connection and waits for running requests to finish.
+    /// Idempotent.
+    void Stop();
+    /// The port listened on (the chosen one when Port was 0); 0 before Start.
+    std::uint16_t Port() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+} // namespace plat

@@ -1,0 +1,38 @@
+#pragma once
+/// The interaction port: everything the model asks of the person in front of the screen.
+
+#include "platform/forms/Graphics.h"
+
+#include <string>
+
+namespace plat {
+
+class TForm;
+
+/// Icon of a message box.
+enum class TMsgIcon { Error, Information, Confirmation, Warning };
+/// Buttons of a message box.
+enum class TMsgButtons { OK, YesNo, OKCancel };
+
+/// Results of message boxes and modal forms; the numbers are the platform's (Yes is 6).
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+/// Implemented by the desktop shell with real dialogs and by TScriptedInteraction for tests.
+/// Every method is pure, so an implementation that forgets a dialog does not compile.
+class IInteraction {
+public:
+    virtual ~IInteraction() = default;
+
+    /// Shows a message and waits for a button; returns the button as a modal result.
+    virtual int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
+                           TMsgButtons buttons) = 0;
+    /// Runs the form until it closes; returns its modal result.
+    virtual int ShowModal(TForm& form) = 0;
+    /// Shows the busy indication of a kind (the suite's kinds: 6 while reading, 1 while writing).
+    virtual void ShowBusy(int kind) = 0;
+    virtual void HideBusy() = 0;
+    /// The screen cursor changed.
+    virtual void CursorChanged(TCursor cursor) = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+/// Page controls (`pgc...`) and their pages (`tsh...`).
+
+#include "platform/forms/Control.h"
+
+#include <functional>
+
+namespace plat {
+
+class TPageControl;
+
+/// One page; its controls are reachable only while it is the active page.
+class TTabSheet : public TWinControl {
+public:
+    TTabSheet() { SetTabStop(false); }
+    /// The page control holding this page (its parent).
+    TPageControl* PageControl() const;
+    int PageIndex() const;
+    bool Showing() const override;
+};
+
+/// Pages with one active page. Setting the active page by code runs no handler; the
+/// operator's change of page (ChangePage) runs OnChanging, which may refuse, then OnChange.
+class TPageControl : public TWinControl {
+public:
+    int PageCount() const;
+    TTabSheet& Pages(int i) const;
+    TTabSheet* ActivePage() const { return active_; }
+    /// Brings a page to the front without running a handler (nullptr: none).
+    void SetActivePage(TTabSheet* p);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int i);
+
+    /// The operator's change of page (see class comment). Returns false when refused.
+    bool ChangePage(TTabSheet& p);
+
+    std::function<void(TPageControl& sender, bool& allowChange)> OnChanging;
+    TNotifyEvent OnChange;
+
+private:
+    TTabSheet* active_ = nullptr;
+};
+
+} // namespace plat

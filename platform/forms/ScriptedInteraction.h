@@ -1,0 +1,83 @@
+#pragma once
+/// A scripted interaction port for tests: every dialog must be expected, in order.
+
+#include "platform/forms/Application.h"
+#include "platform/forms/Interaction.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+/// A dialog the script did not expect (or expected differently); carries what was shown.
+class EUnexpectedDialog : public EScriptFailure {
+public:
+    using EScriptFailure::EScriptFailure;
+};
+
+/// One dialog shown through the port.
+struct TShownDialog {
+    enum class Kind { Message, Modal };
+    Kind What = Kind::Message;
+    std::string Text; ///< message text, or the form's caption
+    TMsgIcon Icon = TMsgIcon::Information;
+    TMsgButtons Buttons = TMsgButtons::OK;
+};
+
+/// Answers dialogs from a script and records them. A dialog that does not match the next
+/// expectation throws EUnexpectedDialog with the text it showed.
+class TScriptedInteraction : public IInteraction {
+public:
+    /// Installs itself as the application's port; the destructor puts the previous one back.
+    TScriptedInteraction();
+    ~TScriptedInteraction() override;
+
+    /// Expects a message box with this text and icon, answered with `reply`.
+    TScriptedInteraction& ExpectMessage(std::string text, TMsgIcon icon, int reply = mrOk);
+    /// Expects an error box with this text.
+    TScriptedInteraction& ExpectError(std::string text) {
+        return ExpectMessage(std::move(text), TMsgIcon::Error, mrOk);
+    }
+    /// Expects a modal form with this caption; `drive` acts on it and must close it.
+    TScriptedInteraction& ExpectModal(std::string caption, std::function<void(TForm&)> drive);
+
+    /// Dialogs still expected.
+    std::vector<std::string> Pending() const;
+    /// Everything shown so far.
+    const std::vector<TShownDialog>& Shown() const { return shown_; }
+    /// Busy indications shown and not yet hidden.
+    int BusyDepth() const { return busyDepth_; }
+    /// Every ShowBusy kind, in order.
+    const std::vector<int>& BusyKinds() const { return busyKinds_; }
+    /// Every cursor set, in order.
+    const std::vector<TCursor>& Cursors() const { return cursors_; }
+
+    int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
+                   TMsgButtons buttons) override;
+    int ShowModal(TForm& form) override;
+    void ShowBusy(int kind) override;
+    void HideBusy() override;
+    void CursorChanged(TCursor cursor) override;
+
+private:
+    struct Expectation {
+        TShownDialog Dialog;
+        int Reply = mrOk;
+        std::function<void(TForm&)> Drive;
+    };
+    Expectation Next(const TShownDialog& shown);
+
+    std::deque<Expectation> expected_;
+    std::vector<TShownDialog> shown_;
+    int busyDepth_ = 0;
+    std::vector<int> busyKinds_;
+    std::vector<TCursor> cursors_;
+    IInteraction* previous_ = nullptr;
+};
+
+/// The icon's name ("Error"), for failure texts.
+const char* IconName(TMsgIcon icon);
+
+} // namespace plat

@@ -32,6 +32,9 @@ public:
 
     TNotifyEvent OnChange;
 
+    /// Focus arrives: the caret goes to the end of the text, then OnEnter.
+    void DoEnter() override;
+
 protected:
     void DefaultKeyDown(TKey& key, TShiftState shift) override;
     void ApplyChar(char32_t key) override;

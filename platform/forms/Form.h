@@ -94,6 +94,8 @@ public:
     /// Drops the focus to the form when the focused control can no longer take it (called when
     /// enabled, visible or the active page changes). Runs no handler.
     void CheckFocus();
+    /// A control being destroyed gives the focus back to the form (no handler runs).
+    void ControlDestroyed(const TWinControl* c);
     /// Windowed controls in tab order (depth first, children by tab order).
     std::vector<TWinControl*> TabOrderList() const;
 
@@ -101,6 +103,8 @@ public:
     TNotifyEvent OnCreate, OnShow, OnActivate, OnDestroy;
     std::function<void(TForm& sender, TCloseAction& action)> OnClose;
 
+    /// Runs OnDestroy; the application calls it before destroying a released form.
+    void DoDestroy();
     /// Runs OnCreate (screens call it at the end of their construction).
     void DoCreate();
 

@@ -45,6 +45,12 @@ public:
     /// included) is taken as is; otherwise its characters fill the editable positions in order,
     /// skipping the literals it contains. Characters that do not fit are dropped.
     std::u32string Format(std::string_view text) const;
+    /// Types a character at the caret: the next literal is jumped over when typed, otherwise the
+    /// character goes into the next editable position if it fits. Returns true when the text
+    /// changed; the caret moves past what was typed.
+    bool TypeChar(std::u32string& editText, int& caret, char32_t ch) const;
+    /// Blanks the editable position before (backspace) or at (delete) the caret.
+    bool Erase(std::u32string& editText, int& caret, bool backwards) const;
     /// True when every required position is filled.
     bool IsComplete(const std::u32string& editText) const;
 

@@ -22,6 +22,8 @@ public:
     void SetText(std::string_view s, TChangeEvent ev = TChangeEvent::Fire) override;
     /// True when nothing was typed into any position.
     bool IsEmptyText() const;
+    /// Focus arrives: with a mask the caret goes to the first position, so typing overwrites.
+    void DoEnter() override;
 
 protected:
     bool InsertAtCaret(char32_t ch) override;

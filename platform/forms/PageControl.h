@@ -37,6 +37,11 @@ public:
     std::function<void(TPageControl& sender, bool& allowChange)> OnChanging;
     TNotifyEvent OnChange;
 
+protected:
+    /// The first page placed in an empty page control becomes its active page.
+    void ChildInserted(TControl& c) override;
+    void ChildRemoved(TControl& c) override;
+
 private:
     TTabSheet* active_ = nullptr;
 };

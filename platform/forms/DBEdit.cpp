@@ -1,0 +1,11 @@
+#include "platform/forms/DBEdit.h"
+
+namespace plat {
+
+void TDBEdit::ShowField(TField* f) {
+    // The field's mask applies only while editing; unfocused the display text is shown as is.
+    SetEditMask(f && Focused() ? f->EditMask() : std::string());
+    TDBTextControl<TMaskEdit>::ShowField(f);
+}
+
+} // namespace plat

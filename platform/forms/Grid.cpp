@@ -1,0 +1,489 @@
+#include "platform/forms/Grid.h"
+
+#include "platform/data/Format.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/detail/Utf8.h"
+
+#include <algorithm>
+
+namespace plat {
+
+// ---------------------------------------------------------------- link
+
+/// Follows the grid's dataset and answers a field's request for the focus.
+class TDBGrid::TGridLink : public TDataLink, public IFieldFocusTarget {
+public:
+    explicit TGridLink(TDBGrid& g) : grid_(g) {}
+    ~TGridLink() override { SetDataSource(nullptr); }
+    void ActiveChanged() override {
+        grid_.ResetEditor();
+        grid_.Changed("Data");
+    }
+    void StateChanged() override { grid_.Changed("Data"); }
+    void DataChanged(TField* f) override { grid_.DataChanged(f); }
+    void UpdateData() override { grid_.UpdateData(); }
+    bool FocusField(TField& field) override {
+        TColumn* col = grid_.ColumnByField(field.FieldName());
+        if (!col || DataSet() != &field.DataSet() || !grid_.CanFocus())
+            return false;
+        grid_.SetFocus();
+        grid_.SetSelectedIndex(col->Index());
+        return true;
+    }
+
+private:
+    TDBGrid& grid_;
+};
+
+// ---------------------------------------------------------------- column, editor
+
+TField* TColumn::Field() const {
+    TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+}
+
+std::string TColumn::TitleCaption() const {
+    if (!Title.Caption.empty())
+        return Title.Caption;
+    TField* f = Field();
+    return f ? f->DisplayLabel() : FieldName;
+}
+
+std::string TInplaceEditor::Text() const { return detail::ToU8(text_); }
+
+std::string TInplaceEditor::FieldText() const {
+    return mask_.IsEmpty() ? detail::ToU8(text_) : mask_.TextOf(text_);
+}
+
+// ---------------------------------------------------------------- grid
+
+TDBGrid::TDBGrid() : link_(std::make_unique<TGridLink>(*this)) {
+    SetColor(clWindow);
+    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                dgConfirmDelete, dgCancelOnExit};
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+
+void TDBGrid::SetDataSource(TDataSource* s) {
+    link_->SetDataSource(s);
+    ResetEditor();
+    Changed("DataSource");
+}
+
+TDataSet* TDBGrid::DataSet() const { return link_->DataSet(); }
+
+TColumn& TDBGrid::AddColumn(std::string fieldName, int width) {
+    auto c = std::make_unique<TColumn>();
+    c->FieldName = std::move(fieldName);
+    c->Width = width;
+    c->grid_ = this;
+    c->index_ = ColumnCount();
+    columns_.push_back(std::move(c));
+    Changed("Columns");
+    return *columns_.back();
+}
+
+TColumn* TDBGrid::ColumnByField(std::string_view fieldName) const {
+    for (const auto& c : columns_)
+        if (detail::SameName(c->FieldName, fieldName))
+            return c.get();
+    return nullptr;
+}
+
+void TDBGrid::ClearColumns() {
+    ResetEditor();
+    columns_.clear();
+    selected_ = 0;
+    Changed("Columns");
+}
+
+void TDBGrid::SetOptions(TGridOptions o) {
+    if (o == options_)
+        return;
+    options_ = o;
+    if (!options_.Has(dgEditing))
+        ResetEditor();
+    Changed("Options");
+}
+
+void TDBGrid::SetOption(TGridOption o, bool on) {
+    TGridOptions n = options_;
+    on ? n.Include(o) : n.Exclude(o);
+    SetOptions(n);
+}
+
+void TDBGrid::SetReadOnly(bool r) {
+    readOnly_ = r;
+    if (r)
+        ResetEditor();
+    Changed("ReadOnly");
+}
+
+TColumn* TDBGrid::SelectedColumn() const {
+    return selected_ >= 0 && selected_ < ColumnCount() ? &Columns(selected_) : nullptr;
+}
+
+TField* TDBGrid::SelectedField() const {
+    TColumn* c = SelectedColumn();
+    return c ? c->Field() : nullptr;
+}
+
+void TDBGrid::SetSelectedIndex(int i) {
+    if (i == selected_ || i < 0 || i >= ColumnCount())
+        return;
+    UpdateData();
+    if (OnColExit)
+        OnColExit(*this);
+    editor_.active_ = false;
+    editor_.modified_ = false;
+    selected_ = i;
+    Changed("SelectedIndex");
+    if (OnColEnter)
+        OnColEnter(*this);
+}
+
+int TDBGrid::Row() const {
+    TDataSet* ds = DataSet();
+    return ds && ds->Active() ? ds->ViewRow() : -1;
+}
+
+void TDBGrid::SetRow(int row) {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row == ds->ViewRow() || row < 0 || row >= ds->ViewRowCount())
+        return;
+    // The dataset's move gathers the editor's text and posts (or cancels) before it scrolls.
+    ds->SetViewRow(row);
+}
+
+void TDBGrid::MoveBy(int delta) {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->ViewRowCount() == 0)
+        return;
+    SetRow(std::clamp(ds->ViewRow() + delta, 0, ds->ViewRowCount() - 1));
+}
+
+std::string TDBGrid::SelectedText() const {
+    if (editor_.active_)
+        return editor_.Text();
+    TField* f = SelectedField();
+    return f ? f->Text() : std::string();
+}
+
+bool TDBGrid::CanEditCell() const {
+    TColumn* c = SelectedColumn();
+    TField* f = SelectedField();
+    return options_.Has(dgEditing) && !options_.Has(dgRowSelect) && !readOnly_ && c &&
+           !c->ReadOnly && f;
+}
+
+bool TDBGrid::ShowEditor(bool keepText) {
+    if (!CanEditCell())
+        return false;
+    TField* f = SelectedField();
+    editor_.mask_ = TEditMask(f->EditMask());
+    if (keepText)
+        editor_.text_ = editor_.mask_.IsEmpty() ? detail::ToU32(f->Text())
+                                                : editor_.mask_.Format(f->Text());
+    else
+        editor_.text_ = editor_.mask_.BlankText();
+    editor_.caret_ = editor_.mask_.IsEmpty() ? static_cast<int>(editor_.text_.size())
+                                             : editor_.mask_.NextEditable(0);
+    editor_.active_ = true;
+    editor_.modified_ = false;
+    Changed("EditorMode");
+    return true;
+}
+
+void TDBGrid::ResetEditor() {
+    if (!editor_.active_ && !editor_.modified_)
+        return;
+    editor_.active_ = false;
+    editor_.modified_ = false;
+    editor_.text_.clear();
+    Changed("EditorMode");
+}
+
+void TDBGrid::CancelEditor() { ResetEditor(); }
+
+void TDBGrid::EditorChanged() {
+    editor_.modified_ = true;
+    Changed("EditorText");
+}
+
+void TDBGrid::UpdateData() {
+    TField* f = SelectedField();
+    TDataSet* ds = DataSet();
+    if (!editor_.active_ || !editor_.modified_ || !f || !ds ||
+        (ds->State() != TDataSetState::Edit && ds->State() != TDataSetState::Insert))
+        return;
+    editor_.modified_ = false;
+    try {
+        f->SetText(editor_.FieldText());
+    } catch (...) {
+        editor_.modified_ = true; // what was typed stays in the cell to be corrected
+        throw;
+    }
+}
+
+void TDBGrid::DataChanged(TField* field) {
+    if (field == nullptr) {
+        ResetEditor(); // another record, a post or a cancel: what was typed is gone
+    } else if (editor_.active_ && !editor_.modified_ && field == SelectedField()) {
+        editor_.text_ = editor_.mask_.IsEmpty() ? detail::ToU32(field->Text())
+                                                : editor_.mask_.Format(field->Text());
+        editor_.caret_ = static_cast<int>(editor_.text_.size());
+    }
+    Changed("Data");
+}
+
+void TDBGrid::ApplyChar(char32_t key) {
+    if (key == 13) {
+        UpdateData();
+        return;
+    }
+    if ((key < 32 && key != 8) || !CanEditCell())
+        return;
+    TDataSet* ds = DataSet();
+    if (ds->State() == TDataSetState::Browse) {
+        ds->Edit();
+        if (ds->State() == TDataSetState::Browse)
+            return;
+    }
+    // The first character typed into a cell replaces its text, as a person expects.
+    if (!editor_.active_ && !ShowEditor(key == 8))
+        return;
+    auto& t = editor_.text_;
+    int& caret = editor_.caret_;
+    bool changed = false;
+    if (key == 8) {
+        if (!editor_.mask_.IsEmpty()) {
+            changed = editor_.mask_.Erase(t, caret, true);
+        } else if (caret > 0) {
+            t.erase(static_cast<std::size_t>(--caret), 1);
+            changed = true;
+        }
+    } else if (!editor_.mask_.IsEmpty()) {
+        changed = editor_.mask_.TypeChar(t, caret, key);
+    } else {
+        TField* f = SelectedField();
+        if (f->DataType() != TFieldType::String || f->Size() == 0 ||
+            static_cast<int>(t.size()) < f->Size()) {
+            t.insert(static_cast<std::size_t>(caret++), 1, key);
+            changed = true;
+        }
+    }
+    if (changed)
+        EditorChanged();
+}
+
+void TDBGrid::ChoosePick(const std::string& text) {
+    TColumn* c = SelectedColumn();
+    if (!c || std::find(c->PickList.begin(), c->PickList.end(), text) == c->PickList.end())
+        throw EUserActionRefused("the selected column offers no \"" + text + "\" in its list");
+    if (!CanEditCell())
+        throw EUserActionRefused("the selected cell of " + Name() + " cannot be edited");
+    TDataSet* ds = DataSet();
+    if (ds->State() == TDataSetState::Browse)
+        ds->Edit();
+    if (!editor_.active_)
+        ShowEditor(true);
+    editor_.text_ = detail::ToU32(text);
+    editor_.caret_ = static_cast<int>(editor_.text_.size());
+    EditorChanged();
+}
+
+void TDBGrid::PressEditButton() {
+    TColumn* c = SelectedColumn();
+    if (!c || c->ButtonStyle != cbsEllipsis)
+        throw EUserActionRefused("the selected column of " + Name() + " has no button");
+    if (OnEditButtonClick)
+        OnEditButtonClick(*this);
+}
+
+void TDBGrid::ClickCell(int row, int col) {
+    SetSelectedIndex(col);
+    SetRow(row);
+    if (OnCellClick && SelectedColumn())
+        OnCellClick(*this, *SelectedColumn());
+}
+
+void TDBGrid::DoExit() {
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active()) {
+        if (options_.Has(dgCancelOnExit) && ds->State() == TDataSetState::Insert &&
+            !ds->Modified() && !editor_.modified_)
+            ds->Cancel();
+        else
+            UpdateData();
+    }
+    TWinControl::DoExit();
+}
+
+bool TDBGrid::WantsKey(TKey key, TShiftState) const {
+    return key != vk::Tab || options_.Has(dgTabs);
+}
+
+void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
+    TDataSet* ds = DataSet();
+    bool editable = options_.Has(dgEditing) && !readOnly_ && ds && ds->Active();
+    switch (key) {
+    case vk::Tab: {
+        int next = selected_ + (shift.Shift ? -1 : 1);
+        if (next >= 0 && next < ColumnCount()) {
+            SetSelectedIndex(next);
+        } else if (ds && ds->Active() && Row() + (shift.Shift ? -1 : 1) >= 0 &&
+                   Row() + (shift.Shift ? -1 : 1) < ds->ViewRowCount()) {
+            MoveBy(shift.Shift ? -1 : 1);
+            SetSelectedIndex(shift.Shift ? ColumnCount() - 1 : 0);
+        } else if (TForm* f = Form()) {
+            f->SelectNext(!shift.Shift);
+        }
+        break;
+    }
+    case vk::Left:
+    case vk::Right: {
+        if (editor_.active_) {
+            editor_.caret_ = std::clamp(editor_.caret_ + (key == vk::Left ? -1 : 1), 0,
+                                        static_cast<int>(editor_.text_.size()));
+        } else {
+            SetSelectedIndex(selected_ + (key == vk::Left ? -1 : 1));
+        }
+        break;
+    }
+    case vk::Up:
+        MoveBy(-1);
+        break;
+    case vk::Down:
+        MoveBy(1);
+        break;
+    case vk::PageUp:
+        MoveBy(-10);
+        break;
+    case vk::PageDown:
+        MoveBy(10);
+        break;
+    case vk::Escape:
+        if (editor_.active_ && editor_.modified_)
+            ResetEditor();
+        else if (ds && ds->Active() && ds->State() != TDataSetState::Browse)
+            ds->Cancel();
+        break;
+    case vk::F2:
+        if (editor_.active_)
+            UpdateData();
+        else
+            ShowEditor(true);
+        break;
+    case vk::Insert:
+        if (editable && !shift.Ctrl)
+            ds->Insert();
+        break;
+    case vk::Delete:
+        if (shift.Ctrl && editable && !ds->IsEmpty()) {
+            if (!options_.Has(dgConfirmDelete) ||
+                Application().Interaction().MessageBox("Excluir registro?", "Confirmação",
+                                                       TMsgIcon::Confirmation,
+                                                       TMsgButtons::YesNo) == mrYes)
+                ds->Delete();
+        } else if (editor_.active_ && CanEditCell()) {
+            bool changed = false;
+            if (!editor_.mask_.IsEmpty()) {
+                changed = editor_.mask_.Erase(editor_.text_, editor_.caret_, false);
+            } else if (editor_.caret_ < static_cast<int>(editor_.text_.size())) {
+                editor_.text_.erase(static_cast<std::size_t>(editor_.caret_), 1);
+                changed = true;
+            }
+            if (changed)
+                EditorChanged();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+TRect TDBGrid::CellRect(int row, int col) const {
+    int x = options_.Has(dgIndicator) ? IndicatorWidth + 1 : 0;
+    const int line = options_.Has(dgColLines) ? 1 : 0;
+    for (int i = 0; i < col && i < ColumnCount(); ++i)
+        if (Columns(i).Visible)
+            x += Columns(i).Width + line;
+    int y = (options_.Has(dgTitles) ? TitleHeight + 1 : 0) +
+            row * (DefaultRowHeight + (options_.Has(dgRowLines) ? 1 : 0));
+    return {x, y, x + Columns(col).Width, y + DefaultRowHeight};
+}
+
+std::string TDBGrid::CellText(int row, int col) const {
+    TField* f = Columns(col).Field();
+    TDataSet* ds = DataSet();
+    if (!f || !ds || row < 0 || row >= ds->ViewRowCount())
+        return {};
+    if (row == ds->ViewRow())
+        return f->DisplayText();
+    // Rows away from the cursor: the stored value in the field's display form.
+    const TValue& v = ds->ViewValue(row, f->Index());
+    if (v.IsFloat() && !f->DisplayFormat().empty())
+        return FormatFloat(f->DisplayFormat(), v.Float());
+    return ValueToText(v);
+}
+
+void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column,
+                                    TGridDrawState state) {
+    canvas_.Brush.Color = state.Selected ? clHighlight : Color();
+    canvas_.Font = Font();
+    if (state.Selected)
+        canvas_.Font.Color = clHighlightText;
+    canvas_.FillRect(rect);
+    int row = drawingRow_ >= 0 ? drawingRow_ : Row();
+    canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, CellText(row, column.Index()));
+}
+
+TCanvas& TDBGrid::Paint() {
+    canvas_.Clear();
+    TDataSet* ds = DataSet();
+    if (options_.Has(dgTitles)) {
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (!Columns(c).Visible)
+                continue;
+            TRect r = CellRect(0, c);
+            r.Top = 0;
+            r.Bottom = TitleHeight;
+            canvas_.Brush.Color = clBtnFace;
+            canvas_.Font = Font();
+            canvas_.FillRect(r);
+            canvas_.TextRect(r, r.Left + 2, r.Top + 2, Columns(c).TitleCaption());
+        }
+    }
+    if (!ds || !ds->Active())
+        return canvas_;
+    struct RowScope {
+        int& r;
+        ~RowScope() { r = -1; }
+    } scope{drawingRow_};
+    const bool focused = Focused();
+    const bool showSelection = focused || options_.Has(dgAlwaysShowSelection);
+    for (int row = 0; row < ds->ViewRowCount(); ++row) {
+        drawingRow_ = row;
+        for (int c = 0; c < ColumnCount(); ++c) {
+            TColumn& col = Columns(c);
+            if (!col.Visible)
+                continue;
+            bool current = row == ds->ViewRow() && (c == selected_ || options_.Has(dgRowSelect));
+            TGridDrawState state{current && showSelection, current && focused};
+            TRect rect = CellRect(row, c);
+            if (DefaultDrawing)
+                DefaultDrawColumnCell(rect, c, col, state);
+            if (OnDrawColumnCell)
+                OnDrawColumnCell(*this, rect, c, col, state);
+        }
+    }
+    return canvas_;
+}
+
+} // namespace plat

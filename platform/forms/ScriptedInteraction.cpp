@@ -1,0 +1,114 @@
+#include "platform/forms/ScriptedInteraction.h"
+
+#include "platform/forms/Form.h"
+
+namespace plat {
+
+const char* IconName(TMsgIcon icon) {
+    switch (icon) {
+    case TMsgIcon::Error:
+        return "Error";
+    case TMsgIcon::Information:
+        return "Information";
+    case TMsgIcon::Confirmation:
+        return "Confirmation";
+    case TMsgIcon::Warning:
+        return "Warning";
+    }
+    return "?";
+}
+
+namespace {
+std::string Describe(const TShownDialog& d) {
+    if (d.What == TShownDialog::Kind::Modal)
+        return "modal form \"" + d.Text + "\"";
+    return std::string(IconName(d.Icon)) + " box \"" + d.Text + "\"";
+}
+} // namespace
+
+TScriptedInteraction::TScriptedInteraction() {
+    previous_ = Application().HasInteraction() ? &Application().Interaction() : nullptr;
+    Application().SetInteraction(this);
+}
+
+TScriptedInteraction::~TScriptedInteraction() {
+    if (Application().HasInteraction() && &Application().Interaction() == this)
+        Application().SetInteraction(previous_);
+}
+
+TScriptedInteraction& TScriptedInteraction::ExpectMessage(std::string text, TMsgIcon icon,
+                                                          int reply) {
+    Expectation e;
+    e.Dialog = {TShownDialog::Kind::Message, std::move(text), icon, TMsgButtons::OK};
+    e.Reply = reply;
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+TScriptedInteraction& TScriptedInteraction::ExpectModal(std::string caption,
+                                                        std::function<void(TForm&)> drive) {
+    Expectation e;
+    e.Dialog = {TShownDialog::Kind::Modal, std::move(caption), TMsgIcon::Information,
+                TMsgButtons::OK};
+    e.Drive = std::move(drive);
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+std::vector<std::string> TScriptedInteraction::Pending() const {
+    std::vector<std::string> out;
+    for (const auto& e : expected_)
+        out.push_back(Describe(e.Dialog));
+    return out;
+}
+
+TScriptedInteraction::Expectation TScriptedInteraction::Next(const TShownDialog& shown) {
+    shown_.push_back(shown);
+    if (expected_.empty())
+        throw EUnexpectedDialog("unexpected " + Describe(shown));
+    Expectation e = std::move(expected_.front());
+    expected_.pop_front();
+    bool same = e.Dialog.What == shown.What && e.Dialog.Text == shown.Text &&
+                (shown.What == TShownDialog::Kind::Modal || e.Dialog.Icon == shown.Icon);
+    if (!same)
+        throw EUnexpectedDialog("unexpected " + Describe(shown) + " (expected " +
+                                Describe(e.Dialog) + ")");
+    return e;
+}
+
+int TScriptedInteraction::MessageBox(const std::string& text, const std::string&, TMsgIcon icon,
+                                     TMsgButtons buttons) {
+    Expectation e = Next({TShownDialog::Kind::Message, text, icon, buttons});
+    bool fits = buttons == TMsgButtons::YesNo ? (e.Reply == mrYes || e.Reply == mrNo)
+                : buttons == TMsgButtons::OK  ? e.Reply == mrOk
+                                              : (e.Reply == mrOk || e.Reply == mrCancel);
+    if (!fits)
+        throw EUnexpectedDialog("the script answers \"" + text +
+                                "\" with a button the box does not have");
+    return e.Reply;
+}
+
+int TScriptedInteraction::ShowModal(TForm& form) {
+    Expectation e = Next({TShownDialog::Kind::Modal, form.Caption(), TMsgIcon::Information,
+                          TMsgButtons::OK});
+    if (e.Drive)
+        e.Drive(form);
+    if (form.Modal())
+        throw EUnexpectedDialog("the script left modal form \"" + form.Caption() + "\" open");
+    return form.ModalResult();
+}
+
+void TScriptedInteraction::ShowBusy(int kind) {
+    ++busyDepth_;
+    busyKinds_.push_back(kind);
+}
+
+void TScriptedInteraction::HideBusy() {
+    if (busyDepth_ == 0)
+        throw EScriptFailure("busy indication hidden while not shown");
+    --busyDepth_;
+}
+
+void TScriptedInteraction::CursorChanged(TCursor cursor) { cursors_.push_back(cursor); }
+
+} // namespace plat

@@ -1,0 +1,219 @@
+#include "platform/forms/UserActions.h"
+
+#include "platform/forms/Application.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/PageControl.h"
+#include "platform/forms/RadioButton.h"
+#include "platform/forms/detail/Utf8.h"
+
+#include <cctype>
+
+namespace plat {
+
+namespace {
+std::string Describe(const TControl& c) { return c.Name().empty() ? "an unnamed control" : c.Name(); }
+
+void RequireReachable(const TControl& c) {
+    if (!c.Form() || !c.Reachable())
+        throw EUserActionRefused(Describe(c) +
+                                 " is disabled, invisible or on a page that is not shown: a "
+                                 "person cannot reach it");
+}
+
+void RequireFocusable(const TWinControl& c) {
+    RequireReachable(c);
+    if (!c.CanFocus())
+        throw EUserActionRefused(Describe(c) + " cannot take the focus");
+}
+
+/// Inside an action: moves the focus to `c` unless it is there; true when it arrived.
+bool FocusNow(TWinControl& c) {
+    if (!c.Focused())
+        c.Form()->SetFocusTo(&c);
+    return c.Focused();
+}
+
+/// Focuses `c` as its own action; true when the focus arrived.
+bool FocusAction(TWinControl& c) {
+    Application().Dispatch([&] { FocusNow(c); });
+    return c.Focused();
+}
+
+/// One keystroke that makes a character: key-down with the key's code (a zeroed key-down does
+/// not stop the character), then key-press.
+void Keystroke(TWinControl& c, char32_t ch) {
+    Application().Dispatch([&] {
+        TKey key = ch == 8                                  ? vk::Back
+                   : ch < 128 && std::isalnum(static_cast<int>(ch)) ? vk::Char(static_cast<char>(ch))
+                                                                    : 0;
+        if (key != 0)
+            c.KeyDown(key, {});
+        c.KeyPress(ch);
+    });
+}
+} // namespace
+
+void TUser::Focus(TWinControl& c) {
+    RequireFocusable(c);
+    FocusAction(c);
+}
+
+void TUser::Type(TWinControl& c, std::string_view text) {
+    RequireFocusable(c);
+    if (!FocusAction(c))
+        return;
+    for (char32_t ch : detail::ToU32(text)) {
+        if (!c.Focused())
+            return; // a handler moved the focus away: the rest would go elsewhere
+        Keystroke(c, ch);
+    }
+}
+
+void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
+    RequireFocusable(c);
+    if (!FocusAction(c))
+        return;
+    Application().Dispatch([&] {
+        TForm* f = c.Form();
+        if (TMainMenu* menu = f->Menu())
+            if (TMenuItem* item = menu->FindShortCut({key, shift})) {
+                item->Click();
+                return;
+            }
+        if (key == vk::Tab && !c.WantsKey(key, shift)) {
+            f->SelectNext(!shift.Shift);
+            return;
+        }
+        TKey k = key;
+        c.KeyDown(k, shift);
+        if (k == vk::Return)
+            c.KeyPress(13);
+        else if (k == vk::Back)
+            c.KeyPress(8);
+        else if (k == vk::Escape)
+            c.KeyPress(27);
+    });
+}
+
+void TUser::Tab(TForm& f) {
+    if (TWinControl* a = f.ActiveControl())
+        PressKey(*a, vk::Tab);
+    else
+        Application().Dispatch([&] { f.SelectNext(true); });
+}
+
+void TUser::ShiftTab(TForm& f) {
+    if (TWinControl* a = f.ActiveControl())
+        PressKey(*a, vk::Tab, {true, false, false});
+    else
+        Application().Dispatch([&] { f.SelectNext(false); });
+}
+
+void TUser::Click(TControl& c) {
+    RequireReachable(c);
+    if (auto* r = dynamic_cast<TRadioButton*>(&c)) {
+        ChooseRadio(*r);
+        return;
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(&c); w && w->TabStop()) {
+        RequireFocusable(*w);
+        Application().Dispatch([&] {
+            if (FocusNow(*w))
+                w->Click();
+        });
+        return;
+    }
+    // Command buttons and labels: no focus change, the field being typed in stays focused.
+    Application().Dispatch([&] { c.Click(); });
+}
+
+void TUser::Click(TMenuItem& m) {
+    if (!m.Reachable())
+        throw EUserActionRefused("menu item " + m.Name() + " is disabled or invisible");
+    Application().Dispatch([&] { m.Click(); });
+}
+
+void TUser::Choose(TComboBox& c, int index) {
+    RequireFocusable(c);
+    if (index < 0 || index >= static_cast<int>(c.Items().size()))
+        throw EUserActionRefused(Describe(c) + " has no entry " + std::to_string(index));
+    Application().Dispatch([&] {
+        if (FocusNow(c))
+            c.Select(index);
+    });
+}
+
+void TUser::Choose(TComboBox& c, const std::string& text) {
+    const auto& items = c.Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text) {
+            Choose(c, static_cast<int>(i));
+            return;
+        }
+    throw EUserActionRefused(Describe(c) + " has no entry \"" + text + "\"");
+}
+
+void TUser::ChooseRadio(TRadioButton& r) {
+    RequireFocusable(r);
+    Application().Dispatch([&] {
+        if (FocusNow(r))
+            r.SetChecked(true);
+    });
+}
+
+void TUser::ChangePage(TPageControl& pc, TTabSheet& page) {
+    RequireFocusable(pc);
+    if (page.PageControl() != &pc || !page.Enabled() || !page.Visible())
+        throw EUserActionRefused("page " + Describe(page) + " of " + Describe(pc) +
+                                 " is disabled or hidden");
+    Application().Dispatch([&] {
+        // Clicking a tab moves the focus to the page control first.
+        if (FocusNow(pc))
+            pc.ChangePage(page);
+    });
+}
+
+void TUser::Close(TForm& f) {
+    Application().Dispatch([&] { f.Close(); });
+}
+
+void TUser::SelectCell(TDBGrid& g, int row, int col) {
+    RequireFocusable(g);
+    TDataSet* ds = g.DataSet();
+    if (col < 0 || col >= g.ColumnCount() || !g.Columns(col).Visible || !ds || !ds->Active() ||
+        row < 0 || row >= ds->ViewRowCount())
+        throw EUserActionRefused(Describe(g) + " has no cell " + std::to_string(row) + ", " +
+                                 std::to_string(col));
+    Application().Dispatch([&] {
+        if (FocusNow(g))
+            g.ClickCell(row, col);
+    });
+}
+
+void TUser::TypeInCell(TDBGrid& g, std::string_view text) { Type(g, text); }
+
+void TUser::PressEditButton(TDBGrid& g) {
+    RequireFocusable(g);
+    Application().Dispatch([&] {
+        if (FocusNow(g))
+            g.PressEditButton();
+    });
+}
+
+void TUser::ChoosePick(TDBGrid& g, const std::string& text) {
+    RequireFocusable(g);
+    Application().Dispatch([&] {
+        if (FocusNow(g))
+            g.ChoosePick(text);
+    });
+}
+
+void TUser::MoveRow(TDBGrid& g, int delta) {
+    for (int i = 0; i < (delta < 0 ? -delta : delta); ++i)
+        PressKey(g, delta < 0 ? vk::Up : vk::Down);
+}
+
+} // namespace plat

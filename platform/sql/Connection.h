@@ -1,0 +1,104 @@
+#pragma once
+/// The shared database connection: one interface, a SQLite and a PostgreSQL driver.
+
+#include "platform/data/Field.h"
+#include "platform/sql/Params.h"
+#include "platform/sql/SqlError.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class TDataSet;
+
+/// The database products the connection drives.
+enum class TDbProduct { SQLite, PostgreSQL };
+
+/// "SQLite" or "PostgreSQL": the product's name, also the name of its own SQL form.
+std::string_view ProductName(TDbProduct product);
+
+/// The names of the SQL forms a product runs, most specific first: its own form, then the forms
+/// of other products it reads as written ("Oracle"). A query takes the first form it holds from
+/// this list, else its general statement. Adding a product means adding a row here.
+const std::vector<std::string>& ProductSqlForms(TDbProduct product);
+
+/// Rows of a query with the fields that describe them; each value has its field's type (or is
+/// Null). This is what TDataSet::LoadRecords takes.
+struct TResultSet {
+    std::vector<TFieldDef> Fields;
+    std::vector<std::vector<TValue>> Rows;
+};
+
+/// One open database connection.
+///
+/// Statements use named parameters `:P_NAME` (outside quoted text, comments and `::` casts);
+/// every occurrence of a name receives the same value, and a name with no value set in `params`
+/// is refused with an error naming it. Values are always bound, never spliced into the text.
+///
+/// Result typing: a declared field list fixes each column's type by name (text, integer, float,
+/// date-time). Other columns take the type the product reports: SQLite's declared column type
+/// (VARCHAR(n), TEXT, INTEGER, REAL, DOUBLE, TIMESTAMP, DATE...), else the storage class of the
+/// first non-null value; PostgreSQL's column type. Dates are ISO-8601 text in SQLite. PostgreSQL
+/// folds unquoted names to lower case; such all-lower-case column names are reported in upper
+/// case, so results carry the same field names on both products.
+///
+/// Errors: ESqlError carrying the product's message, for statements and connections alike.
+/// A connection serves one thread at a time.
+class TDbConnection {
+public:
+    virtual ~TDbConnection();
+    TDbConnection(const TDbConnection&) = delete;
+    TDbConnection& operator=(const TDbConnection&) = delete;
+
+    virtual TDbProduct Product() const = 0;
+
+    /// Runs one statement (a second statement in the text is refused); returns the rows it
+    /// inserted, updated or deleted.
+    virtual std::int64_t Execute(std::string_view sql, const TParams& params = {}) = 0;
+    /// Runs one query and returns its rows; `declared` fixes the types of the columns it names.
+    virtual TResultSet Query(std::string_view sql, const TParams& params = {},
+                             const std::vector<TFieldDef>& declared = {}) = 0;
+    /// Runs a query into a dataset with TDataSet::LoadRecords; the dataset's declared fields, if
+    /// any, fix the result types.
+    void Query(std::string_view sql, const TParams& params, TDataSet& into);
+    /// Runs several statements without parameters (schema scripts, migrations).
+    virtual void ExecScript(std::string_view sql) = 0;
+
+    /// Starts a transaction. A transaction already open is an error: PostgreSQL would only warn
+    /// and the inner commit would commit the outer work.
+    virtual void Begin() = 0;
+    /// Starts a transaction that will write. On SQLite it takes the write lock at once (BEGIN
+    /// IMMEDIATE), since a deferred transaction that reads and then writes fails once another
+    /// connection has committed a write meanwhile; on PostgreSQL it is Begin.
+    virtual void BeginImmediate() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    /// How long SQLite waits for another connection's lock before failing with "database is
+    /// locked" (5000 ms when opened). PostgreSQL waits for locks as its server settings say; this
+    /// does nothing there.
+    virtual void SetBusyTimeout(int milliseconds) = 0;
+
+protected:
+    TDbConnection() = default;
+};
+
+/// Opens a SQLite database: a file (created when missing, in WAL mode, foreign keys enforced) or
+/// ":memory:". Throws ESqlError when it cannot be opened.
+std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
+/// Connects to PostgreSQL with a libpq connection string ("host=... dbname=..."); the session
+/// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
+std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo);
+
+/// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:
+/// the 1-based position of the second argument in the first, 0 when absent, NULL when either is
+/// NULL. The suite's statements test list membership with it; it is created in the first schema
+/// of the search path.
+std::string_view PostgresInstrFunctionSql();
+
+} // namespace plat

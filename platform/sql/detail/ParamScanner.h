@@ -1,0 +1,30 @@
+#pragma once
+/// Finds the named parameters of a statement and rewrites them into a product's placeholders.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::detail {
+
+enum class TPlaceholderStyle {
+    SQLite,     ///< ?1, ?2...; `[...]` and backquotes are identifiers
+    PostgreSQL, ///< $1, $2...; `$tag$...$tag$`, E'...' strings and nested comments
+};
+
+struct TScannedSql {
+    /// The statement with each `:NAME` replaced by its placeholder.
+    std::string Text;
+    /// The distinct names in order of first occurrence, upper case; placeholder i+1 is Names[i].
+    std::vector<std::string> Names;
+};
+
+/// Replaces every `:NAME` outside quoted text, quoted identifiers and comments with the
+/// placeholder of its name (one per distinct name, case-insensitive). `::` (a cast) and a colon
+/// not followed by a name are left as they are.
+TScannedSql ScanNamedParams(std::string_view sql, TPlaceholderStyle style);
+
+/// ASCII upper case, for parameter names.
+std::string UpperName(std::string_view s);
+
+} // namespace plat::detail

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -14,6 +16,10 @@ struct MonthsCase {
     double months;
     const char* text;
 };
+
+void PrintTo(const MonthsCase& c, std::ostream* os) {
+    *os << c.months;
+}
 
 class MonthsRule : public ::testing::TestWithParam<MonthsCase> {};
 
@@ -37,6 +43,10 @@ struct KindCase {
     const char* identification;
     const char* kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << "\"" << c.identification << "\"";
+}
 
 class OperationKind : public ::testing::TestWithParam<KindCase> {};
 

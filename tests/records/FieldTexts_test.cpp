@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 /// A header being inserted, with the transfer screen's handlers attached.
@@ -30,6 +32,10 @@ struct GetCase {
     const char* code;
     const char* text;
 };
+
+void PrintTo(const GetCase& c, std::ostream* os) {
+    *os << c.field << " \"" << c.code << "\"";
+}
 
 class CodeToText : public HeaderRecord, public ::testing::WithParamInterface<GetCase> {};
 
@@ -61,6 +67,10 @@ struct SetCase {
     const char* text;
     const char* after;
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.field << " \"" << c.text << "\"";
+}
 
 class TextToCode : public HeaderRecord, public ::testing::WithParamInterface<SetCase> {};
 
@@ -94,6 +104,10 @@ struct IdentCase {
     const char* closing;
     const char* kind;
 };
+
+void PrintTo(const IdentCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\" over \"" << c.closingBefore << "\"";
+}
 
 class IdentificationText : public HeaderRecord, public ::testing::WithParamInterface<IdentCase> {};
 

@@ -1,0 +1,74 @@
+#include "library/Consiste.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Packet.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Control.h"
+#include "platform/net/RemoteError.h"
+
+#include <algorithm>
+
+namespace Consiste {
+
+std::string AllTrim(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool EmptyString(std::string_view text) { return AllTrim(text).empty(); }
+
+std::string Ajusta(std::string_view text, int width) {
+    std::string code = AllTrim(text);
+    const bool digits =
+        !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+    if (digits && static_cast<int>(code.size()) < width)
+        code.insert(0, static_cast<std::size_t>(width) - code.size(), '0');
+    return code;
+}
+
+std::string DateMask() { return "!99/99/0000;1;_"; }
+
+plat::TDateTime PriDiaMes(plat::TDateTime date) {
+    const auto p = date.Decode();
+    return plat::TDateTime::Encode(p.year, p.month, 1);
+}
+
+void MensErro(const std::string& text, bool abort) {
+    plat::Application().Interaction().MessageBox(text, plat::Application().Title,
+                                                 plat::TMsgIcon::Error, plat::TMsgButtons::OK);
+    if (abort)
+        plat::Abort();
+}
+
+plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& call, bool abort,
+                                   int) {
+    try {
+        return call();
+    } catch (const plat::ERemoteError& e) {
+        MensErro(e.what(), abort);
+    } catch (const plat::ETransportError& e) {
+        MensErro(e.what(), abort);
+    }
+    return {};
+}
+
+void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply) {
+    if (!reply.IsPacket())
+        MensErro("O servidor de aplicação não devolveu os dados esperados (recebido: " +
+                     std::string(plat::TRemoteValue::KindName(reply.GetKind())) + ").",
+                 true);
+    target.SetData(reply.Packet());
+}
+
+void SetChildEnabled(plat::TWinControl& container, bool enabled) {
+    for (plat::TControl* c : container.Children())
+        c->SetEnabled(enabled);
+}
+
+} // namespace Consiste

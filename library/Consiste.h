@@ -1,0 +1,48 @@
+#pragma once
+/// The suite's utility functions: codes, texts, dates, error messages and reply checks.
+
+#include "platform/data/Value.h"
+#include "platform/net/RemoteValue.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+class TWinControl;
+class TClientDataSet;
+} // namespace plat
+
+namespace Consiste {
+
+/// Brings a code to its width: a code made only of digits gets leading zeros ("1" with width 2
+/// is "01", "7" with width 3 is "007"); anything else comes back trimmed. A code already at or
+/// past its width is only trimmed.
+std::string Ajusta(std::string_view text, int width);
+/// The text without blanks (or other control characters) at either end.
+std::string AllTrim(std::string_view text);
+/// True when the text is empty or holds only blanks.
+bool EmptyString(std::string_view text);
+/// Edit mask of date edits: dd/mm/yyyy, literals stored, blank '_'.
+std::string DateMask();
+/// First day of the date's month (time dropped).
+plat::TDateTime PriDiaMes(plat::TDateTime date);
+
+/// Shows an error message box with the text; with `abort` it then ends the current action
+/// silently (plat::EAbort), so a field exit keeps the focus, a post is refused, a command stops.
+void MensErro(const std::string& text, bool abort = true);
+
+/// Runs a remote call and checks its reply: an error reply, an unreachable server or a timeout
+/// is shown with the server's message through MensErro and ends the action; otherwise the reply
+/// comes back.
+plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& call,
+                                   bool abort = true, int = 0);
+/// Loads a reply's data packet into a dataset, replacing its content. A reply that holds no
+/// packet is a fault of the server, shown like an error reply.
+void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply);
+
+/// Enables or disables the direct children of a container. Only the direct children: a deeper
+/// pass would enable the display-only edits that must stay disabled inside an enabled panel.
+void SetChildEnabled(plat::TWinControl& container, bool enabled);
+
+} // namespace Consiste

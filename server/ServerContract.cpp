@@ -1,0 +1,178 @@
+#include "server/ServerContract.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace zep {
+
+namespace {
+
+constexpr TParamSpec Text(std::string_view name) {
+    return {name, TArgKind::Text};
+}
+constexpr TParamSpec Date(std::string_view name) {
+    return {name, TArgKind::Date};
+}
+constexpr TParamSpec Changes(std::string_view name) {
+    return {name, TArgKind::Changes};
+}
+constexpr TParamSpec Ref(std::string_view name) {
+    return {name, TArgKind::RefText};
+}
+constexpr TParamSpec Fixed(std::string_view name, std::string_view text) {
+    return {name, TArgKind::Text, text, true};
+}
+
+// The arguments that recur. The letter-like names follow the server's own: company, operation
+// number, item number, internal asset code, debit/credit kind.
+constexpr TParamSpec C = Text("company");
+constexpr TParamSpec N = Text("operation");
+constexpr TParamSpec I = Text("item");
+constexpr TParamSpec A = Text("asset");
+constexpr TParamSpec K = Text("entryKind");
+constexpr TParamSpec R = Fixed("simulation", "R");
+constexpr TParamSpec NoText = Fixed("empty", "");
+
+const char* KindName(TArgKind kind) {
+    switch (kind) {
+    case TArgKind::Text:
+        return "text";
+    case TArgKind::Date:
+        return "date";
+    case TArgKind::Changes:
+        return "changes";
+    case TArgKind::RefText:
+        return "text by reference";
+    }
+    return "?";
+}
+
+std::string Signature(const TMethodSpec& m) {
+    std::string s = std::string(m.Name) + "(";
+    for (std::size_t i = 0; i < m.Params.size(); ++i) {
+        const TParamSpec& p = m.Params[i];
+        s += (i ? ", " : "") + std::string(p.Name) + ": " + KindName(p.Kind);
+        if (p.HasFixed)
+            s += " \"" + std::string(p.Fixed) + "\"";
+    }
+    return s + ")";
+}
+
+[[noreturn]] void Refuse(const TMethodSpec& m, const std::string& why) {
+    throw std::logic_error("remote call " + std::string(m.Name) + ": " + why + "; expected " +
+                           Signature(m));
+}
+
+const char* ValueKindName(const plat::TRemoteValue& v) {
+    switch (v.GetKind()) {
+    case plat::TRemoteValue::Kind::Empty:
+        return "empty";
+    case plat::TRemoteValue::Kind::Text:
+        return "a text";
+    case plat::TRemoteValue::Kind::Number:
+        return "a number";
+    case plat::TRemoteValue::Kind::Date:
+        return "a date";
+    case plat::TRemoteValue::Kind::Packet:
+        return "a packet";
+    }
+    return "?";
+}
+
+bool KindFits(TArgKind kind, const plat::TRemoteValue& v) {
+    switch (kind) {
+    case TArgKind::Text:
+    case TArgKind::RefText:
+        return v.IsText();
+    case TArgKind::Date:
+        return v.IsDate();
+    case TArgKind::Changes:
+        return v.IsPacket() || v.IsEmpty();
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<TMethodSpec>& ServerMethods() {
+    using enum TReplyKind;
+    static const std::vector<TMethodSpec> methods = {
+        {"GetTransContabil",
+         {C, Date("startDate"), Date("endDate"), Ref("stData")},
+         Packet,
+         "cdsTransferContabil"},
+        {"GetItBem", {C, N, Ref("StTipoOper")}, Packet, "cdsItCapa"},
+        {"GetCdPatrBem", {C, A}, Packet, "cdsCdpatriBem"},
+        {"GetEspecItCapaOper", {C, N, I}, Packet, "cdsEspecOperaBem"},
+        {"GetCtblItCapaOper", {C, Text("operationDate"), A}, Packet, "cdsCtblCapaOpe"},
+        {"PrxCapaOperaBem", {C, R}, Number, {}, false},
+        {"PrxItCapaOperaBem", {C, R, N}, Number, {}, false},
+        {"SetTransContabil",
+         {Changes("headerChanges"), Changes("itemChanges"), Ref("operationKind")},
+         None},
+        {"GetTipoOperac", {Text("mode"), C, Text("typeCode")}, Packet, "type dataset"},
+        {"PesqBemAtivo", {C, Text("patrimony")}, Packet, "qryPesqNrBem"},
+        {"GetBemAtiv", {C, A}, Packet, "cdsFaltDep"},
+        {"GetDeprBem", {Ref("asset"), C}, Packet, "cdsDeprBemAtivo"},
+        {"Calculo_ZEP", {C, A, Text("newGroup"), Text("newDeprecType")}, Packet, "cdsRetornaVal"},
+        {"GetIxisteItem", {Text("newGroup"), A, C}, Number},
+        {"SetEspecOperaBem", {Changes("changes")}, None},
+        {"SetCarregaEspec", {Text("typeCode"), C, N, I, Text("operator")}, None},
+        {"GetVdEspec", {C, Text("specCode"), N, I, Text("typeCode")}, Packet, "cdsVdEspec"},
+        {"SetCtblItCapaoper", {Changes("changes")}, None},
+        {"GetContCtbl", {C, K, N, I}, Packet, "cdsContCtbl"},
+        {"GetHistPadr", {C, K, N, I, Text("account")}, Packet, "cdsHistPadr"},
+        {"GetVdContCtbl", {C, K, N, I, Text("account")}, Packet, "cdsVdContCtbl"},
+        {"GetVdHistPadr",
+         {C, K, N, I, Text("account"), Text("historyCode")},
+         Packet,
+         "cdsVdHistPadr"},
+        {"GetVdNrSeqCtbl", {C, N, I, Text("entryOrder")}, Packet, "cdsVdNrSeqCtbl"},
+        {"BloqNDeprec", {C, A}, Packet, "cdsBloqNDepr"},
+        {"SetProcessar", {C, NoText, N, R, Text("responsible")}, None},
+        {"SetContabilizar", {C, NoText, N, R, Text("responsible")}, None},
+        {"SetCancelar",
+         {C, N, R, Text("responsible"), Text("closingType"), Ref("StTipoOper")},
+         None},
+        {"GetVerificaSitlote", {C, A, Date("firstDayOfMonth")}, Packet, "cdsVerificaLote"},
+        {"SetCancelaContabiliza", {C, N, R, Text("responsible")}, None},
+    };
+    return methods;
+}
+
+const TMethodSpec* FindServerMethod(std::string_view name) {
+    for (const TMethodSpec& m : ServerMethods())
+        if (m.Name == name)
+            return &m;
+    return nullptr;
+}
+
+void CheckServerCall(std::string_view method, const std::vector<plat::TArg>& args) {
+    const TMethodSpec* m = FindServerMethod(method);
+    if (!m)
+        throw std::logic_error("remote call " + std::string(method) +
+                               ": the remote data module has no such method");
+    if (args.size() != m->Params.size())
+        Refuse(*m, std::to_string(args.size()) + " arguments given");
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const TParamSpec& p = m->Params[i];
+        const plat::TArg& a = args[i];
+        const std::string which =
+            "argument " + std::to_string(i + 1) + " (" + std::string(p.Name) + ")";
+        if (a.IsRef() != (p.Kind == TArgKind::RefText))
+            Refuse(*m, which + (a.IsRef() ? " passed by reference" : " not passed by reference"));
+        const plat::TRemoteValue v = a.Value();
+        if (!KindFits(p.Kind, v))
+            Refuse(*m, which + " is " + ValueKindName(v));
+        if (p.HasFixed && v.Text() != p.Fixed)
+            Refuse(*m, which + " is \"" + v.Text() + "\"");
+    }
+}
+
+plat::TRemoteValue CallServer(plat::TNetConnection& conn, std::string_view method,
+                              std::vector<plat::TArg> args) {
+    CheckServerCall(method, args);
+    return conn.Call(method, std::move(args));
+}
+
+} // namespace zep

@@ -1,12 +1,11 @@
 #include "server/ServerContract.h"
 
-#include "platform/net/RecordingTransport.h"
+#include "tests/server/RecordingModule.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,19 +17,7 @@ using plat::TArg;
 
 namespace {
 
-/// A connection to the module over a recording transport that answers every method.
-class ContractCall : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const auto& m : zep::ServerMethods())
-            recorder.Always(std::string(m.Name), plat::TCallReply{});
-        conn.SetServerName(std::string(zep::kServerName));
-        conn.SetTransportFactory(recorder.Factory());
-    }
-
-    plat::TRecordingTransport recorder;
-    plat::TNetConnection conn;
-};
+class ContractCall : public ::testing::Test, protected zeptest::TRecordingModule {};
 
 /// Arguments that fit a signature: the fixed texts where there are some, a text, a date, an empty
 /// change packet, or one of `vars` by reference.

@@ -1,13 +1,12 @@
 #include "server/TransferContabilServer.h"
 
-#include "platform/net/RecordingTransport.h"
 #include "server/ServerContract.h"
+#include "tests/server/RecordingModule.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,17 +40,9 @@ void PrintTo(const WrapperCase& c, std::ostream* os) {
     *os << c.method;
 }
 
-class TypedCall : public ::testing::TestWithParam<WrapperCase> {
+class TypedCall : public ::testing::TestWithParam<WrapperCase>,
+                  protected zeptest::TRecordingModule {
 protected:
-    void SetUp() override {
-        for (const auto& m : zep::ServerMethods())
-            recorder.Always(std::string(m.Name), plat::TCallReply{});
-        conn.SetServerName(std::string(zep::kServerName));
-        conn.SetTransportFactory(recorder.Factory());
-    }
-
-    plat::TRecordingTransport recorder;
-    plat::TNetConnection conn;
     TTransferContabilServer server{conn};
 };
 
@@ -188,15 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.method); });
 
 TEST(TransferContabilServer, ServersNewValueReachesTheCallersVariable) {
-    plat::TRecordingTransport recorder;
+    zeptest::TRecordingModule module;
     plat::TCallReply reply;
     reply.Value = TRemoteValue::FromPacket(R"({"fields":[],"rows":[]})");
     reply.ByRef[2] = TRemoteValue::FromText("R");
-    recorder.Reply("GetItBem", reply);
-    plat::TNetConnection conn;
-    conn.SetServerName(std::string(zep::kServerName));
-    conn.SetTransportFactory(recorder.Factory());
-    TTransferContabilServer server(conn);
+    module.recorder.Reply("GetItBem", reply);
+    TTransferContabilServer server(module.conn);
 
     std::string stTipoOper = "TC";
     const TRemoteValue got = server.GetItBem("01", "0000000001", stTipoOper);

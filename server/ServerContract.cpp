@@ -20,7 +20,7 @@ constexpr TParamSpec Ref(std::string_view name) {
     return {name, TArgKind::RefText};
 }
 constexpr TParamSpec Fixed(std::string_view name, std::string_view text) {
-    return {name, TArgKind::Text, text, true};
+    return {name, TArgKind::Text, text};
 }
 
 // The arguments that recur. The letter-like names follow the server's own: company, operation
@@ -52,8 +52,8 @@ std::string Signature(const TMethodSpec& m) {
     for (std::size_t i = 0; i < m.Params.size(); ++i) {
         const TParamSpec& p = m.Params[i];
         s += (i ? ", " : "") + std::string(p.Name) + ": " + KindName(p.Kind);
-        if (p.HasFixed)
-            s += " \"" + std::string(p.Fixed) + "\"";
+        if (p.Fixed)
+            s += " \"" + std::string(*p.Fixed) + "\"";
     }
     return s + ")";
 }
@@ -164,7 +164,7 @@ void CheckServerCall(std::string_view method, const std::vector<plat::TArg>& arg
         const plat::TRemoteValue v = a.Value();
         if (!KindFits(p.Kind, v))
             Refuse(*m, which + " is " + ValueKindName(v));
-        if (p.HasFixed && v.Text() != p.Fixed)
+        if (p.Fixed && v.Text() != *p.Fixed)
             Refuse(*m, which + " is \"" + v.Text() + "\"");
     }
 }

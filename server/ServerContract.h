@@ -7,6 +7,7 @@
 
 #include "platform/net/NetConnection.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,9 +29,8 @@ struct TParamSpec {
     std::string_view Name;
     TArgKind Kind;
     /// For arguments the module always sends with the same text (the simulation indicator "R",
-    /// the empty text of the processing steps): that text. Ignored when HasFixed is false.
-    std::string_view Fixed = {};
-    bool HasFixed = false;
+    /// the empty text of the processing steps): that text.
+    std::optional<std::string_view> Fixed = {};
 };
 
 /// What a method answers with.

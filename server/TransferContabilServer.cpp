@@ -58,8 +58,12 @@ TRemoteValue TTransferContabilServer::SetTransContabil(std::string headerChanges
                        Ref(operationKind)});
 }
 
-TRemoteValue TTransferContabilServer::GetTipoOperac(TText mode, TText company, TText typeCode) {
-    return CallServer(conn_, "GetTipoOperac", {Arg(mode), Arg(company), Arg(typeCode)});
+TRemoteValue TTransferContabilServer::GetTipoOperac(TText company) {
+    return CallServer(conn_, "GetTipoOperac", {Arg("1"), Arg(company), Arg("")});
+}
+
+TRemoteValue TTransferContabilServer::GetTipoOperac(TText company, TText typeCode) {
+    return CallServer(conn_, "GetTipoOperac", {Arg("2"), Arg(company), Arg(typeCode)});
 }
 
 TRemoteValue TTransferContabilServer::PesqBemAtivo(TText company, TText patrimony) {

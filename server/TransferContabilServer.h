@@ -44,8 +44,10 @@ public:
     /// Stores a header's and an item's changes in one call, with the operation kind.
     plat::TRemoteValue SetTransContabil(std::string headerChanges, std::string itemChanges,
                                         std::string& operationKind);
-    /// Operation types: mode "1" with an empty type code lists all, mode "2" reads one.
-    plat::TRemoteValue GetTipoOperac(TText mode, TText company, TText typeCode);
+    /// All operation types of a company (sent as mode "1" with an empty type code).
+    plat::TRemoteValue GetTipoOperac(TText company);
+    /// One operation type (sent as mode "2" with its code).
+    plat::TRemoteValue GetTipoOperac(TText company, TText typeCode);
     /// Assets by patrimony code, "T" for all (`qryPesqNrBem`).
     plat::TRemoteValue PesqBemAtivo(TText company, TText patrimony);
     /// An asset's figures still to depreciate (`cdsFaltDep`).

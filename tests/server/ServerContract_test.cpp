@@ -28,8 +28,8 @@ std::vector<TArg> FittingArgs(const zep::TMethodSpec& m, std::vector<std::string
         const zep::TParamSpec& p = m.Params[i];
         switch (p.Kind) {
         case zep::TArgKind::Text:
-            args.push_back(p.HasFixed ? Arg(p.Fixed)
-                                      : Arg(std::string_view("v" + std::to_string(i))));
+            args.push_back(p.Fixed ? Arg(*p.Fixed)
+                                   : Arg(std::string_view("v" + std::to_string(i))));
             break;
         case zep::TArgKind::Date:
             args.push_back(Arg(plat::TDateTime(46000 + i)));

@@ -99,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {E(), TRemoteValue::FromPacket(kChanges), T("REF")},
                     {2}},
         WrapperCase{"GetTipoOperac",
-                    [](auto& s, auto&) { s.GetTipoOperac("2", "01", "TP"); },
+                    [](auto& s, auto&) { s.GetTipoOperac("01"); },
+                    {T("1"), T("01"), T("")},
+                    {}},
+        WrapperCase{"GetTipoOperac",
+                    [](auto& s, auto&) { s.GetTipoOperac("01", "TP"); },
                     {T("2"), T("01"), T("TP")},
                     {}},
         WrapperCase{"PesqBemAtivo",
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& s, auto&) { s.SetCancelaContabiliza("01", "N", "OP"); },
                     {T("01"), T("N"), T("R"), T("OP")},
                     {}}),
-    [](const auto& info) { return std::string(info.param.method); });
+    [](const auto& info) { return std::string(info.param.method) + std::to_string(info.index); });
 
 TEST(TransferContabilServer, ServersNewValueReachesTheCallersVariable) {
     zeptest::TRecordingModule module;

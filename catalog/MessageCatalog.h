@@ -11,8 +11,8 @@ namespace zep {
 
 /// One entry of a catalogue: the key and its text, exactly as written.
 struct TMessageEntry {
-    std::string Key;
-    std::string Text;
+    std::string Key;  ///< the part of the line before its first "|"
+    std::string Text; ///< everything after it, trailing blanks included
 };
 
 /// An ordered list of "key|text" entries held by one screen component (`msgPadrao`).

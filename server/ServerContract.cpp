@@ -95,7 +95,8 @@ bool KindFits(TArgKind kind, const plat::TRemoteValue& v) {
 } // namespace
 
 const std::vector<TMethodSpec>& ServerMethods() {
-    using enum TReplyKind;
+    constexpr TReplyKind Packet = TReplyKind::Packet, Number = TReplyKind::Number,
+                         None = TReplyKind::None, TextReply = TReplyKind::Text;
     static const std::vector<TMethodSpec> methods = {
         {"GetTransContabil",
          {C, Date("startDate"), Date("endDate"), Ref("stData")},
@@ -105,8 +106,8 @@ const std::vector<TMethodSpec>& ServerMethods() {
         {"GetCdPatrBem", {C, A}, Packet, "cdsCdpatriBem"},
         {"GetEspecItCapaOper", {C, N, I}, Packet, "cdsEspecOperaBem"},
         {"GetCtblItCapaOper", {C, Text("operationDate"), A}, Packet, "cdsCtblCapaOpe"},
-        {"PrxCapaOperaBem", {C, R}, Number, {}, false},
-        {"PrxItCapaOperaBem", {C, R, N}, Number, {}, false},
+        {"PrxCapaOperaBem", {C, R}, TextReply, {}, false},
+        {"PrxItCapaOperaBem", {C, R, N}, TextReply, {}, false},
         {"SetTransContabil",
          {Changes("headerChanges"), Changes("itemChanges"), Ref("operationKind")},
          None},

@@ -26,7 +26,7 @@ enum class TArgKind {
 
 /// One argument of a method's signature.
 struct TParamSpec {
-    std::string_view Name;
+    std::string_view Name; ///< what the argument is, for messages about a wrong call
     TArgKind Kind;
     /// For arguments the module always sends with the same text (the simulation indicator "R",
     /// the empty text of the processing steps): that text.
@@ -36,14 +36,15 @@ struct TParamSpec {
 /// What a method answers with.
 enum class TReplyKind {
     Packet, ///< a data packet, loaded into the dataset named by Target
-    Number, ///< a number (the next operation or item number, an existence count)
+    Text,   ///< a text (the next operation or item number, zero-padded to the field's width)
+    Number, ///< a number (the count of the existence check)
     None,   ///< nothing besides success or an error
 };
 
 /// The signature of one remote method.
 struct TMethodSpec {
-    std::string_view Name;
-    std::vector<TParamSpec> Params;
+    std::string_view Name;          ///< the method's name on the server, case included
+    std::vector<TParamSpec> Params; ///< positional arguments in order
     TReplyKind Reply;
     /// The dataset that takes the reply's packet, when there is one.
     std::string_view Target = {};

@@ -18,6 +18,7 @@ namespace zep {
 /// library's reply check. By-reference texts receive the server's new value.
 class TTransferContabilServer {
 public:
+    /// Codes and other texts; they are copied into the request.
     using TText = std::string_view;
 
     /// Calls go through `conn`, which must outlive this object.

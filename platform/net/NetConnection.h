@@ -35,6 +35,7 @@ private:
 TArg Arg();
 TArg Arg(std::string_view text);
 TArg Arg(const char* text);
+TArg Arg(const std::string& text);
 TArg Arg(double number);
 TArg Arg(TDateTime date);
 /// A field or parameter value: Null is sent empty.

@@ -10,12 +10,14 @@
 ///
 /// A length of 0 or above the maximum message size (a setting of both ends, kDefaultMaxMessageSize
 /// by default) is refused. The server answers a frame whose length is refused with an error reply
-/// (code kErrMessageTooLarge, id null) and closes that connection, since the rest of the stream
-/// can no longer be trusted. A frame whose payload is not valid JSON, or not a request, gets an
-/// error reply (kErrParse or kErrInvalidRequest, id null when unknown) and the connection stays
-/// open. One request is answered before the next one is read: a client sends a request and waits
-/// for its reply, so replies come in the order of the requests. The reply carries the request's
-/// "id"; a reply with another id is a protocol fault and the client drops the connection.
+/// (id null; code kErrMessageTooLarge, or kErrInvalidRequest for 0) and closes that connection,
+/// since the rest of the stream can no longer be trusted. A reply that would exceed the maximum
+/// is replaced by an error reply kErrMessageTooLarge. A frame whose payload is not valid JSON, or
+/// not a request, gets an error reply (kErrParse or kErrInvalidRequest, id null when unknown) and
+/// the connection stays open. One request is answered before the next one is read: a client sends a
+/// request and waits for its reply, so replies come in the order of the requests. The reply carries
+/// the request's "id"; a reply with another id is a protocol fault and the client drops the
+/// connection.
 ///
 /// Request and reply envelopes (JSON-RPC 2.0, notifications and batches are not used):
 ///
@@ -49,18 +51,27 @@
 /// module.open     params {"token": text, "server": text}
 ///                 result true
 ///     Binds this TCP connection to the remote data module named by "server" (for the module,
-///     "Zep00700.rdmTransferContabil"). Any other name is refused with kErrModuleRefused; an unknown
-///     or expired token with kErrSessionExpired. A connection may be bound again (the last binding
-///     holds).
+///     "Zep00700.rdmTransferContabil"). Any other name is refused with kErrModuleRefused; an
+///     unknown or expired token with kErrSessionExpired. A connection may be bound again (the last
+///     binding holds).
 ///
-/// module.call     params {"token": text, "method": text, "args": [value, ...], "byref": [index, ...]}
+/// module.call     params {"token": text, "method": text, "args": [value, ...],
+///                         "byref": [index, ...]}
 ///                 result {"value": value, "byref": {"index": value, ...}}
 ///     Calls a method of the bound module by name with positional arguments. "byref" lists the
-///     0-based indexes of the arguments passed by reference; the reply's "byref" object holds, under
-///     the index written as a decimal text, the new value of those the server changed (an index the
-///     server leaves out keeps the caller's value). An index in a reply that was not passed by
-///     reference makes the reply invalid. The "value" is the method's result: a packet, a number, a
-///     text or empty. Called before module.open on this connection: kErrModuleRefused.
+///     0-based indexes of the arguments passed by reference; the reply's "byref" object holds,
+///     under the index written as a decimal text, the new value of those the server changed (an
+///     index the server leaves out keeps the caller's value). An index in a reply that was not
+///     passed by reference makes the reply invalid. The "value" is the method's result: a packet, a
+///     number, a text or empty. Called before module.open on this connection: kErrModuleRefused.
+///
+/// For example, GetItBem with the company, the operation number and a text by reference:
+///
+///     {"jsonrpc":"2.0","id":12,"method":"module.call","params":{"token":"3f9c...",
+///      "method":"GetItBem","args":[{"t":"text","v":"01"},{"t":"text","v":"000123"},
+///      {"t":"text","v":"TC"}],"byref":[2]}}
+///     {"jsonrpc":"2.0","id":12,"result":{"value":{"t":"packet","v":{"fields":[...],"rows":[...]}},
+///      "byref":{"2":{"t":"text","v":"R"}}}}
 ///
 /// Sessions
 /// --------
@@ -99,7 +110,7 @@ inline constexpr int kErrServer = 1;
 inline constexpr int kErrSessionExpired = 2;
 /// The remote data module is unknown, or no module is bound to this connection.
 inline constexpr int kErrModuleRefused = 3;
-/// The frame's length is 0 or above the maximum message size.
+/// The frame's length, or the reply's, is above the maximum message size.
 inline constexpr int kErrMessageTooLarge = 4;
 
 /// Method names of the envelope.

@@ -22,7 +22,7 @@ struct TRpcServerSettings {
     int Workers = 4;
     /// Largest payload accepted or sent, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
-    /// Time allowed for the rest of a frame once its first byte arrived, so a stalled client
+    /// Time allowed for a frame's payload once its length prefix arrived, so a stalled client
     /// cannot hold a half-read frame forever. Waiting between requests has no limit: a desktop
     /// keeps its connection open while the operator works.
     int FrameTimeoutMs = 30000;

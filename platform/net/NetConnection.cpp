@@ -1,0 +1,150 @@
+#include "platform/net/NetConnection.h"
+
+#include "platform/data/Format.h"
+#include "platform/net/RemoteError.h"
+#include "platform/net/TcpTransport.h"
+#include "platform/net/detail/Texts.h"
+
+#include <algorithm>
+
+namespace plat {
+
+TRemoteValue TArg::Value() const {
+    if (const std::string* const* var = std::get_if<std::string*>(&v_))
+        return TRemoteValue::FromText(**var);
+    return std::get<TRemoteValue>(v_);
+}
+
+TArg Arg() {
+    return TArg(TRemoteValue());
+}
+TArg Arg(std::string_view text) {
+    return TArg(TRemoteValue::FromText(std::string(text)));
+}
+TArg Arg(const char* text) {
+    return Arg(std::string_view(text));
+}
+TArg Arg(const std::string& text) {
+    return Arg(std::string_view(text));
+}
+TArg Arg(double number) {
+    return TArg(TRemoteValue::FromNumber(number));
+}
+TArg Arg(TDateTime date) {
+    return TArg(TRemoteValue::FromDate(date));
+}
+TArg Arg(const TValue& value) {
+    return TArg(TRemoteValue::FromValue(value));
+}
+TArg Arg(TRemoteValue value) {
+    return TArg(std::move(value));
+}
+TArg PacketArg(std::string json) {
+    return json.empty() ? Arg() : TArg(TRemoteValue::FromPacket(std::move(json)));
+}
+TArg Ref(std::string& variable) {
+    return TArg(&variable);
+}
+
+TNetConnection::TNetConnection() : factory_(TTcpTransport::Factory()) {}
+
+TNetConnection::~TNetConnection() {
+    Disconnect();
+}
+
+void TNetConnection::SetTransportFactory(TTransportFactory factory) {
+    factory_ = factory ? std::move(factory) : TTcpTransport::Factory();
+}
+
+bool TNetConnection::Connected() const {
+    return transport_ && transport_->IsOpen();
+}
+
+void TNetConnection::SetConnected(bool connected) {
+    if (connected == Connected())
+        return;
+    if (!connected) {
+        Disconnect();
+        return;
+    }
+    try {
+        Connect();
+    } catch (const EOperatorError& e) {
+        if (throwException_)
+            throw;
+        lastConnectError_ = e.what();
+    }
+}
+
+void TNetConnection::Connect() {
+    Disconnect();
+    if (BeforeConnect)
+        BeforeConnect(*this);
+    std::unique_ptr<ITransport> t = factory_(settings_);
+    t->Connect();
+    try {
+        t->OpenModule(token_, serverName_);
+    } catch (...) {
+        t->Close();
+        throw;
+    }
+    transport_ = std::move(t);
+    lastConnectError_.clear();
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void TNetConnection::Disconnect() noexcept {
+    if (transport_)
+        transport_->Close();
+    transport_.reset();
+}
+
+TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> args) {
+    if (!Connected())
+        Connect();
+    TCallRequest request;
+    request.Method = std::string(method);
+    request.Args.reserve(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        request.Args.push_back(args[i].Value());
+        if (args[i].IsRef())
+            request.ByRef.push_back(i);
+    }
+    TCallReply reply;
+    try {
+        reply = transport_->Call(token_, request);
+    } catch (const ETransportError&) {
+        // The connection is gone; the next call connects afresh (running BeforeConnect).
+        Disconnect();
+        throw;
+    }
+    // Convert every new value before writing any, so a bad one leaves all variables as they were.
+    std::vector<std::pair<std::string*, std::string>> updates;
+    for (const auto& [index, value] : reply.ByRef) {
+        std::string* variable = index < args.size() ? args[index].Variable() : nullptr;
+        if (!variable || value.IsPacket())
+            throw EOperatorError(detail::kInvalidReplyText);
+        updates.emplace_back(variable, ValueToText(value.ToValue()));
+    }
+    for (auto& [variable, text] : updates)
+        *variable = std::move(text);
+    return std::move(reply.Value);
+}
+
+TLoginReply LoginToServer(const TTransportSettings& settings, const std::string& op,
+                          const std::string& password, const TTransportFactory& factory) {
+    std::unique_ptr<ITransport> t =
+        factory ? factory(settings) : TTcpTransport::Factory()(settings);
+    t->Connect();
+    try {
+        TLoginReply reply = t->Login(op, password);
+        t->Close();
+        return reply;
+    } catch (...) {
+        t->Close();
+        throw;
+    }
+}
+
+} // namespace plat

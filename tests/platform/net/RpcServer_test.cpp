@@ -1,0 +1,209 @@
+#include "platform/net/RpcServer.h"
+
+#include "platform/net/InProcessTransport.h"
+#include "platform/net/NetConnection.h"
+#include "platform/net/RemoteError.h"
+#include "tests/platform/net/RawSocket.h"
+#include "tests/platform/net/TestHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace plat {
+namespace {
+
+using test::Frame;
+using test::Prefix;
+using test::TRawSocket;
+
+const std::string kLogin =
+    R"({"jsonrpc":"2.0","id":5,"method":"session.login","params":{"operator":"ana","password":"segredo"}})";
+
+class RpcServerTest : public ::testing::Test {
+protected:
+    void Start(TRpcServerSettings settings = {}) {
+        server = std::make_unique<TRpcServer>(handler, settings);
+        server->Start();
+    }
+    void SetUp() override { Start(); }
+
+    // Sends one payload and returns the reply's payload ("" when the server closed instead).
+    std::string Ask(TRawSocket& s, const std::string& bytes) {
+        s.Send(bytes);
+        std::string reply;
+        return s.ReadFrame(reply) ? reply : std::string();
+    }
+
+    test::TTestHandler handler;
+    std::unique_ptr<TRpcServer> server;
+};
+
+struct BadRequest {
+    const char* Name;
+    std::string Payload;
+    std::string Reply;
+};
+
+class RpcServerBadRequest : public RpcServerTest,
+                            public ::testing::WithParamInterface<BadRequest> {};
+
+// A readable frame with a bad request gets an error reply and the connection carries on.
+TEST_P(RpcServerBadRequest, ErrorReplyAndTheConnectionStaysUsable) {
+    TRawSocket s = TRawSocket::Connect(server->Port());
+    EXPECT_EQ(Ask(s, Frame(GetParam().Payload)), GetParam().Reply);
+    EXPECT_NE(Ask(s, Frame(kLogin)).find(R"("token":"tok-ana")"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RpcServerBadRequest,
+    ::testing::Values(
+        BadRequest{
+            "NotJson", "}{ garbage",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Mensagem malformada recebida pelo servidor de aplicação."}})"},
+        BadRequest{
+            "Latin1", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ol\xE1\"}",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Mensagem malformada recebida pelo servidor de aplicação."}})"},
+        BadRequest{
+            "Batch", "[1,2]",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"},
+        BadRequest{
+            "NoId", R"({"jsonrpc":"2.0","method":"session.login","params":{}})",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"},
+        BadRequest{
+            "OldVersion", R"({"jsonrpc":"1.0","id":3,"method":"session.login"})",
+            R"({"jsonrpc":"2.0","id":3,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"},
+        BadRequest{
+            "UnknownMethod", R"({"jsonrpc":"2.0","id":4,"method":"module.drop","params":{}})",
+            R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Método desconhecido no servidor de aplicação: module.drop."}})"},
+        BadRequest{
+            "MissingParams", R"({"jsonrpc":"2.0","id":6,"method":"session.login"})",
+            R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"Parâmetros inválidos na requisição ao servidor de aplicação."}})"},
+        BadRequest{
+            "ByRefOutOfRange",
+            R"({"jsonrpc":"2.0","id":7,"method":"module.call","params":{"token":"tok-ana","method":"Echo","args":[{"t":"empty"}],"byref":[1]}})",
+            R"({"jsonrpc":"2.0","id":7,"error":{"code":-32602,"message":"Parâmetros inválidos na requisição ao servidor de aplicação."}})"},
+        BadRequest{
+            "CallBeforeOpen",
+            R"({"jsonrpc":"2.0","id":8,"method":"module.call","params":{"token":"tok-ana","method":"Echo","args":[{"t":"empty"}],"byref":[]}})",
+            R"({"jsonrpc":"2.0","id":8,"error":{"code":3,"message":"Módulo remoto não aberto nesta conexão."}})"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RpcServerTest, RefusedLengthIsAnsweredThenThatConnectionAloneCloses) {
+    TRawSocket other = TRawSocket::Connect(server->Port());
+    for (const std::uint32_t length : {std::uint32_t(64u * 1024u * 1024u + 1u), 0xFFFFFFFFu, 0u}) {
+        TRawSocket s = TRawSocket::Connect(server->Port());
+        const std::string reply = Ask(s, Prefix(length));
+        const std::string expected =
+            length == 0
+                ? R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"
+                : R"({"jsonrpc":"2.0","id":null,"error":{"code":4,"message":"Mensagem excede o tamanho máximo permitido (67108864 bytes)."}})";
+        EXPECT_EQ(reply, expected) << length;
+        EXPECT_TRUE(s.PeerClosed()) << length;
+    }
+    EXPECT_NE(Ask(other, Frame(kLogin)).find("tok-ana"), std::string::npos);
+}
+
+TEST_F(RpcServerTest, StalledFrameIsDroppedAfterTheFrameTimeout) {
+    TRpcServerSettings settings;
+    settings.FrameTimeoutMs = 150;
+    Start(settings);
+    TRawSocket s = TRawSocket::Connect(server->Port());
+    s.Send(Prefix(100) + "{\"jsonrpc\"");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(s.PeerClosed(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+TEST_F(RpcServerTest, ReplyAboveTheLimitBecomesAnErrorReply) {
+    TRpcServerSettings settings;
+    settings.MaxMessageSize = 4096;
+    Start(settings);
+    TNetConnection net;
+    net.SetHost("127.0.0.1");
+    net.SetPort(server->Port());
+    net.SetServerName(test::kModule);
+    net.SetToken("tok-ana");
+    try {
+        net.Call("Big", {Arg(10000.0)});
+        FAIL();
+    } catch (const ERemoteError& e) {
+        EXPECT_EQ(e.Code(), rpc::kErrMessageTooLarge);
+        EXPECT_STREQ(e.what(), "Mensagem excede o tamanho máximo permitido (4096 bytes).");
+    }
+    EXPECT_TRUE(net.Call("Big", {Arg(100.0)}).IsPacket()) << "the connection carries on";
+}
+
+// Workers serve connections, not the other way round: idle connections hold no worker, and a
+// slow call on one connection leaves the others answering.
+TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
+    TRpcServerSettings settings;
+    settings.Workers = 2;
+    Start(settings);
+    auto connect = [&](TNetConnection& net) {
+        net.SetHost("127.0.0.1");
+        net.SetPort(server->Port());
+        net.SetServerName(test::kModule);
+        net.SetToken("tok-ana");
+        net.SetConnected(true);
+    };
+    std::vector<std::unique_ptr<TNetConnection>> idle(6);
+    for (auto& n : idle) {
+        n = std::make_unique<TNetConnection>();
+        connect(*n);
+    }
+    std::thread slow([&] {
+        TNetConnection net;
+        connect(net);
+        net.Call("Sleep", {Arg(600.0)});
+    });
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    const auto start = std::chrono::steady_clock::now();
+    for (int c = 0; c < 6; ++c)
+        clients.emplace_back([&, c] {
+            TNetConnection net;
+            connect(net);
+            for (int i = 0; i < 40; ++i) {
+                const std::string text = std::to_string(c) + "/" + std::to_string(i);
+                if (net.Call("Echo", {Arg(text)}).Text() != text)
+                    ++wrong;
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550))
+        << "the other clients must not wait for the slow call";
+    slow.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(handler.opens, 6 + 1 + 6);
+}
+
+TEST_F(RpcServerTest, StopEndsOpenConnectionsAndPortIsReported) {
+    EXPECT_NE(server->Port(), 0);
+    TNetConnection net;
+    net.SetHost("127.0.0.1");
+    net.SetPort(server->Port());
+    net.SetServerName(test::kModule);
+    net.SetToken("tok-ana");
+    net.SetConnected(true);
+    server->Stop();
+    EXPECT_EQ(server->Port(), 0);
+    EXPECT_THROW(net.Call("Echo", {Arg("x")}), ETransportError);
+    server->Stop();
+}
+
+TEST(RpcServer, PortInUseIsAnOperatorError) {
+    test::TTestHandler handler;
+    TRpcServer first(handler);
+    first.Start();
+    TRpcServerSettings settings;
+    settings.Port = first.Port();
+    TRpcServer second(handler, settings);
+    EXPECT_THROW(second.Start(), EOperatorError);
+}
+
+} // namespace
+} // namespace plat

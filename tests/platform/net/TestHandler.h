@@ -1,0 +1,93 @@
+#pragma once
+/// A tiny application server for the network tests.
+
+#include "platform/net/RemoteError.h"
+#include "platform/net/RpcHandler.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plat::test {
+
+inline constexpr const char* kModule = "Zep00700.rdmTransferContabil";
+
+/// Logs in "ana"/"segredo" with token "tok-ana"; accepts only kModule and that token. Methods:
+/// Echo returns its first argument; Swap returns "feito" and sets by-reference argument i to the
+/// text of argument i+1 when there is one; Sleep waits its first argument in milliseconds;
+/// Fail refuses with its first argument as the message; Boom throws a plain exception; Big
+/// returns a packet of about n bytes; BadRef sets a value for argument 0 even when not by
+/// reference.
+class TTestHandler : public IRpcHandler {
+public:
+    TLoginReply Login(const std::string& op, const std::string& password) override {
+        if (op != "ana" || password != "segredo")
+            throw ERemoteError(rpc::kErrServer, "Operador ou senha inválidos.");
+        return {"tok-ana", "ana", "Ana Souza"};
+    }
+
+    void OpenModule(const std::string& token, const std::string& server) override {
+        CheckToken(token);
+        if (server != kModule)
+            throw ERemoteError(rpc::kErrModuleRefused,
+                               "Módulo remoto desconhecido: " + server + ".");
+        ++opens;
+    }
+
+    TCallReply Call(const TCallContext& ctx, const TCallRequest& req) override {
+        CheckToken(ctx.Token);
+        {
+            std::lock_guard lock(mutex);
+            methods.push_back(req.Method);
+        }
+        TCallReply reply;
+        if (req.Method == "Echo") {
+            reply.Value = req.Args.at(0);
+        } else if (req.Method == "Swap") {
+            reply.Value = TRemoteValue::FromText("feito");
+            for (std::size_t i : req.ByRef)
+                if (i + 1 < req.Args.size())
+                    reply.ByRef[i] = req.Args[i + 1];
+        } else if (req.Method == "Sleep") {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(static_cast<int>(req.Args.at(0).Number())));
+            reply.Value = TRemoteValue::FromText("acordei");
+        } else if (req.Method == "Fail") {
+            throw ERemoteError(rpc::kErrServer, req.Args.at(0).Text());
+        } else if (req.Method == "Boom") {
+            throw std::runtime_error("vetor fora dos limites");
+        } else if (req.Method == "Big") {
+            const auto n = static_cast<std::size_t>(req.Args.at(0).Number());
+            reply.Value =
+                TRemoteValue::FromPacket(R"({"fields":[{"name":"X","type":"string"}],"rows":[[")" +
+                                         std::string(n, 'x') + R"("]]})");
+        } else if (req.Method == "BadRef") {
+            reply.ByRef[0] = TRemoteValue::FromText("intruso");
+        } else {
+            throw ERemoteError(rpc::kErrServer, "Método desconhecido: " + req.Method + ".");
+        }
+        return reply;
+    }
+
+    std::vector<std::string> Methods() {
+        std::lock_guard lock(mutex);
+        return methods;
+    }
+
+    std::atomic<int> opens{0};
+
+private:
+    static void CheckToken(const std::string& token) {
+        if (token != "tok-ana")
+            throw ERemoteError(rpc::kErrSessionExpired, "Sessão expirada. Entre novamente.");
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> methods;
+};
+
+} // namespace plat::test

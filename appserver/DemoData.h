@@ -1,0 +1,45 @@
+#pragma once
+/// The demo data set, the asset generator for benchmarks, and the invariants the figures obey.
+
+#include "appserver/Database.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zep::server {
+
+/// What SeedDemo creates beyond its fixed reference data.
+struct TDemoOptions {
+    /// Assets of company "01" and of company "02".
+    int AssetsFirstCompany = 200;
+    int AssetsSecondCompany = 100;
+    /// Password of every demo operator; empty: a random one per operator, reported back.
+    std::string Password;
+};
+
+/// The demo operators and the passwords they were given.
+struct TSeedReport {
+    std::vector<std::pair<std::string, std::string>> Passwords;
+};
+
+/// Seeds a migrated, empty database: two companies with branches, asset groups (depreciating
+/// and not, one without fiscal depreciation), depreciation types, operation types with their
+/// motives and specifications, operators, assets (some fully depreciated, one written off),
+/// ledger accounts and standard histories for both sides, a released lot in a past month and
+/// operations in every situation. Runs in one transaction; throws EOperatorError when the
+/// database already holds companies.
+TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options = {});
+
+/// Adds `count` generated assets to a company that SeedDemo created, numbered after its highest
+/// asset code, with figures that obey CheckInvariants. Returns the codes added.
+std::vector<std::string> GenerateAssets(TDatabase& db, const std::string& company, int count);
+
+/// The invariants of the asset figures, checked over the stored data; one text per violation:
+/// value to depreciate = initial value - value already depreciated >= 0 (accounting and fiscal),
+/// months left = period - months already depreciated >= 0 (both), depreciation start <= last
+/// depreciation <= planned end, and at least one asset whose months already depreciated equal
+/// its group's period.
+std::vector<std::string> CheckInvariants(TDatabase& db);
+
+} // namespace zep::server

@@ -1,0 +1,81 @@
+#include "appserver/Passwords.h"
+
+#include "platform/data/Format.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace zep::server {
+namespace {
+
+void InitSodium() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+std::string Hex(const unsigned char* p, std::size_t n) {
+    std::string out(n * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), p, n);
+    out.pop_back();
+    return out;
+}
+
+} // namespace
+
+std::string HashPassword(std::string_view password) {
+    InitSodium();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return out;
+}
+
+bool VerifyPassword(const std::string& hash, std::string_view password) {
+    InitSodium();
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string RandomHex(std::size_t bytes) {
+    InitSodium();
+    std::string raw(bytes, '\0');
+    randombytes_buf(raw.data(), raw.size());
+    return Hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+}
+
+std::string RandomPassword(std::size_t length) {
+    InitSodium();
+    // No 0/O or 1/l/I: the password is read off a terminal and typed.
+    static constexpr char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+        out += kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    return out;
+}
+
+std::string TokenHash(std::string_view token) {
+    InitSodium();
+    unsigned char h[32];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    return Hex(h, sizeof h);
+}
+
+void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view password) {
+    if (password.empty())
+        throw plat::EOperatorError("A senha não pode ser vazia.");
+    const std::string hash = HashPassword(password);
+    TTransaction tx(db, true);
+    if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
+        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+    db.Exec("INSERT INTO ACESSOOPERADOR (CDOPERADOR, DSHASHSENHA, DTATUSENHA) VALUES (?, ?, ?) "
+            "ON CONFLICT (CDOPERADOR) DO UPDATE SET DSHASHSENHA = excluded.DSHASHSENHA, "
+            "DTATUSENHA = excluded.DTATUSENHA",
+            {plat::TValue(op), plat::TValue(hash), plat::TValue(plat::TClock::Now())});
+    tx.Commit();
+}
+
+} // namespace zep::server

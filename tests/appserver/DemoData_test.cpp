@@ -1,0 +1,136 @@
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "tests/appserver/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using plat::TValue;
+using zep::server::EDbError;
+using zep::server::TProduct;
+
+namespace {
+
+class DemoData : public testing::TestWithParam<TProduct> {
+protected:
+    void SetUp() override {
+        ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+        testDb_ = std::make_unique<zeptest::TTestDatabase>(GetParam());
+        db_ = testDb_->Connect();
+        zep::server::Migrate(*db_);
+    }
+    double Count(const std::string& sql, const std::vector<TValue>& params = {}) {
+        return db_->QueryOne(sql, params)->at(0).Float();
+    }
+    std::unique_ptr<zeptest::TTestDatabase> testDb_;
+    std::unique_ptr<zep::server::TDatabase> db_;
+};
+
+TEST_P(DemoData, MigrationIsIdempotentAndRecordsItsVersion) {
+    EXPECT_EQ(zep::server::SchemaVersion(*db_), zep::db::LatestVersion());
+    EXPECT_TRUE(zep::server::Migrate(*db_).empty());
+}
+
+TEST_P(DemoData, SeededFiguresObeyTheInvariants) {
+    zep::server::TDemoOptions options;
+    options.Password = "demo";
+    zep::server::SeedDemo(*db_, options);
+    EXPECT_EQ(zep::server::CheckInvariants(*db_), std::vector<std::string>{});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM BEMATIVO"), 300);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM BEMATIVO WHERE DTBAIXATOTABEMA IS NOT NULL"), 2);
+    EXPECT_GT(Count("SELECT COUNT(*) FROM BEMATIVO WHERE VRFALTADEPBEM = 0 AND QTMESDEPBEM > 0"), 0);
+    for (const char* situation : {"1", "2", "4"})
+        EXPECT_GT(Count("SELECT COUNT(*) FROM CAPAOPERABEM WHERE IDSITCAPAOPER = ?",
+                        {TValue(situation)}),
+                  0)
+            << situation;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LOTECTBL WHERE IDLIBLOTECTBL = 'S'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM GRUPOBEM WHERE IDDEPRECIAGRBEM = 'S' AND "
+                    "IDDEPRECIAFISC = 'N' AND CDEMPRESA = '01'"),
+              1);
+    // A second seeding would duplicate everything: refused, nothing added.
+    EXPECT_THROW(zep::server::SeedDemo(*db_, options), plat::EOperatorError);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM BEMATIVO"), 300);
+}
+
+TEST_P(DemoData, GeneratedAssetsContinueTheCodesAndKeepTheInvariants) {
+    zep::server::TDemoOptions options;
+    options.Password = "demo";
+    options.AssetsFirstCompany = 10;
+    options.AssetsSecondCompany = 1;
+    zep::server::SeedDemo(*db_, options);
+    const auto codes = zep::server::GenerateAssets(*db_, "01", 250);
+    ASSERT_EQ(codes.size(), 250u);
+    EXPECT_EQ(codes.front(), "0000000011");
+    EXPECT_EQ(zep::server::CheckInvariants(*db_), std::vector<std::string>{});
+}
+
+TEST_P(DemoData, TheBatchQueriesMatchCodesBySubstringOnBothProducts) {
+    zep::server::TDemoOptions options;
+    options.Password = "demo";
+    zep::server::SeedDemo(*db_, options);
+    // The asset query of the batch run, as the module sends it.
+    const char* sql =
+        "SELECT CDBEMATIVO, QTATUABEMATIVO, CDGRUPOBEM, QTMESDEPBEM,VRTAXANODEPBEM, "
+        "VRFALTADEPBEM,CDTIPODEPREC FROM BEMATIVO WHERE CDEMPRESA = ? AND "
+        "((INSTR(?, CDGRUPOBEM) <> 0) OR (? = 'T')) AND ((INSTR(?, CDBEMATIVO) <> 0) OR (? = 'T')) "
+        "AND ((INSTR(?, CDFILIAL) <> 0) OR (? = 'T')) ORDER BY CDPATRIBEMATIVO";
+    auto run = [&](const std::string& groups, const std::string& assets, const std::string& branches) {
+        return db_->Query(sql, {TValue("01"), TValue(groups), TValue(groups), TValue(assets),
+                                TValue(assets), TValue(branches), TValue(branches)});
+    };
+    EXPECT_EQ(run("T", "T", "T").size(), 200u);
+    // Lists are separated: codes of one width run together would match across their borders.
+    const auto listed = run("T", "0000000002;0000000003", "T");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0][0].Text(), "0000000002"); // a code, still text with its zeros
+    for (const auto& row : run("000002;000003", "T", "0001"))
+        EXPECT_TRUE(row[2].Text() == "000002" || row[2].Text() == "000003");
+}
+
+struct ConstraintCase {
+    const char* Name;
+    const char* Sql;
+    EDbError::TKind Kind;
+};
+
+class SchemaConstraints : public testing::TestWithParam<std::tuple<TProduct, ConstraintCase>> {};
+
+TEST_P(SchemaConstraints, RefuseValuesOutsideTheirDomains) {
+    const auto [product, c] = GetParam();
+    ZEP_SKIP_UNLESS_PRODUCT(product);
+    zeptest::TTestDatabase testDb(product);
+    auto db = testDb.Connect();
+    zep::server::Migrate(*db);
+    db->ExecScript("INSERT INTO EMPRESA VALUES ('01', 'Empresa'); "
+                   "INSERT INTO TIPOOPERBEM VALUES ('01', '000009', 'Transf.', '09')");
+    try {
+        db->ExecScript(c.Sql);
+        ADD_FAILURE() << c.Name << " was accepted";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Kind(), c.Kind) << e.what();
+    }
+}
+
+const ConstraintCase kConstraintCases[] = {
+    {"ShortCompanyCode", "INSERT INTO EMPRESA VALUES ('1', 'X')", EDbError::TKind::Check},
+    {"DuplicateCompany", "INSERT INTO EMPRESA VALUES ('01', 'X')", EDbError::TKind::Unique},
+    {"MotiveOfUnknownType", "INSERT INTO MOTIVOOPER VALUES ('01', '000006', '000001', 'M')",
+     EDbError::TKind::ForeignKey},
+    {"GroupFlagOutsideDomain", "INSERT INTO GRUPOBEM VALUES ('01', '000001', 'G', 60, 'X', 'S', 60)",
+     EDbError::TKind::Check},
+    {"MissingName", "INSERT INTO EMPRESA (CDEMPRESA) VALUES ('02')", EDbError::TKind::NotNull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Products, DemoData,
+                         testing::Values(TProduct::SQLite, TProduct::PostgreSQL),
+                         zeptest::ProductName);
+INSTANTIATE_TEST_SUITE_P(
+    Products, SchemaConstraints,
+    testing::Combine(testing::Values(TProduct::SQLite, TProduct::PostgreSQL),
+                     testing::ValuesIn(kConstraintCases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == TProduct::SQLite ? "SQLite_" : "PostgreSQL_") +
+               std::get<1>(info.param).Name;
+    });
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "tests/appserver/TestDatabase.h"
+
+#include "tests/support/PgTest.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace zeptest {
+
+using zep::server::TProduct;
+
+TTestDatabase::TTestDatabase(TProduct product) {
+    static std::atomic<int> counter{0};
+    const std::string unique = std::to_string(getpid()) + "_" + std::to_string(++counter);
+    settings_.Product = product;
+    if (product == TProduct::SQLite) {
+        char pattern[] = "/tmp/zep-appserver-test.XXXXXX";
+        folder_ = mkdtemp(pattern);
+        settings_.Path = folder_ + "/zep.db";
+        return;
+    }
+    schema_ = "zt_" + unique;
+    zep::server::TDbSettings admin;
+    admin.Product = product;
+    admin.ConnInfo = PgConnString();
+    zep::server::TDatabase::Open(admin)->ExecScript("CREATE SCHEMA " + schema_);
+    settings_.ConnInfo = PgConnString() + " options='-c search_path=" + schema_ + "'";
+}
+
+TTestDatabase::~TTestDatabase() {
+    try {
+        if (!folder_.empty()) {
+            std::filesystem::remove_all(folder_);
+        } else if (!schema_.empty()) {
+            zep::server::TDbSettings admin;
+            admin.Product = TProduct::PostgreSQL;
+            admin.ConnInfo = PgConnString();
+            zep::server::TDatabase::Open(admin)->ExecScript("DROP SCHEMA " + schema_ + " CASCADE");
+        }
+    } catch (...) {
+        // A leftover temporary schema or folder is harmless; a throwing destructor is not.
+    }
+}
+
+std::string TTestDatabase::Url() const {
+    return settings_.Product == TProduct::SQLite ? "sqlite:" + settings_.Path
+                                                 : "postgresql:" + settings_.ConnInfo;
+}
+
+std::string ProductName(const testing::TestParamInfo<TProduct>& info) {
+    return info.param == TProduct::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+} // namespace zeptest

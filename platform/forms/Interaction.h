@@ -4,9 +4,12 @@
 #include "platform/forms/Graphics.h"
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
+class TDataSet;
+class TDataSource;
 class TForm;
 
 /// Icon of a message box.
@@ -33,6 +36,18 @@ public:
     virtual void HideBusy() = 0;
     /// The screen cursor changed.
     virtual void CursorChanged(TCursor cursor) = 0;
+
+    /// The lookup dialog: offers the rows of the source's open, non-empty dataset (its visible
+    /// fields as columns, with their labels and widths) under a title. True when the operator
+    /// chose a row, which is then the dataset's current row; false when cancelled.
+    virtual bool ChooseRow(TDataSource& source, const std::string& title) = 0;
+    /// The multi-choice list dialog: the rows with a mark each; `chosen` holds the keys (values
+    /// of keyField) marked on entry and, when the operator confirms, the keys marked on return
+    /// in the dataset's order. False when cancelled (`chosen` unchanged).
+    virtual bool ChooseRows(TDataSource& source, const std::string& keyField,
+                            const std::string& title, std::vector<std::string>& chosen) = 0;
+    /// The search dialog on an open dataset: the row the operator finds becomes current.
+    virtual void Search(TDataSet& dataset) = 0;
 };
 
 } // namespace plat

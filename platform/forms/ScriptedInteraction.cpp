@@ -1,5 +1,6 @@
 #include "platform/forms/ScriptedInteraction.h"
 
+#include "platform/data/DataSource.h"
 #include "platform/forms/Form.h"
 
 namespace plat {
@@ -20,8 +21,18 @@ const char* IconName(TMsgIcon icon) {
 
 namespace {
 std::string Describe(const TShownDialog& d) {
-    if (d.What == TShownDialog::Kind::Modal)
+    switch (d.What) {
+    case TShownDialog::Kind::Modal:
         return "modal form \"" + d.Text + "\"";
+    case TShownDialog::Kind::Lookup:
+        return "lookup dialog \"" + d.Text + "\"";
+    case TShownDialog::Kind::List:
+        return "list dialog \"" + d.Text + "\"";
+    case TShownDialog::Kind::Search:
+        return "search dialog";
+    case TShownDialog::Kind::Message:
+        break;
+    }
     return std::string(IconName(d.Icon)) + " box \"" + d.Text + "\"";
 }
 } // namespace
@@ -69,7 +80,7 @@ TScriptedInteraction::Expectation TScriptedInteraction::Next(const TShownDialog&
     Expectation e = std::move(expected_.front());
     expected_.pop_front();
     bool same = e.Dialog.What == shown.What && e.Dialog.Text == shown.Text &&
-                (shown.What == TShownDialog::Kind::Modal || e.Dialog.Icon == shown.Icon);
+                (shown.What != TShownDialog::Kind::Message || e.Dialog.Icon == shown.Icon);
     if (!same)
         throw EUnexpectedDialog("unexpected " + Describe(shown) + " (expected " +
                                 Describe(e.Dialog) + ")");
@@ -89,8 +100,8 @@ int TScriptedInteraction::MessageBox(const std::string& text, const std::string&
 }
 
 int TScriptedInteraction::ShowModal(TForm& form) {
-    Expectation e = Next({TShownDialog::Kind::Modal, form.Caption(), TMsgIcon::Information,
-                          TMsgButtons::OK});
+    Expectation e =
+        Next({TShownDialog::Kind::Modal, form.Caption(), TMsgIcon::Information, TMsgButtons::OK});
     if (e.Drive)
         e.Drive(form);
     if (form.Modal())
@@ -109,6 +120,62 @@ void TScriptedInteraction::HideBusy() {
     --busyDepth_;
 }
 
-void TScriptedInteraction::CursorChanged(TCursor cursor) { cursors_.push_back(cursor); }
+void TScriptedInteraction::CursorChanged(TCursor cursor) {
+    cursors_.push_back(cursor);
+}
+
+TScriptedInteraction& TScriptedInteraction::ExpectLookup(std::string title,
+                                                         std::function<bool(TDataSet&)> choose) {
+    Expectation e;
+    e.Dialog = {TShownDialog::Kind::Lookup, std::move(title), TMsgIcon::Information,
+                TMsgButtons::OK};
+    e.Choose = std::move(choose);
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+TScriptedInteraction&
+TScriptedInteraction::ExpectList(std::string title,
+                                 std::function<bool(TDataSet&, std::vector<std::string>&)> choose) {
+    Expectation e;
+    e.Dialog = {TShownDialog::Kind::List, std::move(title), TMsgIcon::Information, TMsgButtons::OK};
+    e.ChooseMany = std::move(choose);
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+TScriptedInteraction& TScriptedInteraction::ExpectSearch(std::function<void(TDataSet&)> find) {
+    Expectation e;
+    e.Dialog = {TShownDialog::Kind::Search, {}, TMsgIcon::Information, TMsgButtons::OK};
+    e.Find = std::move(find);
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+bool TScriptedInteraction::ChooseRow(TDataSource& source, const std::string& title) {
+    Expectation e =
+        Next({TShownDialog::Kind::Lookup, title, TMsgIcon::Information, TMsgButtons::OK});
+    if (!source.DataSet())
+        throw EScriptFailure("lookup dialog \"" + title + "\" has no dataset");
+    return e.Choose ? e.Choose(*source.DataSet()) : false;
+}
+
+bool TScriptedInteraction::ChooseRows(TDataSource& source, const std::string&,
+                                      const std::string& title, std::vector<std::string>& chosen) {
+    Expectation e = Next({TShownDialog::Kind::List, title, TMsgIcon::Information, TMsgButtons::OK});
+    if (!source.DataSet())
+        throw EScriptFailure("list dialog \"" + title + "\" has no dataset");
+    std::vector<std::string> keys = chosen;
+    if (!e.ChooseMany || !e.ChooseMany(*source.DataSet(), keys))
+        return false;
+    chosen = std::move(keys);
+    return true;
+}
+
+void TScriptedInteraction::Search(TDataSet& dataset) {
+    Expectation e = Next({TShownDialog::Kind::Search, {}, TMsgIcon::Information, TMsgButtons::OK});
+    if (e.Find)
+        e.Find(dataset);
+}
 
 } // namespace plat

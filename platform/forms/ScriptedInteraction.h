@@ -19,9 +19,9 @@ public:
 
 /// One dialog shown through the port.
 struct TShownDialog {
-    enum class Kind { Message, Modal };
+    enum class Kind { Message, Modal, Lookup, List, Search };
     Kind What = Kind::Message;
-    std::string Text; ///< message text, or the form's caption
+    std::string Text; ///< message text, the form's caption, or the dialog's title
     TMsgIcon Icon = TMsgIcon::Information;
     TMsgButtons Buttons = TMsgButtons::OK;
 };
@@ -43,6 +43,17 @@ public:
     /// Expects a modal form with this caption; `drive` acts on it and must close it.
     TScriptedInteraction& ExpectModal(std::string caption, std::function<void(TForm&)> drive);
 
+    /// Expects the lookup dialog with this title; `choose` acts on the offered dataset (moves
+    /// to a row) and returns whether the operator chose it.
+    TScriptedInteraction& ExpectLookup(std::string title, std::function<bool(TDataSet&)> choose);
+    /// Expects the list dialog with this title; `choose` gets the offered dataset and the keys
+    /// marked on entry, changes them, and returns whether the operator confirmed.
+    TScriptedInteraction&
+    ExpectList(std::string title,
+               std::function<bool(TDataSet&, std::vector<std::string>& chosen)> choose);
+    /// Expects the search dialog; `find` moves the dataset to the row found.
+    TScriptedInteraction& ExpectSearch(std::function<void(TDataSet&)> find);
+
     /// Dialogs still expected.
     std::vector<std::string> Pending() const;
     /// Everything shown so far.
@@ -60,12 +71,19 @@ public:
     void ShowBusy(int kind) override;
     void HideBusy() override;
     void CursorChanged(TCursor cursor) override;
+    bool ChooseRow(TDataSource& source, const std::string& title) override;
+    bool ChooseRows(TDataSource& source, const std::string& keyField, const std::string& title,
+                    std::vector<std::string>& chosen) override;
+    void Search(TDataSet& dataset) override;
 
 private:
     struct Expectation {
         TShownDialog Dialog;
         int Reply = mrOk;
         std::function<void(TForm&)> Drive;
+        std::function<bool(TDataSet&)> Choose;
+        std::function<bool(TDataSet&, std::vector<std::string>&)> ChooseMany;
+        std::function<void(TDataSet&)> Find;
     };
     Expectation Next(const TShownDialog& shown);
 

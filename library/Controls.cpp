@@ -1,0 +1,49 @@
+#include "library/Controls.h"
+
+#include "library/Lookup.h"
+
+#include "platform/data/Format.h"
+
+namespace {
+
+// A masked date edit's text is blank, a valid date, or an impossible one.
+void CheckDateText(plat::TMaskEdit& edit) {
+    if (edit.IsEmptyText())
+        return;
+    plat::TDateTime d;
+    if (plat::TryTextToDateTime(edit.Text(), d))
+        return;
+    if (edit.CanFocus() && !edit.Focused())
+        edit.SetFocus();
+    throw plat::EConvertError(kInvalidDateText);
+}
+
+} // namespace
+
+void TDateEditPlus::CheckValidDate() { CheckDateText(*this); }
+
+void TDBDateEditPlus::CheckValidDate() { CheckDateText(*this); }
+
+void TDBDateEditPlus::WriteToField(plat::TField& f) {
+    if (IsEmptyText())
+        f.Clear();
+    else
+        f.SetAsDateTime(plat::TextToDateTime(Text()));
+}
+
+void TDBDateEditPlus::ShowField(plat::TField* f) {
+    plat::TDateTime d;
+    if (f && !f->IsNull())
+        d = f->AsDateTime().DatePart();
+    SetText(f && !f->IsNull() ? plat::DateToText(d) : std::string(), plat::TChangeEvent::Fire);
+}
+
+void TBtnPesquisa::Click() {
+    plat::TSpeedButton::Click();
+    if (OnBeforePesq)
+        OnBeforePesq(*this);
+    if (!DataSource)
+        return;
+    if (Pesquisa::Pesquisar(DataSource, Title + "|" + EmptyError, false, true) && OnAfterPesq)
+        OnAfterPesq(*this);
+}

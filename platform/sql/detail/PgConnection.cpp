@@ -1,0 +1,246 @@
+// The PostgreSQL driver.
+
+#include "platform/sql/Connection.h"
+#include "platform/sql/detail/ParamScanner.h"
+#include "platform/sql/detail/ResultTyping.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+namespace plat {
+
+namespace {
+
+// Type OIDs of the built-in types (pg_type.oid; fixed across server versions).
+enum : Oid {
+    kBool = 16,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+struct TResultCloser {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using TResult = std::unique_ptr<PGresult, TResultCloser>;
+
+std::string Trimmed(const char* s) {
+    std::string out = s ? s : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+void FieldTypeOf(Oid type, int typmod, TFieldDef& def) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        def.DataType = TFieldType::Integer;
+        break;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        def.DataType = TFieldType::Float;
+        break;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        def.DataType = TFieldType::DateTime;
+        break;
+    case kVarchar:
+    case kBpchar:
+        def.DataType = TFieldType::String;
+        // The type modifier of a character type is its length plus the 4-byte header size.
+        def.Size = typmod >= 4 ? typmod - 4 : 0;
+        break;
+    default: // text, bool, unknown ('' AS X) and anything else arrive as their text
+        def.DataType = TFieldType::String;
+        break;
+    }
+}
+
+// Unquoted names arrive folded to lower case; the statements write them in upper case.
+std::string ColumnName(const char* name) {
+    std::string s = name;
+    bool lower = false;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z')
+            return s;
+        lower = lower || (c >= 'a' && c <= 'z');
+    }
+    return lower ? detail::UpperName(s) : s;
+}
+
+// Notices ("relation already exists, skipping") are informational and not the operator's
+// business; the default processor would write them to the standard error.
+void IgnoreNotice(void*, const char*) {}
+
+class TPgConnection final : public TDbConnection {
+public:
+    explicit TPgConnection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            const std::string msg = conn_ ? Trimmed(PQerrorMessage(conn_)) : "sem memória";
+            PQfinish(conn_);
+            throw ESqlError("Não foi possível conectar ao banco de dados: " + msg, "08001", 0);
+        }
+        PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+        try {
+            if (PQsetClientEncoding(conn_, "UTF8") != 0)
+                FailConnection();
+            ExecScript("SET DateStyle TO ISO, YMD");
+        } catch (...) {
+            PQfinish(conn_);
+            throw;
+        }
+    }
+
+    ~TPgConnection() override { PQfinish(conn_); }
+
+    TDbProduct Product() const override { return TDbProduct::PostgreSQL; }
+
+    std::int64_t Execute(std::string_view sql, const TParams& params) override {
+        TResult r = Run(sql, params);
+        const char* n = PQcmdTuples(r.get());
+        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    }
+
+    TResultSet Query(std::string_view sql, const TParams& params,
+                     const std::vector<TFieldDef>& declared) override {
+        TResult r = Run(sql, params);
+        PGresult* res = r.get();
+        const int n = PQnfields(res);
+        const int rows = PQntuples(res);
+        TResultSet out;
+        out.Fields.reserve(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            std::string name = ColumnName(PQfname(res, c));
+            if (const TFieldDef* d = detail::FindDeclared(declared, name)) {
+                out.Fields.push_back(*d);
+                continue;
+            }
+            TFieldDef def(std::move(name));
+            FieldTypeOf(PQftype(res, c), PQfmod(res, c), def);
+            out.Fields.push_back(std::move(def));
+        }
+        out.Rows.reserve(static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i) {
+            auto& row = out.Rows.emplace_back();
+            row.reserve(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                const TFieldDef& def = out.Fields[static_cast<std::size_t>(c)];
+                if (PQgetisnull(res, i, c)) {
+                    row.emplace_back();
+                    continue;
+                }
+                const std::string_view text(PQgetvalue(res, i, c),
+                                            static_cast<std::size_t>(PQgetlength(res, i, c)));
+                row.push_back(detail::ValueFromText(text, def.DataType, def.Name));
+            }
+        }
+        return out;
+    }
+
+    void ExecScript(std::string_view sql) override {
+        const std::string text(sql);
+        TResult r(PQexec(conn_, text.c_str()));
+        Check(r);
+    }
+
+    void Begin() override { StartTransaction(); }
+    // Rows PostgreSQL reads are not locked against later writes of the same transaction the way
+    // SQLite's deferred transactions are, so a plain BEGIN serves writers too.
+    void BeginImmediate() override { StartTransaction(); }
+
+    void Commit() override {
+        if (!InTransaction())
+            throw EDatabaseError("Não há transação aberta nesta conexão.");
+        // COMMIT of a transaction that failed ends it with a rollback and reports success; the
+        // caller must learn that its work was lost.
+        const bool failed = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+        ExecScript("COMMIT");
+        if (failed)
+            throw ESqlError("A transação foi desfeita por um erro anterior.", "25P02", 0);
+    }
+
+    void Rollback() override {
+        if (InTransaction())
+            ExecScript("ROLLBACK");
+    }
+
+    bool InTransaction() const override {
+        const auto s = PQtransactionStatus(conn_);
+        return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    void SetBusyTimeout(int) override {}
+
+private:
+    [[noreturn]] void FailConnection() const {
+        throw ESqlError(Trimmed(PQerrorMessage(conn_)), "08006", 0);
+    }
+
+    void Check(const TResult& r) const {
+        if (!r)
+            FailConnection();
+        const auto status = PQresultStatus(r.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+            status == PGRES_EMPTY_QUERY)
+            return;
+        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        throw ESqlError(Trimmed(PQresultErrorMessage(r.get())), state ? state : "", 0);
+    }
+
+    void StartTransaction() {
+        if (InTransaction())
+            throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
+        ExecScript("BEGIN");
+    }
+
+    TResult Run(std::string_view sql, const TParams& params) {
+        const auto scanned = detail::ScanNamedParams(sql, detail::TPlaceholderStyle::PostgreSQL);
+        const auto values = detail::ParamsInOrder(scanned, params);
+        std::vector<std::string> texts;
+        std::vector<const char*> ptrs;
+        texts.reserve(values.size());
+        ptrs.reserve(values.size());
+        for (const TParam* p : values) {
+            if (p->IsNull()) {
+                ptrs.push_back(nullptr);
+            } else {
+                texts.push_back(p->AsString());
+                ptrs.push_back(texts.back().c_str());
+            }
+        }
+        // No parameter types (OID 0): the server infers each from where it stands, so one text
+        // serves a code column, `:P_X = 'T'`, INSTR(:P_LIST, col) and a date comparison alike.
+        TResult r(PQexecParams(conn_, scanned.Text.c_str(), static_cast<int>(ptrs.size()),
+                               nullptr, ptrs.data(), nullptr, nullptr, 0));
+        Check(r);
+        if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY)
+            throw EDatabaseError("O comando SQL está vazio.");
+        return r;
+    }
+
+    PGconn* conn_;
+};
+
+} // namespace
+
+std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo) {
+    return std::make_unique<TPgConnection>(conninfo);
+}
+
+} // namespace plat

@@ -1,0 +1,255 @@
+// The SQLite driver.
+
+#include "platform/sql/Connection.h"
+#include "platform/sql/detail/ParamScanner.h"
+#include "platform/sql/detail/ResultTyping.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+
+namespace plat {
+
+namespace {
+
+using detail::TScannedSql;
+
+struct TStmtCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using TStmt = std::unique_ptr<sqlite3_stmt, TStmtCloser>;
+
+bool Contains(const std::string& upper, const char* word) {
+    return upper.find(word) != std::string::npos;
+}
+
+// The field type of a declared column type, by SQLite's own affinity words plus the date names
+// our schemas use; false when the declaration says nothing (expressions, untyped columns).
+bool TypeOfDecl(const char* decl, TFieldDef& def) {
+    if (!decl || !*decl)
+        return false;
+    const std::string t = detail::UpperName(decl);
+    if (Contains(t, "DATE") || Contains(t, "TIME"))
+        def.DataType = TFieldType::DateTime;
+    else if (Contains(t, "INT"))
+        def.DataType = TFieldType::Integer;
+    else if (Contains(t, "CHAR") || Contains(t, "CLOB") || Contains(t, "TEXT")) {
+        def.DataType = TFieldType::String;
+        const std::size_t open = t.find('(');
+        if (open != std::string::npos)
+            def.Size = std::atoi(t.c_str() + open + 1);
+    } else if (Contains(t, "REAL") || Contains(t, "FLOA") || Contains(t, "DOUB") ||
+               Contains(t, "NUM") || Contains(t, "DEC"))
+        def.DataType = TFieldType::Float;
+    else
+        return false;
+    return true;
+}
+
+TFieldType TypeOfStorage(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return TFieldType::Integer;
+    case SQLITE_FLOAT:
+        return TFieldType::Float;
+    default:
+        return TFieldType::String;
+    }
+}
+
+class TSQLiteConnection final : public TDbConnection {
+public:
+    explicit TSQLiteConnection(const std::string& path) {
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            throw ESqlError("Não foi possível abrir o banco de dados " + path + ": " + msg, {},
+                            rc);
+        }
+        try {
+            sqlite3_extended_result_codes(db_, 1);
+            SetBusyTimeout(5000);
+            ExecScript("PRAGMA foreign_keys = ON");
+            if (path != ":memory:" && !path.empty()) {
+                // WAL lets readers go on while one connection writes; NORMAL sync is safe under
+                // WAL (a power cut can lose only the last commits, never corrupt the file).
+                ExecScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+            }
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
+        }
+    }
+
+    ~TSQLiteConnection() override { sqlite3_close(db_); }
+
+    TDbProduct Product() const override { return TDbProduct::SQLite; }
+
+    std::int64_t Execute(std::string_view sql, const TParams& params) override {
+        TStmt stmt = Prepare(sql, params);
+        const sqlite3_int64 before = sqlite3_total_changes64(db_);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            Fail();
+        // sqlite3_changes keeps the count of the last data change, also after a statement that
+        // changed nothing (DDL, a SELECT): only trust it when this statement changed rows.
+        return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes64(db_);
+    }
+
+    TResultSet Query(std::string_view sql, const TParams& params,
+                     const std::vector<TFieldDef>& declared) override {
+        TStmt stmt = Prepare(sql, params);
+        sqlite3_stmt* s = stmt.get();
+        const int n = sqlite3_column_count(s);
+        TResultSet out;
+        std::vector<bool> typed(static_cast<std::size_t>(n), true);
+        out.Fields.reserve(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            const char* name = sqlite3_column_name(s, c);
+            if (const TFieldDef* d = detail::FindDeclared(declared, name)) {
+                out.Fields.push_back(*d);
+                continue;
+            }
+            TFieldDef def(name);
+            typed[static_cast<std::size_t>(c)] = TypeOfDecl(sqlite3_column_decltype(s, c), def);
+            out.Fields.push_back(std::move(def));
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            auto& row = out.Rows.emplace_back();
+            row.reserve(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                const auto ci = static_cast<std::size_t>(c);
+                const int storage = sqlite3_column_type(s, c);
+                if (!typed[ci] && storage != SQLITE_NULL) {
+                    // An untyped column takes the storage class of its first non-null value.
+                    out.Fields[ci].DataType = TypeOfStorage(storage);
+                    typed[ci] = true;
+                }
+                row.push_back(ColumnValue(s, c, storage, out.Fields[ci]));
+            }
+        }
+        if (rc != SQLITE_DONE)
+            Fail();
+        return out;
+    }
+
+    void ExecScript(std::string_view sql) override {
+        const std::string text(sql);
+        char* err = nullptr;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string msg = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            throw ESqlError(msg, {}, sqlite3_extended_errcode(db_));
+        }
+    }
+
+    void Begin() override { StartTransaction("BEGIN"); }
+    void BeginImmediate() override { StartTransaction("BEGIN IMMEDIATE"); }
+
+    void Commit() override {
+        if (!InTransaction())
+            throw EDatabaseError("Não há transação aberta nesta conexão.");
+        ExecScript("COMMIT");
+    }
+
+    void Rollback() override {
+        // SQLite ends the transaction itself after some failures (a full disk, an interrupted
+        // write); there is then nothing left to roll back.
+        if (InTransaction())
+            ExecScript("ROLLBACK");
+    }
+
+    bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+
+    void SetBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
+
+private:
+    [[noreturn]] void Fail() const {
+        throw ESqlError(sqlite3_errmsg(db_), {}, sqlite3_extended_errcode(db_));
+    }
+
+    void StartTransaction(const char* sql) {
+        if (InTransaction())
+            throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
+        ExecScript(sql);
+    }
+
+    TStmt Prepare(std::string_view sql, const TParams& params) {
+        const TScannedSql scanned = detail::ScanNamedParams(sql, detail::TPlaceholderStyle::SQLite);
+        const auto values = detail::ParamsInOrder(scanned, params);
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, scanned.Text.c_str(), static_cast<int>(scanned.Text.size()),
+                               &raw, &tail) != SQLITE_OK)
+            Fail();
+        TStmt stmt(raw);
+        if (!stmt)
+            throw EDatabaseError("O comando SQL está vazio.");
+        detail::RequireSingleStatement(
+            std::string_view(tail, scanned.Text.data() + scanned.Text.size() - tail));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const TParam& p = *values[i];
+            const int index = static_cast<int>(i) + 1;
+            int rc;
+            if (p.IsNull()) {
+                rc = sqlite3_bind_null(raw, index);
+            } else if (p.ValueKind() == TParam::Kind::Float) {
+                // Whole numbers go as integers, so a text column stores "3" as PostgreSQL does.
+                const double d =
+                    detail::ValueFromText(p.AsString(), TFieldType::Float, p.Name()).Float();
+                rc = d == std::trunc(d) && std::fabs(d) < 9007199254740992.0
+                         ? sqlite3_bind_int64(raw, index, static_cast<sqlite3_int64>(d))
+                         : sqlite3_bind_double(raw, index, d);
+            } else {
+                const std::string text = p.AsString();
+                rc = sqlite3_bind_text(raw, index, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                Fail();
+        }
+        return stmt;
+    }
+
+    static TValue ColumnValue(sqlite3_stmt* s, int c, int storage, const TFieldDef& def) {
+        switch (storage) {
+        case SQLITE_NULL:
+            return TValue();
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, c);
+            if (def.DataType == TFieldType::Integer || def.DataType == TFieldType::Float)
+                return TValue(d);
+            if (def.DataType == TFieldType::String)
+                return TValue(storage == SQLITE_INTEGER
+                                  ? std::to_string(sqlite3_column_int64(s, c))
+                                  : detail::NumberText(d));
+            // Dates are kept as ISO text; a number in a date column is a fault of the data.
+            throw EDatabaseError("O valor " + detail::NumberText(d) + " da coluna " + def.Name +
+                                 " não é uma data.");
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            const int len = sqlite3_column_bytes(s, c);
+            return detail::ValueFromText(std::string_view(p ? p : "", static_cast<std::size_t>(len)),
+                                         def.DataType, def.Name);
+        }
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path) {
+    return std::make_unique<TSQLiteConnection>(path);
+}
+
+} // namespace plat

@@ -1,0 +1,347 @@
+#include "platform/sql/Connection.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Format.h"
+#include "platform/sql/Transaction.h"
+#include "tests/platform/sql/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+using namespace plat;
+
+namespace {
+
+// The asset table of the suite's batch statements, in types both products read.
+constexpr const char* kSchema = R"(
+CREATE TABLE BEMATIVO (
+  CDEMPRESA VARCHAR(2) NOT NULL,
+  CDBEMATIVO VARCHAR(10) NOT NULL,
+  CDPATRIBEMATIVO VARCHAR(20),
+  NMBEMATIVO VARCHAR(50),
+  CDGRUPOBEM VARCHAR(6),
+  CDFILIAL VARCHAR(4),
+  QTATUABEMATIVO INTEGER,
+  VRFALTADEPBEM NUMERIC(15,2),
+  VRTAXANODEPBEM DOUBLE PRECISION,
+  DTAQUISICAO TIMESTAMP,
+  PRIMARY KEY (CDEMPRESA, CDBEMATIVO));
+INSERT INTO BEMATIVO VALUES ('01','0000000001','P1','Torno','000001','0001',1,100.5,10,NULL);
+INSERT INTO BEMATIVO VALUES ('01','0000000002','P2','Fresa','000002','0002',2,200,20,NULL);
+INSERT INTO BEMATIVO VALUES ('01','0000000003','P3','Prensa','000010','0001',3,300,5.5,NULL);
+INSERT INTO BEMATIVO VALUES ('02','0000000004','P4','Serra','000001','0001',4,400,10,NULL);
+)";
+
+class Connection : public zeptest::TDbTest {
+protected:
+    void SetUp() override {
+        TDbTest::SetUp();
+        if (db)
+            db->ExecScript(kSchema);
+    }
+
+    std::vector<std::string> Column(const TResultSet& r, std::size_t c = 0) {
+        std::vector<std::string> out;
+        for (const auto& row : r.Rows)
+            out.push_back(ValueToText(row.at(c)));
+        return out;
+    }
+};
+
+// ---- named parameters
+
+struct TCompanyCase {
+    const char* company;
+    const char* all;
+    std::vector<std::string> assets;
+};
+
+TEST_P(Connection, CodeOrAllTest) {
+    const std::vector<TCompanyCase> cases{
+        {"01", "F", {"P1", "P2", "P3"}},
+        {"02", "F", {"P4"}},
+        {"99", "T", {"P1", "P2", "P3", "P4"}},
+        {"99", "F", {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = db->Query("SELECT CDPATRIBEMATIVO FROM BEMATIVO "
+                                 "WHERE (CDEMPRESA = :P_CDEMPRESA) OR (:P_TCDEMPRESA = 'T') "
+                                 "ORDER BY CDPATRIBEMATIVO",
+                                 {{"P_CDEMPRESA", c.company}, {"P_TCDEMPRESA", c.all}});
+        EXPECT_EQ(Column(r), c.assets) << c.company << " " << c.all;
+    }
+}
+
+struct TListCase {
+    const char* groups;
+    const char* branches;
+    std::vector<std::string> assets;
+};
+
+// The batch screen's asset statement: each list is "T" for all or codes matched by substring,
+// and each list parameter occurs twice.
+TEST_P(Connection, InstrMembershipLists) {
+    const std::vector<TListCase> cases{
+        {"T", "T", {"P1", "P2", "P3"}},
+        {"000001000010", "T", {"P1", "P3"}},
+        {"000002", "T", {"P2"}},
+        {"T", "0001", {"P1", "P3"}},
+        {"000001", "0002", {}},
+        {"", "T", {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = db->Query(
+            "SELECT '' AS IDMARCADO, CDPATRIBEMATIVO, NMBEMATIVO, CDBEMATIVO FROM BEMATIVO "
+            "WHERE CDEMPRESA = :P_CDEMPRESA "
+            "AND ((INSTR(:P_CDGRUPOS, CDGRUPOBEM) <> 0) OR (:P_CDGRUPOS = 'T')) "
+            "AND ((INSTR(:P_CDFILIAL, CDFILIAL) <> 0) OR (:P_CDFILIAL = 'T')) "
+            "ORDER BY CDPATRIBEMATIVO",
+            {{"P_CDEMPRESA", "01"}, {"P_CDGRUPOS", c.groups}, {"P_CDFILIAL", c.branches}});
+        EXPECT_EQ(Column(r, 1), c.assets) << c.groups << " / " << c.branches;
+    }
+}
+
+// INSTR on PostgreSQL comes from the schema; it must mean what SQLite's built-in means.
+TEST_P(Connection, InstrMeansThePositionOfTheSecondInTheFirst) {
+    const auto r = db->Query("SELECT INSTR('abcabc', 'c'), INSTR('abc', 'x'), INSTR('abc', ''), "
+                             "INSTR('ção', 'o'), INSTR(NULL, 'a')");
+    ASSERT_EQ(r.Rows.size(), 1u);
+    const auto& row = r.Rows[0];
+    EXPECT_EQ(row[0], TValue(3));
+    EXPECT_EQ(row[1], TValue(0));
+    EXPECT_EQ(row[2], TValue(1));
+    EXPECT_EQ(row[3], TValue(3)) << "positions count characters, not bytes";
+    EXPECT_TRUE(row[4].IsNull());
+}
+
+TEST_P(Connection, ValuesWithQuotesAndSqlStayValues) {
+    const std::vector<std::string> values{
+        "O'Brien",
+        "x'; DROP TABLE BEMATIVO; --",
+        "' OR '1'='1",
+        "tem :P_OUTRO dentro",
+        "$1 \\' \" /* ",
+    };
+    int n = 10;
+    for (const auto& v : values) {
+        const std::string code = std::to_string(++n);
+        db->Execute("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, NMBEMATIVO) "
+                    "VALUES ('03', :P_CD, :P_NM)",
+                    {{"P_CD", code}, {"P_NM", v}});
+        const auto r = db->Query("SELECT NMBEMATIVO FROM BEMATIVO WHERE NMBEMATIVO = :P_NM",
+                                 {{"P_NM", v}});
+        ASSERT_EQ(Column(r), std::vector<std::string>{v});
+    }
+    const auto all = db->Query("SELECT COUNT(*) FROM BEMATIVO");
+    EXPECT_EQ(all.Rows.at(0).at(0), TValue(4 + static_cast<int>(values.size())));
+}
+
+TEST_P(Connection, UnsetParameterIsRefusedByName) {
+    TParams params{{"P_CDEMPRESA", "01"}};
+    params.ParamByName("P_FIL"); // created but never given a value
+    try {
+        db->Query("SELECT 1 FROM BEMATIVO WHERE CDEMPRESA = :P_CDEMPRESA AND CDFILIAL = :P_FIL",
+                  params);
+        FAIL() << "ran with an unset parameter";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Parâmetro P_FIL não informado.");
+    }
+}
+
+TEST_P(Connection, NullParameterMatchesNothingButIsSet) {
+    TParams params;
+    params.ParamByName("P_DT").Clear();
+    const auto r = db->Query("SELECT COUNT(*) FROM BEMATIVO WHERE DTAQUISICAO = :P_DT OR "
+                             "(:P_DT IS NULL AND DTAQUISICAO IS NULL)",
+                             params);
+    EXPECT_EQ(r.Rows.at(0).at(0), TValue(4));
+}
+
+// ---- typed parameters and result typing
+
+TEST_P(Connection, TypedParametersRoundTrip) {
+    FormatSettings().DecimalSeparator = ','; // the texts sent must not follow the screen's
+    TParams p;
+    p.ParamByName("P_CD").SetAsString("0000000099");
+    p.ParamByName("P_QT").SetAsInteger(7);
+    p.ParamByName("P_VR").SetAsFloat(1234.25);
+    p.ParamByName("P_TX").SetAsFloat(0.1);
+    const TDateTime when = TDateTime::Encode(2024, 2, 29, 13, 45, 10, 250);
+    p.ParamByName("P_DT").SetAsDateTime(when);
+    EXPECT_EQ(db->Execute("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, QTATUABEMATIVO, "
+                          "VRFALTADEPBEM, VRTAXANODEPBEM, DTAQUISICAO) "
+                          "VALUES ('05', :P_CD, :P_QT, :P_VR, :P_TX, :P_DT)",
+                          p),
+              1);
+
+    const auto r = db->Query("SELECT CDBEMATIVO, QTATUABEMATIVO, VRFALTADEPBEM, VRTAXANODEPBEM, "
+                             "DTAQUISICAO FROM BEMATIVO WHERE DTAQUISICAO >= :P_FROM "
+                             "AND VRTAXANODEPBEM = :P_TX",
+                             {{"P_FROM", "2024-02-29T13:45:10"}, {"P_TX", "0.1"}});
+    ASSERT_EQ(r.Rows.size(), 1u);
+    const std::vector<TFieldType> types{TFieldType::String, TFieldType::Integer,
+                                        TFieldType::Float, TFieldType::Float,
+                                        TFieldType::DateTime};
+    for (std::size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(r.Fields[i].DataType, types[i]) << r.Fields[i].Name;
+    EXPECT_EQ(r.Fields[0].Size, 10);
+    const auto& row = r.Rows[0];
+    EXPECT_EQ(row[0], TValue("0000000099"));
+    EXPECT_EQ(row[1], TValue(7));
+    EXPECT_EQ(row[2], TValue(1234.25));
+    EXPECT_EQ(row[3], TValue(0.1));
+    EXPECT_EQ(row[4], TValue(when));
+}
+
+TEST_P(Connection, DeclaredFieldsFixExpressionTypesAndNames) {
+    db->Execute("UPDATE BEMATIVO SET DTAQUISICAO = :P_DT WHERE CDBEMATIVO = '0000000001'",
+                {{"P_DT", "2023-05-06T00:00:00"}});
+    const std::vector<TFieldDef> declared{{"CHAVE", TFieldType::String, 16},
+                                          {"QUANDO", TFieldType::DateTime},
+                                          {"TOTAL", TFieldType::Float}};
+    const auto r = db->Query("SELECT CDEMPRESA||CDBEMATIVO AS CHAVE, MAX(DTAQUISICAO) AS QUANDO, "
+                             "COUNT(*) AS TOTAL, '' AS IDMARCADO FROM BEMATIVO "
+                             "WHERE CDEMPRESA = :P_E GROUP BY CDEMPRESA, CDBEMATIVO "
+                             "ORDER BY CDBEMATIVO",
+                             {{"P_E", "01"}}, declared);
+    ASSERT_EQ(r.Fields.size(), 4u);
+    EXPECT_EQ(r.Fields[0].Name, "CHAVE");
+    EXPECT_EQ(r.Fields[0].Size, 16);
+    EXPECT_EQ(r.Fields[1].DataType, TFieldType::DateTime);
+    EXPECT_EQ(r.Fields[3].Name, "IDMARCADO") << "names read the same on both products";
+    ASSERT_EQ(r.Rows.size(), 3u);
+    EXPECT_EQ(r.Rows[0][0], TValue("010000000001"));
+    EXPECT_EQ(r.Rows[0][1], TValue(TDateTime::Encode(2023, 5, 6)));
+    EXPECT_TRUE(r.Rows[1][1].IsNull());
+    EXPECT_EQ(r.Rows[0][2], TValue(1));
+    EXPECT_TRUE(r.Rows[0][3].IsNull()) << "an empty text is Null in a dataset";
+}
+
+TEST_P(Connection, QueryIntoDataSetLooksLikeAPacket) {
+    TDataSet ds("cds");
+    ds.AddField({"CDBEMATIVO", TFieldType::String, 10});
+    ds.AddField({"QTATUABEMATIVO", TFieldType::Float});
+    db->Query("SELECT CDBEMATIVO, NMBEMATIVO, QTATUABEMATIVO FROM BEMATIVO "
+              "WHERE CDEMPRESA = :P_E ORDER BY CDBEMATIVO",
+              {{"P_E", "01"}}, ds);
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldCount(), 2) << "undeclared columns are dropped";
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("CDBEMATIVO").AsString(), "0000000003");
+    EXPECT_EQ(ds.FieldByName("QTATUABEMATIVO").AsInteger(), 3);
+}
+
+// ---- errors
+
+struct TErrorCase {
+    const char* label;
+    const char* sql;
+    const char* words;     ///< part of the product's message
+    const char* pgState;   ///< SQLSTATE on PostgreSQL
+    int sqliteCode;        ///< extended result code on SQLite
+};
+
+TEST_P(Connection, ProductErrorsCarryTheProductsMessage) {
+    const std::vector<TErrorCase> cases{
+        {"syntax", "SELEC 1", "syntax error", "42601", 1},
+        {"unknown table", "SELECT * FROM NAOEXISTE", "naoexiste", "42P01", 1},
+        {"duplicate key",
+         "INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO) VALUES ('01', '0000000001')", "", "23505",
+         1555 /* SQLITE_CONSTRAINT_PRIMARYKEY */},
+    };
+    for (const auto& c : cases) {
+        try {
+            db->Execute(c.sql);
+            ADD_FAILURE() << c.label << ": no error";
+        } catch (const ESqlError& e) {
+            std::string msg = e.what();
+            for (char& ch : msg)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_NE(msg.find(c.words), std::string::npos) << c.label << ": " << e.what();
+            if (GetParam() == TDbProduct::PostgreSQL)
+                EXPECT_EQ(e.SqlState(), c.pgState) << c.label;
+            else
+                EXPECT_EQ(e.NativeCode(), c.sqliteCode) << c.label;
+        }
+    }
+}
+
+TEST_P(Connection, SecondStatementIsRefusedAndNothingRuns) {
+    EXPECT_THROW(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; DELETE FROM BEMATIVO",
+                             {{"P_E", "01"}}),
+                 EDatabaseError);
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+    // A trailing semicolon or comment is one statement.
+    EXPECT_EQ(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; -- fim",
+                          {{"P_E", "02"}}),
+              1);
+}
+
+// ---- transactions
+
+TEST_P(Connection, TransactionRollsBackUnlessCommitted) {
+    const auto count = [&] { return db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0]; };
+    try {
+        TTransaction t(*db, TTransaction::TMode::Immediate);
+        EXPECT_EQ(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = '01'"), 3);
+        throw EOperatorError("falhou");
+    } catch (const EOperatorError&) {
+    }
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(count(), TValue(4));
+    {
+        TTransaction t(*db);
+        db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = '02'");
+        t.Commit();
+    }
+    EXPECT_EQ(count(), TValue(3));
+}
+
+TEST_P(Connection, NestedBeginAndStrayCommitAreRefused) {
+    EXPECT_THROW(db->Commit(), EDatabaseError);
+    TTransaction outer(*db);
+    EXPECT_THROW(TTransaction inner(*db), EDatabaseError);
+    EXPECT_TRUE(db->InTransaction()) << "the refused inner begin leaves the outer open";
+}
+
+TEST_P(Connection, ScriptRunsEveryStatement) {
+    db->ExecScript("CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1); INSERT INTO A VALUES (2);");
+    EXPECT_EQ(db->Query("SELECT SUM(X) FROM A").Rows[0][0], TValue(3));
+}
+
+ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Connection);
+
+} // namespace
+
+namespace {
+
+// PostgreSQL abandons a transaction at its first failure and turns its COMMIT into a rollback;
+// SQLite undoes only the failed statement. Either way a commit must not report lost work as done.
+TEST_P(Connection, CommitAfterAFailedStatement) {
+    TTransaction t(*db);
+    db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = '02'");
+    EXPECT_THROW(db->Execute("INSERT INTO NAOEXISTE VALUES (1)"), ESqlError);
+    if (GetParam() == TDbProduct::PostgreSQL) {
+        EXPECT_THROW(t.Commit(), ESqlError);
+        EXPECT_FALSE(db->InTransaction());
+        EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+    } else {
+        t.Commit();
+        EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(3));
+    }
+}
+
+TEST(PostgreSQLOpen, UnreachableServerIsAnErrorWithTheLibrarysMessage) {
+    try {
+        OpenPostgreSQL("host=127.0.0.1 port=1 connect_timeout=2 dbname=x");
+        FAIL();
+    } catch (const ESqlError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("Não foi possível conectar ao banco de dados: ", 0), 0u) << msg;
+        EXPECT_GT(msg.size(), 50u) << "the library's reason follows";
+    }
+}
+
+} // namespace

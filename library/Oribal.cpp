@@ -1,5 +1,7 @@
 #include "library/Oribal.h"
 
+#include "platform/sql/SqlQuery.h"
+
 namespace Oribal {
 namespace {
 TLoginValues& Values() {
@@ -15,6 +17,9 @@ int WebPort() { return Values().Port; }
 std::string Operador() { return Values().Operador; }
 std::string NomeOperador() { return Values().NomeOperador; }
 std::string Sessao() { return Values().Session; }
+
+void SetDatabase(plat::TDbConnection* connection) { plat::SetDefaultConnection(connection); }
+plat::TDbConnection* Database() { return plat::DefaultConnection(); }
 
 std::string DBPict(int kind) {
     if (kind == 2 && !Values().AccountPicture.empty())

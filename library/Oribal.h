@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace plat {
+class TDbConnection;
+}
+
 namespace Oribal {
 
 /// What the shell's login supplies.
@@ -33,6 +37,11 @@ std::string Operador();
 std::string NomeOperador();
 /// The session token every connection presents.
 std::string Sessao();
+/// Sets the shared database connection every query uses (the shell owns it; nullptr clears).
+void SetDatabase(plat::TDbConnection* connection);
+/// The shared database connection (nullptr when none).
+plat::TDbConnection* Database();
+
 /// Edit mask of a kind of code. Kind 2, ledger accounts: the account picture with its literals
 /// stored, so an account is stored and sent as the operator sees it ("9.9.99.999;1;_").
 /// Other kinds have no mask (empty).

@@ -6,7 +6,9 @@
 
 namespace plat {
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 void TScreen::SetCursor(TCursor c) {
     cursor_ = c;
@@ -53,7 +55,9 @@ void TApplication::Dispatch(const std::function<void()>& action) {
         ProcessMessages();
 }
 
-void TApplication::QueueWork(std::function<void()> work) { queue_.push_back(std::move(work)); }
+void TApplication::QueueWork(std::function<void()> work) {
+    queue_.push_back(std::move(work));
+}
 
 void TApplication::ProcessMessages() {
     while (!queue_.empty()) {
@@ -63,7 +67,9 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> f) { owned_.push_back(std::move(f)); }
+void TApplication::AdoptForm(std::unique_ptr<TForm> f) {
+    owned_.push_back(std::move(f));
+}
 
 void TApplication::DestroyForm(TForm* f) {
     if (std::find(forms_.begin(), forms_.end(), f) == forms_.end())
@@ -81,9 +87,13 @@ bool TApplication::OwnsForm(const TForm* f) const {
     return std::any_of(owned_.begin(), owned_.end(), [f](auto& p) { return p.get() == f; });
 }
 
-void TApplication::RegisterForm(TForm* f) { forms_.push_back(f); }
+void TApplication::RegisterForm(TForm* f) {
+    forms_.push_back(f);
+}
 
-void TApplication::UnregisterForm(TForm* f) { std::erase(forms_, f); }
+void TApplication::UnregisterForm(TForm* f) {
+    std::erase(forms_, f);
+}
 
 void TApplication::Reset() {
     queue_.clear();

@@ -115,8 +115,12 @@ private:
 };
 
 /// The application object.
-inline TApplication& Application() { return TApplication::Instance(); }
+inline TApplication& Application() {
+    return TApplication::Instance();
+}
 /// The screen object.
-inline TScreen& Screen() { return TApplication::Instance().Screen(); }
+inline TScreen& Screen() {
+    return TApplication::Instance().Screen();
+}
 
 } // namespace plat

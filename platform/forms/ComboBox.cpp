@@ -4,7 +4,9 @@
 
 namespace plat {
 
-TComboBox::TComboBox() { SetColor(clWindow); }
+TComboBox::TComboBox() {
+    SetColor(clWindow);
+}
 
 void TComboBox::SetItems(std::vector<std::string> items) {
     items_ = std::move(items);
@@ -69,7 +71,9 @@ void TDBComboBox::LoadFromField() {
     SetText(f ? f->Text() : std::string());
 }
 
-void TDBComboBox::WriteToField(TField& f) { f.SetText(Text()); }
+void TDBComboBox::WriteToField(TField& f) {
+    f.SetText(Text());
+}
 
 void TDBComboBox::DoExit() {
     link_.UpdateRecord();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -36,6 +37,14 @@ public:
 protected:
     /// Announces a change of the named property.
     void Changed(std::string_view property);
+    /// Stores a new property value and announces it; returns false when it was already so.
+    template <class V, class U> bool Assign(V& member, U&& value, std::string_view property) {
+        if (member == value)
+            return false;
+        member = std::forward<U>(value);
+        Changed(property);
+        return true;
+    }
 
 private:
     friend class TForm;

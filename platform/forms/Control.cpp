@@ -54,36 +54,26 @@ bool TControl::Contains(const TControl* c) const {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     TBounds b{left, top, width, height};
-    if (b == bounds_)
-        return;
-    bounds_ = b;
-    Changed("Bounds");
+    Assign(bounds_, b, "Bounds");
 }
 
 void TControl::SetAlign(TAlign a) {
-    if (a == align_)
-        return;
-    align_ = a;
-    Changed("Align");
+    Assign(align_, a, "Align");
 }
 
 void TControl::SetEnabled(bool e) {
-    if (e == enabled_)
-        return;
-    enabled_ = e;
-    Changed("Enabled");
-    ReachabilityChanged();
+    if (Assign(enabled_, e, "Enabled"))
+        ReachabilityChanged();
 }
 
 void TControl::SetVisible(bool v) {
-    if (v == visible_)
-        return;
-    visible_ = v;
-    Changed("Visible");
-    ReachabilityChanged();
+    if (Assign(visible_, v, "Visible"))
+        ReachabilityChanged();
 }
 
-bool TControl::Showing() const { return visible_ && (!parent_ || parent_->Showing()); }
+bool TControl::Showing() const {
+    return visible_ && (!parent_ || parent_->Showing());
+}
 
 bool TControl::EnabledInParents() const {
     for (const TControl* c = this; c; c = c->parent_)
@@ -98,17 +88,11 @@ void TControl::ReachabilityChanged() {
 }
 
 void TControl::SetColor(TColor c) {
-    if (c == color_)
-        return;
-    color_ = c;
-    Changed("Color");
+    Assign(color_, c, "Color");
 }
 
 void TControl::SetFont(const TFont& f) {
-    if (f == font_)
-        return;
-    font_ = f;
-    Changed("Font");
+    Assign(font_, f, "Font");
 }
 
 void TControl::SetFontBold(bool b) {
@@ -124,17 +108,11 @@ void TControl::SetFontColor(TColor c) {
 }
 
 void TControl::SetHint(std::string h) {
-    if (h == hint_)
-        return;
-    hint_ = std::move(h);
-    Changed("Hint");
+    Assign(hint_, std::move(h), "Hint");
 }
 
 void TControl::SetCaption(std::string c) {
-    if (c == caption_)
-        return;
-    caption_ = std::move(c);
-    Changed("Caption");
+    Assign(caption_, std::move(c), "Caption");
 }
 
 void TControl::Click() {
@@ -154,20 +132,16 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::SetTabStop(bool t) {
-    if (t == tabStop_)
-        return;
-    tabStop_ = t;
-    Changed("TabStop");
+    Assign(tabStop_, t, "TabStop");
 }
 
 void TWinControl::SetTabOrder(int t) {
-    if (t == tabOrder_)
-        return;
-    tabOrder_ = t;
-    Changed("TabOrder");
+    Assign(tabOrder_, t, "TabOrder");
 }
 
-bool TWinControl::CanFocus() const { return Reachable() && Form() != nullptr; }
+bool TWinControl::CanFocus() const {
+    return Reachable() && Form() != nullptr;
+}
 
 bool TWinControl::Focused() const {
     TForm* f = Form();
@@ -205,6 +179,8 @@ void TWinControl::KeyPress(char32_t key) {
         ApplyChar(key);
 }
 
-bool TWinControl::WantsKey(TKey key, TShiftState) const { return key != vk::Tab; }
+bool TWinControl::WantsKey(TKey key, TShiftState) const {
+    return key != vk::Tab;
+}
 
 } // namespace plat

@@ -1,9 +1,9 @@
 #pragma once
 /// Controls: the visual base class and the windowed controls that take the focus and keys.
 
+#include "platform/data/Value.h"
 #include "platform/forms/Component.h"
 #include "platform/forms/Graphics.h"
-#include "platform/data/Value.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +34,12 @@ using TKey = std::uint16_t;
 /// Virtual key codes the screens and the grid act on.
 namespace vk {
 inline constexpr TKey Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, PageUp = 33,
-                      PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
-                      Down = 40, Insert = 45, Delete = 46, F2 = 113;
+                      PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
+                      Insert = 45, Delete = 46, F2 = 113;
 /// The key code of a letter or digit key ('A'..'Z', '0'..'9').
-constexpr TKey Char(char c) { return static_cast<TKey>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+constexpr TKey Char(char c) {
+    return static_cast<TKey>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
 } // namespace vk
 
 using TNotifyEvent = std::function<void(TControl& sender)>;

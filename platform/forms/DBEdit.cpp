@@ -4,7 +4,7 @@ namespace plat {
 
 void TDBEdit::ShowField(TField* f) {
     // The field's mask applies only while editing; unfocused the display text is shown as is.
-    SetEditMask(f && Focused() ? f->EditMask() : std::string());
+    SetEditMask(f && ShowsEditText() ? f->EditMask() : std::string());
     TDBTextControl<TMaskEdit>::ShowField(f);
 }
 

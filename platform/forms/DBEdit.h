@@ -44,23 +44,35 @@ public:
     TWinControl& FieldControl() override { return *this; }
 
     void DoEnter() override {
+        editText_ = true;
         if (!link_.Modified())
             LoadFromField(); // focused: the edit text
         TBase::DoEnter();
     }
     void DoExit() override {
         link_.UpdateRecord();
+        editText_ = false;
         if (!link_.Modified())
             LoadFromField(); // unfocused again: the display text
-        TBase::DoExit();
+        try {
+            TBase::DoExit();
+        } catch (...) {
+            // The exit handler keeps the focus here: back to the edit text.
+            editText_ = this->Focused();
+            if (!link_.Modified())
+                LoadFromField();
+            throw;
+        }
     }
+    /// True while the control shows the field's edit text (between enter and exit).
+    bool ShowsEditText() const { return editText_; }
 
 protected:
     /// Fills the control from a field (nullptr: empty).
     virtual void ShowField(TField* f) {
         std::string t;
         if (f)
-            t = this->Focused() ? f->Text() : f->DisplayText();
+            t = editText_ ? f->Text() : f->DisplayText();
         TBase::SetText(t, TChangeEvent::Fire);
     }
     bool BeginTyping() override { return TBase::BeginTyping() && link_.Edit(); }
@@ -72,6 +84,7 @@ protected:
 
     TFieldDataLink link_;
     bool loading_ = false;
+    bool editText_ = false;
 };
 
 /// A data-bound edit; focused, it uses its field's edit mask when the field has one.

@@ -6,9 +6,13 @@
 
 namespace plat {
 
-TCustomEdit::TCustomEdit() { SetColor(clWindow); }
+TCustomEdit::TCustomEdit() {
+    SetColor(clWindow);
+}
 
-std::string TCustomEdit::Text() const { return detail::ToU8(text_); }
+std::string TCustomEdit::Text() const {
+    return detail::ToU8(text_);
+}
 
 void TCustomEdit::SetText(std::string_view s, TChangeEvent ev) {
     std::u32string t = detail::ToU32(s);
@@ -18,11 +22,7 @@ void TCustomEdit::SetText(std::string_view s, TChangeEvent ev) {
 
 void TCustomEdit::StoreText(std::u32string t, int caret, TChangeEvent ev) {
     caret_ = std::clamp(caret, 0, static_cast<int>(t.size()));
-    if (t == text_)
-        return;
-    text_ = std::move(t);
-    Changed("Text");
-    if (ev == TChangeEvent::Fire)
+    if (Assign(text_, std::move(t), "Text") && ev == TChangeEvent::Fire)
         Change();
 }
 
@@ -32,10 +32,7 @@ void TCustomEdit::SetMaxLength(int n) {
 }
 
 void TCustomEdit::SetReadOnly(bool r) {
-    if (r == readOnly_)
-        return;
-    readOnly_ = r;
-    Changed("ReadOnly");
+    Assign(readOnly_, r, "ReadOnly");
 }
 
 void TCustomEdit::SetSelStart(int pos) {

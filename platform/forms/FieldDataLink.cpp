@@ -21,8 +21,12 @@ struct FlagScope {
 };
 } // namespace
 
-IFieldFocusTarget::IFieldFocusTarget() { Targets().push_back(this); }
-IFieldFocusTarget::~IFieldFocusTarget() { std::erase(Targets(), this); }
+IFieldFocusTarget::IFieldFocusTarget() {
+    Targets().push_back(this);
+}
+IFieldFocusTarget::~IFieldFocusTarget() {
+    std::erase(Targets(), this);
+}
 
 void FocusFieldControl(TField& field) {
     auto targets = Targets();
@@ -33,7 +37,8 @@ void FocusFieldControl(TField& field) {
 
 TFieldDataLink::TFieldDataLink(IFieldControl& control) : control_(control) {}
 
-TFieldDataLink::~TFieldDataLink() { SetDataSource(nullptr); }
+// The base destructor detaches without notifying: the control is going away too.
+TFieldDataLink::~TFieldDataLink() = default;
 
 void TFieldDataLink::Bind(TDataSource* source, std::string fieldName) {
     if (source == DataSource() && detail::SameName(fieldName, fieldName_))
@@ -95,7 +100,9 @@ void TFieldDataLink::DataChanged(TField* field) {
     control_.LoadFromField();
 }
 
-void TFieldDataLink::UpdateData() { UpdateRecord(); }
+void TFieldDataLink::UpdateData() {
+    UpdateRecord();
+}
 
 bool TFieldDataLink::FocusField(TField& field) {
     if (&field != Field())

@@ -39,17 +39,11 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 }
 
 void TForm::SetFormStyle(TFormStyle s) {
-    if (s == style_)
-        return;
-    style_ = s;
-    Changed("FormStyle");
+    Assign(style_, s, "FormStyle");
 }
 
 void TForm::SetWindowState(TWindowState s) {
-    if (s == windowState_)
-        return;
-    windowState_ = s;
-    Changed("WindowState");
+    Assign(windowState_, s, "WindowState");
 }
 
 void TForm::SetMenu(TMainMenu* m) {
@@ -181,7 +175,9 @@ void TForm::SetFocusTo(TWinControl* b) {
         if (active_ != b)
             return;
     }
-    b->DoEnter();
+    // A container taking the focus from one of its own controls already held it: no enter.
+    if (!(a && b->Contains(a)))
+        b->DoEnter();
 }
 
 void TForm::CheckFocus() {

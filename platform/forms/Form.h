@@ -27,7 +27,8 @@ using enum TCloseAction;
 ///
 /// Focus moves from A to B run A's exit handler, then the exit handlers of the containers that
 /// hold A but not B (innermost first), then the enter handlers of the containers that hold B but
-/// not A (outermost first), then B's enter handler. An exception from an exit handler stops the
+/// not A (outermost first), then B's enter handler (unless B holds A: a container taking the focus
+/// from its own control already had it). An exception from an exit handler stops the
 /// move and propagates: the focus stays on A, or where the handler put it. A handler that moves
 /// the focus while an exit runs wins: the pending move is dropped and no enter handler runs.
 class TForm : public TWinControl {

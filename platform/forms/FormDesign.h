@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace plat {
 
@@ -69,7 +70,8 @@ public:
         return *this;
     }
     /// Hooks a handler: `.On(&TEdit::OnExit, [this](TControl&) { medExit(); })`.
-    template <class E, class H> TDesign& On(E T::*event, H&& handler) {
+    template <class E, class C, class H> TDesign& On(E C::*event, H&& handler) {
+        static_assert(std::is_base_of_v<C, T>, "the event belongs to another kind of control");
         c_.*event = std::forward<H>(handler);
         return *this;
     }
@@ -83,8 +85,7 @@ private:
 };
 
 /// Starts the description of one control of `form` inside `parent` (the form when null).
-template <class T>
-TDesign<T> Design(TForm& form, std::string name, TWinControl* parent = nullptr) {
+template <class T> TDesign<T> Design(TForm& form, std::string name, TWinControl* parent = nullptr) {
     return TDesign<T>(form, std::move(name), parent);
 }
 

@@ -15,7 +15,6 @@ namespace plat {
 class TDBGrid::TGridLink : public TDataLink, public IFieldFocusTarget {
 public:
     explicit TGridLink(TDBGrid& g) : grid_(g) {}
-    ~TGridLink() override { SetDataSource(nullptr); }
     void ActiveChanged() override {
         grid_.ResetEditor();
         grid_.Changed("Data");
@@ -50,7 +49,9 @@ std::string TColumn::TitleCaption() const {
     return f ? f->DisplayLabel() : FieldName;
 }
 
-std::string TInplaceEditor::Text() const { return detail::ToU8(text_); }
+std::string TInplaceEditor::Text() const {
+    return detail::ToU8(text_);
+}
 
 std::string TInplaceEditor::FieldText() const {
     return mask_.IsEmpty() ? detail::ToU8(text_) : mask_.TextOf(text_);
@@ -60,13 +61,15 @@ std::string TInplaceEditor::FieldText() const {
 
 TDBGrid::TDBGrid() : link_(std::make_unique<TGridLink>(*this)) {
     SetColor(clWindow);
-    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                dgConfirmDelete, dgCancelOnExit};
+    options_ = {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
 }
 
 TDBGrid::~TDBGrid() = default;
 
-TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+    return link_->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* s) {
     link_->SetDataSource(s);
@@ -74,7 +77,9 @@ void TDBGrid::SetDataSource(TDataSource* s) {
     Changed("DataSource");
 }
 
-TDataSet* TDBGrid::DataSet() const { return link_->DataSet(); }
+TDataSet* TDBGrid::DataSet() const {
+    return link_->DataSet();
+}
 
 TColumn& TDBGrid::AddColumn(std::string fieldName, int width) {
     auto c = std::make_unique<TColumn>();
@@ -186,8 +191,8 @@ bool TDBGrid::ShowEditor(bool keepText) {
     TField* f = SelectedField();
     editor_.mask_ = TEditMask(f->EditMask());
     if (keepText)
-        editor_.text_ = editor_.mask_.IsEmpty() ? detail::ToU32(f->Text())
-                                                : editor_.mask_.Format(f->Text());
+        editor_.text_ =
+            editor_.mask_.IsEmpty() ? detail::ToU32(f->Text()) : editor_.mask_.Format(f->Text());
     else
         editor_.text_ = editor_.mask_.BlankText();
     editor_.caret_ = editor_.mask_.IsEmpty() ? static_cast<int>(editor_.text_.size())
@@ -207,7 +212,9 @@ void TDBGrid::ResetEditor() {
     Changed("EditorMode");
 }
 
-void TDBGrid::CancelEditor() { ResetEditor(); }
+void TDBGrid::CancelEditor() {
+    ResetEditor();
+}
 
 void TDBGrid::EditorChanged() {
     editor_.modified_ = true;
@@ -433,8 +440,7 @@ std::string TDBGrid::CellText(int row, int col) const {
     return ValueToText(v);
 }
 
-void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column,
-                                    TGridDrawState state) {
+void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column, TGridDrawState state) {
     canvas_.Brush.Color = state.Selected ? clHighlight : Color();
     canvas_.Font = Font();
     if (state.Selected)

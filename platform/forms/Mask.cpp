@@ -25,10 +25,12 @@ bool IsPictureChar(char32_t c) {
 
 bool IsLetter(char32_t c) {
     // ASCII letters and the accented Latin letters the operators type.
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0x24F &&
-                                                                     c != 0xD7 && c != 0xF7);
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 } // namespace
 
 TEditMask::TEditMask(std::string_view mask) : source_(mask) {
@@ -36,8 +38,8 @@ TEditMask::TEditMask(std::string_view mask) : source_(mask) {
     // Sections are split at the last two ';' so a literal ';' in the picture survives.
     std::u32string picture = m;
     std::size_t p2 = m.rfind(U';');
-    std::size_t p1 = p2 == std::u32string::npos || p2 == 0 ? std::u32string::npos
-                                                            : m.rfind(U';', p2 - 1);
+    std::size_t p1 =
+        p2 == std::u32string::npos || p2 == 0 ? std::u32string::npos : m.rfind(U';', p2 - 1);
     if (p1 != std::u32string::npos && p2 - p1 == 2) {
         picture = m.substr(0, p1);
         saveLiterals_ = m[p1 + 1] != U'0';

@@ -57,7 +57,7 @@ public:
 private:
     struct Slot {
         bool literal = false;
-        char32_t ch = 0;   ///< the literal, or the picture character
+        char32_t ch = 0; ///< the literal, or the picture character
         bool required = false;
     };
     std::string source_;

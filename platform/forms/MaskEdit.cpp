@@ -16,7 +16,9 @@ void TMaskEdit::SetEditMask(std::string_view mask) {
     Changed("EditMask");
 }
 
-std::string TMaskEdit::EditText() const { return detail::ToU8(text_); }
+std::string TMaskEdit::EditText() const {
+    return detail::ToU8(text_);
+}
 
 std::string TMaskEdit::Text() const {
     return mask_.IsEmpty() ? detail::ToU8(text_) : mask_.TextOf(text_);
@@ -70,7 +72,9 @@ bool TMaskEdit::DeleteAtCaret(bool backwards) {
     return true;
 }
 
-TDateEdit::TDateEdit() { SetEditMask(DateMask); }
+TDateEdit::TDateEdit() {
+    SetEditMask(DateMask);
+}
 
 TDateTime TDateEdit::Date() const {
     if (IsEmptyText())

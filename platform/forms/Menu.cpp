@@ -63,17 +63,11 @@ void TMenuItem::SetShortCut(TShortCut s) {
 }
 
 void TMenuItem::SetEnabled(bool e) {
-    if (e == enabled_)
-        return;
-    enabled_ = e;
-    Changed("Enabled");
+    Assign(enabled_, e, "Enabled");
 }
 
 void TMenuItem::SetVisible(bool v) {
-    if (v == visible_)
-        return;
-    visible_ = v;
-    Changed("Visible");
+    Assign(visible_, v, "Visible");
 }
 
 bool TMenuItem::Reachable() const {
@@ -116,6 +110,8 @@ TMenuItem* FindIn(const std::vector<TMenuItem*>& items, TShortCut s) {
 }
 } // namespace
 
-TMenuItem* TMainMenu::FindShortCut(TShortCut s) const { return FindIn(items_, s); }
+TMenuItem* TMainMenu::FindShortCut(TShortCut s) const {
+    return FindIn(items_, s);
+}
 
 } // namespace plat

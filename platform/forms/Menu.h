@@ -18,7 +18,9 @@ struct TShortCut {
     friend bool operator==(const TShortCut&, const TShortCut&) = default;
 };
 /// Ctrl plus a letter key.
-constexpr TShortCut CtrlKey(char letter) { return {vk::Char(letter), {false, true, false}}; }
+constexpr TShortCut CtrlKey(char letter) {
+    return {vk::Char(letter), {false, true, false}};
+}
 /// The shortcut's text ("Ctrl+A").
 std::string ShortCutText(TShortCut s);
 

@@ -6,7 +6,6 @@ namespace plat {
 class TDBNavigator::TNavLink : public TDataLink {
 public:
     explicit TNavLink(TDBNavigator& n) : nav_(n) {}
-    ~TNavLink() override { SetDataSource(nullptr); }
     void ActiveChanged() override { nav_.Changed("Data"); }
     void StateChanged() override { nav_.Changed("Data"); }
     void DataChanged(TField*) override { nav_.Changed("Data"); }
@@ -15,11 +14,15 @@ private:
     TDBNavigator& nav_;
 };
 
-TDBNavigator::TDBNavigator() : link_(std::make_unique<TNavLink>(*this)) { SetColor(clBtnFace); }
+TDBNavigator::TDBNavigator() : link_(std::make_unique<TNavLink>(*this)) {
+    SetColor(clBtnFace);
+}
 
 TDBNavigator::~TDBNavigator() = default;
 
-TDataSource* TDBNavigator::DataSource() const { return link_->DataSource(); }
+TDataSource* TDBNavigator::DataSource() const {
+    return link_->DataSource();
+}
 
 void TDBNavigator::SetDataSource(TDataSource* s) {
     link_->SetDataSource(s);

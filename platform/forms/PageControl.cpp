@@ -4,7 +4,9 @@
 
 namespace plat {
 
-TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
+TPageControl* TTabSheet::PageControl() const {
+    return dynamic_cast<TPageControl*>(Parent());
+}
 
 int TTabSheet::PageIndex() const {
     TPageControl* pc = PageControl();
@@ -49,7 +51,9 @@ void TPageControl::SetActivePage(TTabSheet* p) {
         f->CheckFocus();
 }
 
-int TPageControl::ActivePageIndex() const { return active_ ? active_->PageIndex() : -1; }
+int TPageControl::ActivePageIndex() const {
+    return active_ ? active_->PageIndex() : -1;
+}
 
 void TPageControl::SetActivePageIndex(int i) {
     SetActivePage(i >= 0 && i < PageCount() ? &Pages(i) : nullptr);

@@ -14,7 +14,9 @@
 namespace plat {
 
 namespace {
-std::string Describe(const TControl& c) { return c.Name().empty() ? "an unnamed control" : c.Name(); }
+std::string Describe(const TControl& c) {
+    return c.Name().empty() ? "an unnamed control" : c.Name();
+}
 
 void RequireReachable(const TControl& c) {
     if (!c.Form() || !c.Reachable())
@@ -46,9 +48,10 @@ bool FocusAction(TWinControl& c) {
 /// not stop the character), then key-press.
 void Keystroke(TWinControl& c, char32_t ch) {
     Application().Dispatch([&] {
-        TKey key = ch == 8                                  ? vk::Back
-                   : ch < 128 && std::isalnum(static_cast<int>(ch)) ? vk::Char(static_cast<char>(ch))
-                                                                    : 0;
+        TKey key = ch == 8 ? vk::Back
+                   : ch < 128 && std::isalnum(static_cast<int>(ch))
+                       ? vk::Char(static_cast<char>(ch))
+                       : 0;
         if (key != 0)
             c.KeyDown(key, {});
         c.KeyPress(ch);
@@ -193,7 +196,9 @@ void TUser::SelectCell(TDBGrid& g, int row, int col) {
     });
 }
 
-void TUser::TypeInCell(TDBGrid& g, std::string_view text) { Type(g, text); }
+void TUser::TypeInCell(TDBGrid& g, std::string_view text) {
+    Type(g, text);
+}
 
 void TUser::PressEditButton(TDBGrid& g) {
     RequireFocusable(g);

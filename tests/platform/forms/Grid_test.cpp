@@ -1,0 +1,201 @@
+#include "FormsTest.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/forms/Edit.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/UserActions.h"
+
+#include <gmock/gmock.h>
+
+using namespace plat;
+using ::testing::ElementsAre;
+
+namespace {
+
+class Grid : public zeptest::FormsTest {
+protected:
+    Grid() {
+        cds.AddField({"CODE", TFieldType::String, 6, "Código"});
+        cds.AddField({"SIDE", TFieldType::String, 7});
+        cds.AddField({"VALUE", TFieldType::String, 10});
+        cds.CreateDataSet();
+        for (const char* code : {"000001", "000002"}) {
+            cds.Append();
+            cds.FieldByName("CODE").SetAsString(code);
+            cds.Post();
+        }
+        cds.MergeChangeLog();
+        cds.First();
+        dts.SetDataSet(&cds);
+        g.SetDataSource(&dts);
+        g.AddColumn("CODE", 195).ButtonStyle = cbsEllipsis;
+        g.AddColumn("SIDE", 102).PickList = {"Crédito", "Débito"};
+        g.AddColumn("VALUE", 105);
+        g.OnColEnter = [this](TControl&) { log.push_back("ColEnter " + Selected()); };
+        g.OnColExit = [this](TControl&) { log.push_back("ColExit " + Selected()); };
+        g.OnCellClick = [this](TDBGrid&, TColumn& c) { log.push_back("CellClick " + c.FieldName); };
+    }
+    std::string Selected() const { return g.SelectedColumn()->FieldName; }
+
+    TClientDataSet cds{"cds"};
+    TDataSource dts{"dts"};
+    TForm form;
+    TDBGrid& g = form.Add<TDBGrid>("g");
+    TEdit& other = form.Add<TEdit>("other");
+    std::vector<std::string> log;
+};
+
+TEST_F(Grid, ClickingACellMovesColumnThenRowThenRunsTheClick) {
+    TUser::SelectCell(g, 1, 2);
+    EXPECT_THAT(log, ElementsAre("ColExit CODE", "ColEnter VALUE", "CellClick VALUE"));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.SelectedField()->FieldName(), "VALUE");
+}
+
+TEST_F(Grid, ColumnExitSeesTheTypedTextInItsFieldAndCanKeepTheColumn) {
+    TUser::SelectCell(g, 0, 2);
+    log.clear();
+    g.OnColExit = [this](TControl&) {
+        std::string v = cds.FieldByName("VALUE").AsString();
+        log.push_back("ColExit sees " + v);
+        if (v == "bad")
+            throw EOperatorError("Valor inválido.");
+    };
+    TUser::TypeInCell(g, "bad");
+    ui.ExpectError("Valor inválido.");
+    TUser::PressKey(g, vk::Tab, {true, false, false});
+    EXPECT_THAT(log, ElementsAre("ColExit sees bad"));
+    EXPECT_EQ(Selected(), "VALUE");
+}
+
+TEST_F(Grid, KeyPressReachesTheHandlerBeforeTheEditorAndTheEditorTextIsReadable) {
+    std::vector<std::string> cellTexts;
+    g.OnKeyPress = [&](TControl&, char32_t& k) {
+        cellTexts.push_back(g.SelectedText());
+        if (k == U',' && g.SelectedText().find(',') != std::string::npos)
+            k = 0; // one decimal separator
+    };
+    TUser::SelectCell(g, 0, 2);
+    TUser::TypeInCell(g, "1,5,0");
+    EXPECT_EQ(g.SelectedText(), "1,50");
+    EXPECT_EQ(cellTexts.front(), "") << "the first key sees the cell's stored text";
+    EXPECT_TRUE(g.InplaceEditor().Modified());
+}
+
+TEST_F(Grid, FirstCharacterReplacesTheCellAndBackspaceEditsIt) {
+    TUser::SelectCell(g, 0, 0);
+    TUser::TypeInCell(g, "7");
+    EXPECT_EQ(g.SelectedText(), "7");
+    TUser::PressKey(g, vk::Escape);
+    EXPECT_FALSE(g.EditorMode());
+    TUser::TypeInCell(g, "\b");
+    EXPECT_EQ(g.SelectedText(), "00000");
+}
+
+TEST_F(Grid, WithoutTheEditingOptionTypingChangesNothing) {
+    g.SetOption(dgEditing, false);
+    TUser::SelectCell(g, 0, 2);
+    TUser::TypeInCell(g, "12");
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_FALSE(g.EditorMode());
+}
+
+TEST_F(Grid, MaskOfTheFieldShapesTheEditor) {
+    cds.FieldByName("VALUE").SetEditMask("!99/99/0000;1;_");
+    TUser::SelectCell(g, 0, 2);
+    TUser::TypeInCell(g, "12052004");
+    EXPECT_EQ(g.SelectedText(), "12/05/2004");
+    TUser::MoveRow(g, 1);
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("VALUE").AsString(), "12/05/2004");
+}
+
+TEST_F(Grid, PickListChoiceIsTypedIntoTheCell) {
+    TUser::SelectCell(g, 0, 1);
+    TUser::ChoosePick(g, "Débito");
+    EXPECT_EQ(cds.State(), TDataSetState::Edit);
+    EXPECT_THROW(TUser::ChoosePick(g, "Outro"), EUserActionRefused);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("SIDE").AsString(), "Débito");
+}
+
+TEST_F(Grid, EditButtonOnlyOnAnEllipsisColumn) {
+    int clicks = 0;
+    g.OnEditButtonClick = [&](TControl&) { ++clicks; };
+    TUser::SelectCell(g, 0, 0);
+    TUser::PressEditButton(g);
+    EXPECT_EQ(clicks, 1);
+    TUser::SelectCell(g, 0, 1);
+    EXPECT_THROW(TUser::PressEditButton(g), EUserActionRefused);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {
+    TUser::SelectCell(g, 0, 0);
+    TUser::PressKey(g, vk::Insert);
+    TUser::TypeInCell(g, "000003");
+    TUser::Focus(other);
+    EXPECT_EQ(cds.State(), TDataSetState::Insert) << "leaving writes the text, the post waits";
+    EXPECT_EQ(cds.FieldByName("CODE").AsString(), "000003");
+    EXPECT_TRUE(cds.Modified());
+}
+
+struct DeleteCase {
+    int reply;
+    int recordsLeft;
+};
+class ConfirmDelete : public Grid, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(ConfirmDelete, CtrlDeleteAsksFirst) {
+    TUser::SelectCell(g, 0, 0);
+    ui.ExpectMessage("Excluir registro?", TMsgIcon::Confirmation, GetParam().reply);
+    TUser::PressKey(g, vk::Delete, {false, true, false});
+    EXPECT_EQ(cds.RecordCount(), GetParam().recordsLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, ConfirmDelete,
+                         ::testing::Values(DeleteCase{mrYes, 1}, DeleteCase{mrNo, 2}));
+
+TEST_F(Grid, KeyDownHandlerCanDiscardNavigationKeys) {
+    g.OnKeyDown = [](TControl&, TKey& k, TShiftState) {
+        if (k != vk::Tab)
+            k = 0;
+    };
+    TUser::SelectCell(g, 0, 0);
+    TUser::PressKey(g, vk::Down);
+    TUser::PressKey(g, vk::Insert);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    TUser::PressKey(g, vk::Tab);
+    EXPECT_EQ(Selected(), "SIDE");
+}
+
+TEST_F(Grid, AskingAFieldForTheFocusSelectsItsColumn) {
+    other.SetFocus();
+    FocusFieldControl(cds.FieldByName("VALUE"));
+    EXPECT_EQ(form.ActiveControl(), &g);
+    EXPECT_EQ(Selected(), "VALUE");
+}
+
+TEST_F(Grid, DefaultDrawingShowsTheSelectionOnlyWhereItShould) {
+    g.SetOptions({dgTitles, dgRowSelect, dgAlwaysShowSelection});
+    cds.Next();
+    TCanvas& c = g.Paint();
+    auto fill = [&](int row, int col) {
+        for (const auto& op : c.OpsIn(g.CellRect(row, col)))
+            if (op.Op == TCanvasOp::Kind::FillRect)
+                return op.BrushColor;
+        return clNone;
+    };
+    EXPECT_EQ(fill(1, 0), clHighlight);
+    EXPECT_EQ(fill(1, 2), clHighlight) << "row select marks the whole row";
+    EXPECT_EQ(fill(0, 0), g.Color());
+    g.SetOption(dgAlwaysShowSelection, false);
+    g.Paint();
+    EXPECT_EQ(fill(1, 0), g.Color()) << "unfocused grid without always-show";
+    ASSERT_GE(c.Ops().size(), 2u);
+    EXPECT_EQ(c.Ops()[1].Text, "Código") << "titles come first, from the display label";
+}
+
+} // namespace

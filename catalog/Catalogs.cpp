@@ -156,21 +156,25 @@ const char* const kCadAutoLines[] = {
 };
 // clang-format on
 
-template <std::size_t N> std::vector<std::string> ToLines(const char* const (&lines)[N]) {
-    return std::vector<std::string>(std::begin(lines), std::end(lines));
-}
-
 } // namespace
 
-const TMessageCatalog& TransferContabilMessages() {
-    static const TMessageCatalog catalog("TfrmTransfContabil", "msgPadrao",
-                                         ToLines(kTransferContabilLines));
-    return catalog;
+const std::vector<std::string>& TransferContabilLines() {
+    static const std::vector<std::string> lines(std::begin(kTransferContabilLines),
+                                                std::end(kTransferContabilLines));
+    return lines;
 }
 
-const TMessageCatalog& CadAutoMessages() {
-    static const TMessageCatalog catalog("TfrmCadAuto", "msgPadrao", ToLines(kCadAutoLines));
-    return catalog;
+const std::vector<std::string>& CadAutoLines() {
+    static const std::vector<std::string> lines(std::begin(kCadAutoLines), std::end(kCadAutoLines));
+    return lines;
+}
+
+void LoadTransferContabilMessages(TMessages& msgPadrao) {
+    msgPadrao.SetItems(TransferContabilLines());
+}
+
+void LoadCadAutoMessages(TMessages& msgPadrao) {
+    msgPadrao.SetItems(CadAutoLines());
 }
 
 } // namespace zep

@@ -1,16 +1,30 @@
 #pragma once
-/// The module's two message catalogues, one per screen.
+/// The module's two message catalogues, one per screen: the "key|text" lines that each screen's
+/// `msgPadrao` component holds.
+///
+/// Both lists are kept whole, in their order, duplicate keys included. The component finds the
+/// first entry of a duplicate key, and for the batch screen that is the right one: its first
+/// "BEM_N_CAD" ("Não há Bens cadastrados.") is the text for its only use, the empty asset list,
+/// while the later "Bem não cadastrado." speaks of one code. The two "Cadastr_OK" agree.
 
-#include "catalog/MessageCatalog.h"
+#include "library/Messages.h"
+
+#include <string>
+#include <vector>
 
 namespace zep {
 
-/// The accounting-transfer screen's catalogue `TfrmTransfContabil.msgPadrao` (76 entries).
-/// Also the source of the display texts of the operation records' codes.
-const TMessageCatalog& TransferContabilMessages();
+/// The accounting-transfer screen's catalogue `TfrmTransfContabil.msgPadrao` (76 entries). It is
+/// also the source of the display texts of the operation records' codes.
+const std::vector<std::string>& TransferContabilLines();
 
-/// The batch registration screen's catalogue `TfrmCadAuto.msgPadrao` (63 entries, with the
-/// duplicate keys "BEM_N_CAD" and "Cadastr_OK").
-const TMessageCatalog& CadAutoMessages();
+/// The batch registration screen's catalogue `TfrmCadAuto.msgPadrao` (63 entries).
+const std::vector<std::string>& CadAutoLines();
+
+/// Fills the accounting-transfer screen's `msgPadrao` with its catalogue.
+void LoadTransferContabilMessages(TMessages& msgPadrao);
+
+/// Fills the batch registration screen's `msgPadrao` with its catalogue.
+void LoadCadAutoMessages(TMessages& msgPadrao);
 
 } // namespace zep

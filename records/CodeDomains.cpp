@@ -41,7 +41,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kKinds{{
 }};
 
 template <std::size_t N>
-std::string TextOf(const TMessageCatalog& msg, const std::array<TCodedText, N>& domain,
+std::string TextOf(const TMessages& msg, const std::array<TCodedText, N>& domain,
                    std::string_view code) {
     for (const auto& e : domain)
         if (e.Code == code)
@@ -50,8 +50,8 @@ std::string TextOf(const TMessageCatalog& msg, const std::array<TCodedText, N>& 
 }
 
 template <std::size_t N>
-std::optional<std::string> CodeOf(const TMessageCatalog& msg,
-                                  const std::array<TCodedText, N>& domain, std::string_view text) {
+std::optional<std::string> CodeOf(const TMessages& msg, const std::array<TCodedText, N>& domain,
+                                  std::string_view text) {
     for (const auto& e : domain)
         if (msg.Msg(e.Key) == text)
             return std::string(e.Code);
@@ -60,19 +60,19 @@ std::optional<std::string> CodeOf(const TMessageCatalog& msg,
 
 } // namespace
 
-std::string SituationText(const TMessageCatalog& msg, std::string_view code) {
+std::string SituationText(const TMessages& msg, std::string_view code) {
     return TextOf(msg, kSituations, code);
 }
 
-std::optional<std::string> SituationCode(const TMessageCatalog& msg, std::string_view text) {
+std::optional<std::string> SituationCode(const TMessages& msg, std::string_view text) {
     return CodeOf(msg, kSituations, text);
 }
 
-std::string IdentificationText(const TMessageCatalog& msg, std::string_view code) {
+std::string IdentificationText(const TMessages& msg, std::string_view code) {
     return TextOf(msg, kIdentifications, code);
 }
 
-std::optional<std::string> IdentificationCode(const TMessageCatalog& msg, std::string_view text) {
+std::optional<std::string> IdentificationCode(const TMessages& msg, std::string_view text) {
     return CodeOf(msg, kIdentifications, text);
 }
 

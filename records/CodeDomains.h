@@ -3,7 +3,7 @@
 /// and back. Codes are texts compared exactly (case-sensitive); display texts are compared exactly
 /// too, so a text in another letter case is not a code's text.
 
-#include "catalog/MessageCatalog.h"
+#include "library/Messages.h"
 
 #include <optional>
 #include <string>
@@ -22,9 +22,9 @@ inline constexpr std::string_view kSituacaoProcessado = "2";
 inline constexpr std::string_view kSituacaoLoteGerado = "4";
 
 /// Display text of a situation code, from the catalogue; empty for a code outside the domain.
-std::string SituationText(const TMessageCatalog& msg, std::string_view code);
+std::string SituationText(const TMessages& msg, std::string_view code);
 /// Code of a situation display text; nothing for a text outside the domain.
-std::optional<std::string> SituationCode(const TMessageCatalog& msg, std::string_view text);
+std::optional<std::string> SituationCode(const TMessages& msg, std::string_view text);
 
 // ---- identification `IDIDENTCAPAOPER`
 
@@ -34,9 +34,9 @@ inline constexpr std::string_view kIdentTransferencia = "09";
 inline constexpr std::string_view kIdentReavaliacao = "06";
 
 /// Display text of an identification code, from the catalogue; empty outside the domain.
-std::string IdentificationText(const TMessageCatalog& msg, std::string_view code);
+std::string IdentificationText(const TMessages& msg, std::string_view code);
 /// Code of an identification display text; nothing outside the domain.
-std::optional<std::string> IdentificationCode(const TMessageCatalog& msg, std::string_view text);
+std::optional<std::string> IdentificationCode(const TMessages& msg, std::string_view text);
 
 // ---- closing type `IDTIPOFECHAOPER`: fixed words, not catalogue entries. An accounting transfer
 // always closes on the accounting books; a revaluation on either, as the operator chooses.

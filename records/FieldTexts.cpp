@@ -4,22 +4,21 @@
 
 namespace zep {
 
-void SituationGetText(const TMessageCatalog& msg, plat::TField& sender, std::string& text, bool) {
+void SituationGetText(const TMessages& msg, plat::TField& sender, std::string& text, bool) {
     text = SituationText(msg, sender.AsString());
 }
 
-void SituationSetText(const TMessageCatalog& msg, plat::TField& sender, const std::string& text) {
+void SituationSetText(const TMessages& msg, plat::TField& sender, const std::string& text) {
     if (auto code = SituationCode(msg, text))
         sender.SetAsString(*code);
 }
 
-void IdentificationGetText(const TMessageCatalog& msg, plat::TField& sender, std::string& text,
-                           bool) {
+void IdentificationGetText(const TMessages& msg, plat::TField& sender, std::string& text, bool) {
     text = IdentificationText(msg, sender.AsString());
 }
 
-void IdentificationSetText(const TMessageCatalog& msg, plat::TField& sender,
-                           const std::string& text, std::string& stSetTipo) {
+void IdentificationSetText(const TMessages& msg, plat::TField& sender, const std::string& text,
+                           std::string& stSetTipo) {
     const auto code = IdentificationCode(msg, text);
     if (!code)
         return;
@@ -45,7 +44,7 @@ void MonthsGetText(plat::TField& sender, std::string& text, bool) {
     text = MonthsText(sender.AsFloat());
 }
 
-void AttachHeaderTextHandlers(plat::TDataSet& header, const TMessageCatalog& msg,
+void AttachHeaderTextHandlers(plat::TDataSet& header, const TMessages& msg,
                               std::string& stSetTipo) {
     plat::TField& situation = header.FieldByName("IDSITCAPAOPER");
     situation.OnGetText = [&msg](plat::TField& f, std::string& t, bool d) {

@@ -7,7 +7,7 @@
 /// The catalogue passed in is the screen's own, with the keys "PENDENTE", "PROCESSADO",
 /// "LOTEGERADO", "TRANSFERENCIA_CONTABIL" and "REAVALIAÇÃO".
 
-#include "catalog/MessageCatalog.h"
+#include "library/Messages.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -17,21 +17,21 @@ namespace zep {
 
 /// `IDSITCAPAOPER` code to text: "1", "2", "4" show the texts of "PENDENTE", "PROCESSADO",
 /// "LOTEGERADO"; anything else shows nothing.
-void SituationGetText(const TMessageCatalog& msg, plat::TField& sender, std::string& text,
+void SituationGetText(const TMessages& msg, plat::TField& sender, std::string& text,
                       bool displayText);
 /// `IDSITCAPAOPER` text to code.
-void SituationSetText(const TMessageCatalog& msg, plat::TField& sender, const std::string& text);
+void SituationSetText(const TMessages& msg, plat::TField& sender, const std::string& text);
 
 /// `IDIDENTCAPAOPER` code to text: "09" transfer, "06" revaluation.
-void IdentificationGetText(const TMessageCatalog& msg, plat::TField& sender, std::string& text,
+void IdentificationGetText(const TMessages& msg, plat::TField& sender, std::string& text,
                            bool displayText);
 /// `IDIDENTCAPAOPER` text to code. The transfer text also stores "C" in the record's
 /// `IDTIPOFECHAOPER` (a transfer always closes on the accounting books) and sets `stSetTipo` to
 /// "TC"; the revaluation text sets `stSetTipo` to "R" and leaves the closing type as it was.
 /// `stSetTipo` changes only after the record took the codes, so a refused store leaves the kind
 /// of the operation being edited as it was.
-void IdentificationSetText(const TMessageCatalog& msg, plat::TField& sender,
-                           const std::string& text, std::string& stSetTipo);
+void IdentificationSetText(const TMessages& msg, plat::TField& sender, const std::string& text,
+                           std::string& stSetTipo);
 
 /// `IDTIPOFECHAOPER` code to text: "Contábil" or "Fiscal".
 void ClosingTypeGetText(plat::TField& sender, std::string& text, bool displayText);
@@ -44,8 +44,7 @@ void MonthsGetText(plat::TField& sender, std::string& text, bool displayText);
 
 /// Attaches the handlers above to the header's code fields. The handlers keep references to
 /// `msg` and `stSetTipo`, which must outlive the dataset's use of them (both are the screen's).
-void AttachHeaderTextHandlers(plat::TDataSet& header, const TMessageCatalog& msg,
-                              std::string& stSetTipo);
+void AttachHeaderTextHandlers(plat::TDataSet& header, const TMessages& msg, std::string& stSetTipo);
 
 /// Attaches the months handler to the item's two month fields.
 void AttachItemTextHandlers(plat::TDataSet& item);

@@ -1,6 +1,6 @@
 #include "records/CodeDomains.h"
 
-#include "catalog/Catalogs.h"
+#include "tests/catalog/LoadedCatalogs.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +85,11 @@ TEST(CodeDomains, ClosingTypeWordsAndChoiceEntries) {
 
 TEST(CodeDomains, TextsComeFromTheCatalogueGiven) {
     // A catalogue with other wording changes what the codes read as, both ways.
-    const zep::TMessageCatalog other(
-        "TfrmTeste", "msgPadrao",
-        {"PENDENTE|Aguardando", "PROCESSADO|Feito", "LOTEGERADO|No lote"});
+    TMessages other;
+    other.SetItems({"PENDENTE|Aguardando", "PROCESSADO|Feito", "LOTEGERADO|No lote"});
     EXPECT_EQ(zep::SituationText(other, "1"), "Aguardando");
     EXPECT_EQ(zep::SituationCode(other, "No lote"), "4");
     EXPECT_FALSE(zep::SituationCode(other, "Pendente"));
     // The batch screen's catalogue has no situation texts: asking it is a programming error.
-    EXPECT_THROW(zep::SituationText(zep::CadAutoMessages(), "1"), std::logic_error);
+    EXPECT_THROW(zep::SituationText(zeptest::BatchMsg(), "1"), std::logic_error);
 }

@@ -1,8 +1,8 @@
 #include "records/FieldTexts.h"
 
-#include "catalog/Catalogs.h"
 #include "platform/data/ClientDataSet.h"
 #include "records/OperationRecords.h"
+#include "tests/catalog/LoadedCatalogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class HeaderRecord : public ::testing::Test {
 protected:
     void SetUp() override {
         zep::DeclareHeaderFields(header);
-        zep::AttachHeaderTextHandlers(header, zep::TransferContabilMessages(), stSetTipo);
+        zep::AttachHeaderTextHandlers(header, zeptest::TransferMsg(), stSetTipo);
         header.CreateDataSet();
         header.Append();
     }

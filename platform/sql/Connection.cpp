@@ -26,8 +26,8 @@ const std::vector<std::string>& ProductSqlForms(TDbProduct product) {
 TDbConnection::~TDbConnection() = default;
 
 void TDbConnection::Query(std::string_view sql, const TParams& params, TDataSet& into) {
-    TResultSet r = Query(sql, params, into.HasDeclaredFields() ? into.FieldDefs()
-                                                               : std::vector<TFieldDef>{});
+    TResultSet r =
+        Query(sql, params, into.HasDeclaredFields() ? into.FieldDefs() : std::vector<TFieldDef>{});
     into.LoadRecords(r.Fields, std::move(r.Rows));
 }
 

@@ -23,7 +23,9 @@ void TParam::Set(std::string text, Kind kind) {
     assigned_ = true;
 }
 
-void TParam::SetAsString(std::string_view s) { Set(std::string(s), Kind::Text); }
+void TParam::SetAsString(std::string_view s) {
+    Set(std::string(s), Kind::Text);
+}
 
 void TParam::SetAsFloat(double d) {
     // NaN and infinities have no text that both products read as a number.
@@ -34,9 +36,13 @@ void TParam::SetAsFloat(double d) {
     Set(std::string(buf, r.ptr), Kind::Float);
 }
 
-void TParam::SetAsInteger(long long i) { Set(std::to_string(i), Kind::Float); }
+void TParam::SetAsInteger(long long i) {
+    Set(std::to_string(i), Kind::Float);
+}
 
-void TParam::SetAsDateTime(TDateTime d) { Set(DateTimeToIso(d), Kind::DateTime); }
+void TParam::SetAsDateTime(TDateTime d) {
+    Set(DateTimeToIso(d), Kind::DateTime);
+}
 
 void TParam::Clear() {
     text_.reset();

@@ -19,8 +19,9 @@ namespace plat {
 /// all be written through SetAsDateTime to compare correctly.
 class TParam {
 public:
-    /// What the value was set as. SQLite binds a Float as a number so that it compares
-    /// numerically with expressions that carry no column affinity; everything else is sent as text.
+    /// What the value was set as. SQLite binds a Float as a number (a whole one as an integer, so
+    /// a text column stores "3" as PostgreSQL does), since expressions without column affinity
+    /// would compare its text as text; everything else is sent as text.
     enum class Kind { Text, Float, DateTime };
 
     explicit TParam(std::string name) : name_(std::move(name)) {}

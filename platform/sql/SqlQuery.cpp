@@ -12,13 +12,19 @@ TDbConnection* gDefault = nullptr;
 
 } // namespace
 
-void SetDefaultConnection(TDbConnection* conn) { gDefault = conn; }
-TDbConnection* DefaultConnection() { return gDefault; }
+void SetDefaultConnection(TDbConnection* conn) {
+    gDefault = conn;
+}
+TDbConnection* DefaultConnection() {
+    return gDefault;
+}
 
 TSqlQuery::TSqlQuery(std::string name, TDbConnection* conn)
     : TClientDataSet(std::move(name)), conn_(conn) {}
 
-TDbConnection* TSqlQuery::Connection() const { return conn_ ? conn_ : gDefault; }
+TDbConnection* TSqlQuery::Connection() const {
+    return conn_ ? conn_ : gDefault;
+}
 
 TDbConnection& TSqlQuery::RequireConnection() const {
     TDbConnection* c = Connection();
@@ -28,6 +34,8 @@ TDbConnection& TSqlQuery::RequireConnection() const {
 }
 
 void TSqlQuery::SetSQL(std::string_view text) {
+    // Rows read by another statement would pass for this one's.
+    Close();
     sql_ = std::string(text);
     ParamsChanged();
 }
@@ -43,6 +51,7 @@ void TSqlQuery::SetSQL(std::initializer_list<std::string_view> lines) {
 }
 
 void TSqlQuery::SetProductSQL(std::string_view form, std::string_view text) {
+    Close();
     if (text.empty()) {
         if (auto it = forms_.find(form); it != forms_.end())
             forms_.erase(it);

@@ -27,7 +27,7 @@ TDbConnection* DefaultConnection();
 /// ProductSqlForms lists for the product in use, else the general statement.
 ///
 /// Parameters are those named in any of the statements; their values survive Close and Open, and
-/// a change of the statements keeps the values of the names still used. Fields declared with
+/// a change of the statements (which closes the query) keeps the values of the names still used. Fields declared with
 /// AddField before opening fix the result types; without them the fields follow the result.
 class TSqlQuery : public TClientDataSet {
 public:

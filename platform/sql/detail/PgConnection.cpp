@@ -196,8 +196,7 @@ private:
         if (!r)
             FailConnection();
         const auto status = PQresultStatus(r.get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
-            status == PGRES_EMPTY_QUERY)
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
             return;
         const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
         throw ESqlError(Trimmed(PQresultErrorMessage(r.get())), state ? state : "", 0);
@@ -226,8 +225,8 @@ private:
         }
         // No parameter types (OID 0): the server infers each from where it stands, so one text
         // serves a code column, `:P_X = 'T'`, INSTR(:P_LIST, col) and a date comparison alike.
-        TResult r(PQexecParams(conn_, scanned.Text.c_str(), static_cast<int>(ptrs.size()),
-                               nullptr, ptrs.data(), nullptr, nullptr, 0));
+        TResult r(PQexecParams(conn_, scanned.Text.c_str(), static_cast<int>(ptrs.size()), nullptr,
+                               ptrs.data(), nullptr, nullptr, 0));
         Check(r);
         if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY)
             throw EDatabaseError("O comando SQL está vazio.");

@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-
 namespace plat {
 
 namespace {
@@ -66,8 +65,7 @@ public:
         if (rc != SQLITE_OK) {
             const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
-            throw ESqlError("Não foi possível abrir o banco de dados " + path + ": " + msg, {},
-                            rc);
+            throw ESqlError("Não foi possível abrir o banco de dados " + path + ": " + msg, {}, rc);
         }
         try {
             sqlite3_extended_result_codes(db_, 1);
@@ -227,9 +225,8 @@ private:
             if (def.DataType == TFieldType::Integer || def.DataType == TFieldType::Float)
                 return TValue(d);
             if (def.DataType == TFieldType::String)
-                return TValue(storage == SQLITE_INTEGER
-                                  ? std::to_string(sqlite3_column_int64(s, c))
-                                  : detail::NumberText(d));
+                return TValue(storage == SQLITE_INTEGER ? std::to_string(sqlite3_column_int64(s, c))
+                                                        : detail::NumberText(d));
             // Dates are kept as ISO text; a number in a date column is a fault of the data.
             throw EDatabaseError("O valor " + detail::NumberText(d) + " da coluna " + def.Name +
                                  " não é uma data.");
@@ -237,8 +234,9 @@ private:
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
             const int len = sqlite3_column_bytes(s, c);
-            return detail::ValueFromText(std::string_view(p ? p : "", static_cast<std::size_t>(len)),
-                                         def.DataType, def.Name);
+            return detail::ValueFromText(
+                std::string_view(p ? p : "", static_cast<std::size_t>(len)), def.DataType,
+                def.Name);
         }
         }
     }

@@ -26,11 +26,12 @@ CREATE TABLE BEMATIVO (
   VRFALTADEPBEM NUMERIC(15,2),
   VRTAXANODEPBEM DOUBLE PRECISION,
   DTAQUISICAO TIMESTAMP,
+  DTBAIXA DATE,
   PRIMARY KEY (CDEMPRESA, CDBEMATIVO));
-INSERT INTO BEMATIVO VALUES ('01','0000000001','P1','Torno','000001','0001',1,100.5,10,NULL);
-INSERT INTO BEMATIVO VALUES ('01','0000000002','P2','Fresa','000002','0002',2,200,20,NULL);
-INSERT INTO BEMATIVO VALUES ('01','0000000003','P3','Prensa','000010','0001',3,300,5.5,NULL);
-INSERT INTO BEMATIVO VALUES ('02','0000000004','P4','Serra','000001','0001',4,400,10,NULL);
+INSERT INTO BEMATIVO VALUES ('01','0000000001','P1','Torno','000001','0001',1,100.5,10,NULL,NULL);
+INSERT INTO BEMATIVO VALUES ('01','0000000002','P2','Fresa','000002','0002',2,200,20,NULL,NULL);
+INSERT INTO BEMATIVO VALUES ('01','0000000003','P3','Prensa','000010','0001',3,300,5.5,NULL,NULL);
+INSERT INTO BEMATIVO VALUES ('02','0000000004','P4','Serra','000001','0001',4,400,10,NULL,NULL);
 )";
 
 class Connection : public zeptest::TDbTest {
@@ -83,12 +84,9 @@ struct TListCase {
 // and each list parameter occurs twice.
 TEST_P(Connection, InstrMembershipLists) {
     const std::vector<TListCase> cases{
-        {"T", "T", {"P1", "P2", "P3"}},
-        {"000001000010", "T", {"P1", "P3"}},
-        {"000002", "T", {"P2"}},
-        {"T", "0001", {"P1", "P3"}},
-        {"000001", "0002", {}},
-        {"", "T", {}},
+        {"T", "T", {"P1", "P2", "P3"}}, {"000001000010", "T", {"P1", "P3"}},
+        {"000002", "T", {"P2"}},        {"T", "0001", {"P1", "P3"}},
+        {"000001", "0002", {}},         {"", "T", {}},
     };
     for (const auto& c : cases) {
         const auto r = db->Query(
@@ -117,10 +115,7 @@ TEST_P(Connection, InstrMeansThePositionOfTheSecondInTheFirst) {
 
 TEST_P(Connection, ValuesWithQuotesAndSqlStayValues) {
     const std::vector<std::string> values{
-        "O'Brien",
-        "x'; DROP TABLE BEMATIVO; --",
-        "' OR '1'='1",
-        "tem :P_OUTRO dentro",
+        "O'Brien",       "x'; DROP TABLE BEMATIVO; --", "' OR '1'='1", "tem :P_OUTRO dentro",
         "$1 \\' \" /* ",
     };
     int n = 10;
@@ -129,8 +124,8 @@ TEST_P(Connection, ValuesWithQuotesAndSqlStayValues) {
         db->Execute("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, NMBEMATIVO) "
                     "VALUES ('03', :P_CD, :P_NM)",
                     {{"P_CD", code}, {"P_NM", v}});
-        const auto r = db->Query("SELECT NMBEMATIVO FROM BEMATIVO WHERE NMBEMATIVO = :P_NM",
-                                 {{"P_NM", v}});
+        const auto r =
+            db->Query("SELECT NMBEMATIVO FROM BEMATIVO WHERE NMBEMATIVO = :P_NM", {{"P_NM", v}});
         ASSERT_EQ(Column(r), std::vector<std::string>{v});
     }
     const auto all = db->Query("SELECT COUNT(*) FROM BEMATIVO");
@@ -169,20 +164,20 @@ TEST_P(Connection, TypedParametersRoundTrip) {
     p.ParamByName("P_TX").SetAsFloat(0.1);
     const TDateTime when = TDateTime::Encode(2024, 2, 29, 13, 45, 10, 250);
     p.ParamByName("P_DT").SetAsDateTime(when);
+    p.ParamByName("P_BX").SetAsDateTime(TDateTime::Encode(2024, 3, 1));
     EXPECT_EQ(db->Execute("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, QTATUABEMATIVO, "
-                          "VRFALTADEPBEM, VRTAXANODEPBEM, DTAQUISICAO) "
-                          "VALUES ('05', :P_CD, :P_QT, :P_VR, :P_TX, :P_DT)",
+                          "VRFALTADEPBEM, VRTAXANODEPBEM, DTAQUISICAO, DTBAIXA) "
+                          "VALUES ('05', :P_CD, :P_QT, :P_VR, :P_TX, :P_DT, :P_BX)",
                           p),
               1);
 
     const auto r = db->Query("SELECT CDBEMATIVO, QTATUABEMATIVO, VRFALTADEPBEM, VRTAXANODEPBEM, "
-                             "DTAQUISICAO FROM BEMATIVO WHERE DTAQUISICAO >= :P_FROM "
+                             "DTAQUISICAO, DTBAIXA FROM BEMATIVO WHERE DTAQUISICAO >= :P_FROM "
                              "AND VRTAXANODEPBEM = :P_TX",
                              {{"P_FROM", "2024-02-29T13:45:10"}, {"P_TX", "0.1"}});
     ASSERT_EQ(r.Rows.size(), 1u);
-    const std::vector<TFieldType> types{TFieldType::String, TFieldType::Integer,
-                                        TFieldType::Float, TFieldType::Float,
-                                        TFieldType::DateTime};
+    const std::vector<TFieldType> types{TFieldType::String, TFieldType::Integer, TFieldType::Float,
+                                        TFieldType::Float, TFieldType::DateTime};
     for (std::size_t i = 0; i < types.size(); ++i)
         EXPECT_EQ(r.Fields[i].DataType, types[i]) << r.Fields[i].Name;
     EXPECT_EQ(r.Fields[0].Size, 10);
@@ -192,6 +187,18 @@ TEST_P(Connection, TypedParametersRoundTrip) {
     EXPECT_EQ(row[2], TValue(1234.25));
     EXPECT_EQ(row[3], TValue(0.1));
     EXPECT_EQ(row[4], TValue(when));
+    EXPECT_EQ(row[5], TValue(TDateTime::Encode(2024, 3, 1)));
+}
+
+// PostgreSQL writes a time with zone in the session's zone; the time as written is the one kept.
+TEST_P(Connection, TimestampWithZoneKeepsTheSessionTime) {
+    if (GetParam() != TDbProduct::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no time zones";
+    db->ExecScript("SET TIME ZONE 'America/Sao_Paulo'");
+    const auto r = db->Query("SELECT CAST(:P_T AS TIMESTAMP WITH TIME ZONE) AS T",
+                             {{"P_T", "2024-01-05T13:11:12.5Z"}});
+    EXPECT_EQ(r.Fields.at(0).DataType, TFieldType::DateTime);
+    EXPECT_EQ(r.Rows.at(0).at(0), TValue(TDateTime::Encode(2024, 1, 5, 10, 11, 12, 500)));
 }
 
 TEST_P(Connection, DeclaredFieldsFixExpressionTypesAndNames) {
@@ -238,9 +245,9 @@ TEST_P(Connection, QueryIntoDataSetLooksLikeAPacket) {
 struct TErrorCase {
     const char* label;
     const char* sql;
-    const char* words;     ///< part of the product's message
-    const char* pgState;   ///< SQLSTATE on PostgreSQL
-    int sqliteCode;        ///< extended result code on SQLite
+    const char* words;   ///< part of the product's message
+    const char* pgState; ///< SQLSTATE on PostgreSQL
+    int sqliteCode;      ///< extended result code on SQLite
 };
 
 TEST_P(Connection, ProductErrorsCarryTheProductsMessage) {
@@ -274,8 +281,7 @@ TEST_P(Connection, SecondStatementIsRefusedAndNothingRuns) {
                  EDatabaseError);
     EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
     // A trailing semicolon or comment is one statement.
-    EXPECT_EQ(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; -- fim",
-                          {{"P_E", "02"}}),
+    EXPECT_EQ(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; -- fim", {{"P_E", "02"}}),
               1);
 }
 
@@ -307,7 +313,8 @@ TEST_P(Connection, NestedBeginAndStrayCommitAreRefused) {
 }
 
 TEST_P(Connection, ScriptRunsEveryStatement) {
-    db->ExecScript("CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1); INSERT INTO A VALUES (2);");
+    db->ExecScript(
+        "CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1); INSERT INTO A VALUES (2);");
     EXPECT_EQ(db->Query("SELECT SUM(X) FROM A").Rows[0][0], TValue(3));
 }
 

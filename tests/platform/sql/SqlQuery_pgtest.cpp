@@ -70,8 +70,8 @@ TEST_P(SqlQuery, RunsTheFormOfTheProductInUse) {
     q.Open();
     EXPECT_EQ(q.FieldByName("NMEMPRESA").AsString(), "Filial Sul");
 
-    q.Close();
     q.SetProductSQL(GetParam(), "SELECT 'own form' AS NMEMPRESA");
+    EXPECT_FALSE(q.Active()) << "a new statement closes the rows of the old one";
     q.Open();
     EXPECT_EQ(q.FieldByName("NMEMPRESA").AsString(), "own form");
     EXPECT_EQ(q.SQLFor(GetParam()), "SELECT 'own form' AS NMEMPRESA");

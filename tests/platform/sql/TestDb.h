@@ -9,9 +9,19 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <unistd.h>
+
+namespace plat {
+
+/// Test names read "SQLite" and "PostgreSQL" rather than bytes.
+inline void PrintTo(TDbProduct p, std::ostream* os) {
+    *os << ProductName(p);
+}
+
+} // namespace plat
 
 namespace zeptest {
 
@@ -52,8 +62,8 @@ inline std::string ProductCaseName(const ::testing::TestParamInfo<plat::TDbProdu
 } // namespace zeptest
 
 /// Runs a TDbTest suite on both products.
-#define ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Suite)                                                 \
-    INSTANTIATE_TEST_SUITE_P(Products, Suite,                                                   \
-                             ::testing::Values(plat::TDbProduct::SQLite,                        \
-                                               plat::TDbProduct::PostgreSQL),                   \
-                             ::zeptest::ProductCaseName)
+#define ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Suite)                                                    \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Products, Suite,                                                                           \
+        ::testing::Values(plat::TDbProduct::SQLite, plat::TDbProduct::PostgreSQL),                 \
+        ::zeptest::ProductCaseName)

@@ -4,8 +4,8 @@
 /// outside a field's domain leaves the field unchanged without a message (the operator simply sees
 /// the old value again).
 ///
-/// The catalogue passed in is the screen's own, with the keys "PENDENTE", "PROCESSADO",
-/// "LOTEGERADO", "TRANSFERENCIA_CONTABIL" and "REAVALIAÇÃO".
+/// The catalogue passed in is the screen's own `msgPadrao` component, with the keys "PENDENTE",
+/// "PROCESSADO", "LOTEGERADO", "TRANSFERENCIA_CONTABIL" and "REAVALIAÇÃO".
 
 #include "library/Messages.h"
 #include "platform/data/DataSet.h"

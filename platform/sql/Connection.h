@@ -65,7 +65,9 @@ public:
     /// Runs a query into a dataset with TDataSet::LoadRecords; the dataset's declared fields, if
     /// any, fix the result types.
     void Query(std::string_view sql, const TParams& params, TDataSet& into);
-    /// Runs several statements without parameters (schema scripts, migrations).
+    /// Runs several statements without parameters (schema scripts, migrations). PostgreSQL runs
+    /// a script without its own BEGIN as one transaction; SQLite keeps the statements before a
+    /// failure, so run a script that must be whole inside a TTransaction.
     virtual void ExecScript(std::string_view sql) = 0;
 
     /// Starts a transaction. A transaction already open is an error: PostgreSQL would only warn

@@ -27,8 +27,9 @@ TDbConnection* DefaultConnection();
 /// ProductSqlForms lists for the product in use, else the general statement.
 ///
 /// Parameters are those named in any of the statements; their values survive Close and Open, and
-/// a change of the statements (which closes the query) keeps the values of the names still used. Fields declared with
-/// AddField before opening fix the result types; without them the fields follow the result.
+/// a change of the statements (which closes the query) keeps the values of the names still used.
+/// Fields declared with AddField before opening fix the result types; without them the fields
+/// follow the result.
 class TSqlQuery : public TClientDataSet {
 public:
     /// conn: the connection to use; nullptr uses DefaultConnection() at each run.

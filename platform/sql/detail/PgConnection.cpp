@@ -84,6 +84,18 @@ std::string ColumnName(const char* name) {
     return lower ? detail::UpperName(s) : s;
 }
 
+// The server's message and its detail ("Key (cdempresa)=(01) already exists."), without the
+// severity prefix and the statement excerpt that the full report adds for a terminal.
+std::string ErrorText(const PGresult* r) {
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (!primary)
+        return Trimmed(PQresultErrorMessage(r));
+    std::string text = primary;
+    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+        text += "\n" + std::string(detail);
+    return text;
+}
+
 // Notices ("relation already exists, skipping") are informational and not the operator's
 // business; the default processor would write them to the standard error.
 void IgnoreNotice(void*, const char*) {}
@@ -113,6 +125,9 @@ public:
 
     std::int64_t Execute(std::string_view sql, const TParams& params) override {
         TResult r = Run(sql, params);
+        // A SELECT reports the rows it read, which are no change (SQLite says 0 there too).
+        if (std::string_view(PQcmdStatus(r.get())).starts_with("SELECT"))
+            return 0;
         const char* n = PQcmdTuples(r.get());
         return n && *n ? std::strtoll(n, nullptr, 10) : 0;
     }
@@ -199,7 +214,7 @@ private:
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
             return;
         const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-        throw ESqlError(Trimmed(PQresultErrorMessage(r.get())), state ? state : "", 0);
+        throw ESqlError(ErrorText(r.get()), state ? state : "", 0);
     }
 
     void StartTransaction() {

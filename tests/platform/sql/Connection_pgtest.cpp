@@ -255,8 +255,8 @@ TEST_P(Connection, ProductErrorsCarryTheProductsMessage) {
         {"syntax", "SELEC 1", "syntax error", "42601", 1},
         {"unknown table", "SELECT * FROM NAOEXISTE", "naoexiste", "42P01", 1},
         {"duplicate key",
-         "INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO) VALUES ('01', '0000000001')", "", "23505",
-         1555 /* SQLITE_CONSTRAINT_PRIMARYKEY */},
+         "INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO) VALUES ('01', '0000000001')", "cdbemativo",
+         "23505", 1555 /* SQLITE_CONSTRAINT_PRIMARYKEY */},
     };
     for (const auto& c : cases) {
         try {
@@ -316,6 +316,7 @@ TEST_P(Connection, ScriptRunsEveryStatement) {
     db->ExecScript(
         "CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1); INSERT INTO A VALUES (2);");
     EXPECT_EQ(db->Query("SELECT SUM(X) FROM A").Rows[0][0], TValue(3));
+    EXPECT_EQ(db->Execute("SELECT X FROM A"), 0) << "rows read are no change";
 }
 
 ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Connection);

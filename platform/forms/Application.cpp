@@ -103,6 +103,7 @@ void TApplication::Reset() {
         f.reset();
     }
     interaction_ = nullptr;
+    mainForm_ = nullptr;
     depth_ = 0;
 }
 

@@ -68,6 +68,15 @@ public:
     void Dispatch(const std::function<void()>& action);
     /// True while an action runs.
     bool InAction() const { return depth_ > 0; }
+    /// Marks a stretch of code as part of an action, so queued work waits for its end (a modal
+    /// form's run, which may release the form while the caller still holds it).
+    class TActionScope {
+    public:
+        TActionScope() { ++Instance().depth_; }
+        ~TActionScope() { --Instance().depth_; }
+        TActionScope(const TActionScope&) = delete;
+        TActionScope& operator=(const TActionScope&) = delete;
+    };
     /// Shows an exception the way the dispatcher does (EAbort: nothing).
     void ShowException(const std::exception& e);
 
@@ -93,6 +102,9 @@ public:
     const std::vector<TForm*>& Forms() const { return forms_; }
 
     TScreen& Screen() { return screen_; }
+    /// The shell's main window (the busy indication is shown over it).
+    TForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TForm* f) { mainForm_ = f; }
 
     /// Error caption of the message boxes.
     std::string Title = "Erro";
@@ -112,6 +124,7 @@ private:
     std::vector<std::unique_ptr<TForm>> owned_;
     std::vector<TForm*> forms_;
     TScreen screen_;
+    TForm* mainForm_ = nullptr;
 };
 
 /// The application object.

@@ -76,6 +76,13 @@ protected:
         TBase::SetText(t, TChangeEvent::Fire);
     }
     bool BeginTyping() override { return TBase::BeginTyping() && link_.Edit(); }
+    /// Without a maximum length of its own, typing stops at the size of a text field.
+    int TypingLimit() const override {
+        if (int own = TBase::TypingLimit(); own > 0)
+            return own;
+        TField* f = link_.Field();
+        return f && f->DataType() == TFieldType::String ? f->Size() : 0;
+    }
     void Change() override {
         if (!loading_)
             link_.SetModified();

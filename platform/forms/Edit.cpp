@@ -50,7 +50,7 @@ void TCustomEdit::Change() {
 }
 
 bool TCustomEdit::InsertAtCaret(char32_t ch) {
-    if (maxLength_ > 0 && static_cast<int>(text_.size()) >= maxLength_)
+    if (const int limit = TypingLimit(); limit > 0 && static_cast<int>(text_.size()) >= limit)
         return false;
     std::u32string t = text_;
     t.insert(static_cast<std::size_t>(caret_), 1, ch);

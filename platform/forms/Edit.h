@@ -44,6 +44,8 @@ protected:
     /// The text changed (by typing or code): runs OnChange. Data-aware controls mark their text
     /// as pending first.
     virtual void Change();
+    /// How many characters typing may reach (0: no limit); the maximum length by default.
+    virtual int TypingLimit() const { return maxLength_; }
     /// Inserts or deletes at the caret; returns true when the text changed.
     virtual bool InsertAtCaret(char32_t ch);
     virtual bool DeleteAtCaret(bool backwards);

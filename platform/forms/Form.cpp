@@ -66,17 +66,25 @@ int TForm::ShowModal() {
     modalResult_ = mrNone;
     Changed("Modal");
     int result = mrNone;
-    try {
-        Show();
-        result = Application().Interaction().ShowModal(*this);
-    } catch (...) {
+    {
+        // A release queued while the form runs waits until the caller is done with it.
+        TApplication::TActionScope scope;
+        try {
+            Show();
+            result = Application().Interaction().ShowModal(*this);
+        } catch (...) {
+            modal_ = false;
+            SetVisible(false);
+            throw;
+        }
         modal_ = false;
         SetVisible(false);
-        throw;
+        if (modalResult_ != mrNone)
+            result = modalResult_;
     }
-    modal_ = false;
-    SetVisible(false);
-    return modalResult_ != mrNone ? modalResult_ : result;
+    if (!Application().InAction())
+        Application().ProcessMessages();
+    return result;
 }
 
 void TForm::SetModalResult(int r) {

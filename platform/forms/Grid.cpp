@@ -440,6 +440,15 @@ std::string TDBGrid::CellText(int row, int col) const {
     return ValueToText(v);
 }
 
+const TValue& TDBGrid::RowValue(int row, std::string_view fieldName) const {
+    static const TValue null;
+    TDataSet* ds = DataSet();
+    TField* f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    if (!f || row < 0 || row >= ds->ViewRowCount())
+        return null;
+    return ds->ViewValue(row, f->Index());
+}
+
 void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column, TGridDrawState state) {
     canvas_.Brush.Color = state.Selected ? clHighlight : Color();
     canvas_.Font = Font();

@@ -184,6 +184,9 @@ public:
                                TGridDrawState state);
     /// The view row being drawn (-1 outside Paint).
     int DrawingRow() const { return drawingRow_; }
+    /// A field's stored value in a view row, so a drawing handler can test the row it draws
+    /// (fields themselves read the cursor's row). Null for an unknown field or row.
+    const TValue& RowValue(int row, std::string_view fieldName) const;
 
     // ---- events
     TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick;

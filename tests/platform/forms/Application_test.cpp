@@ -127,6 +127,21 @@ TEST_F(Dispatcher, ModalFormRunsThroughTheScriptUntilItCloses) {
     EXPECT_THROW(dialog.ShowModal(), EUnexpectedDialog) << "the script left it open";
 }
 
+TEST_F(Dispatcher, ModalFormReleasedOnCloseOutlivesTheActionThatShowedIt) {
+    std::vector<std::string> log;
+    TForm& batch = Application().CreateForm<TForm>();
+    batch.SetCaption("Lote");
+    batch.OnClose = [](TForm&, TCloseAction& a) { a = caFree; };
+    batch.OnDestroy = [&](TControl&) { log.push_back("destroy"); };
+    ui.ExpectModal("Lote", [](TForm& f) { TUser::Close(f); });
+    sbt.OnClick = [&](TControl&) {
+        batch.ShowModal();
+        log.push_back("after modal: " + batch.Caption()); // still alive here
+    };
+    TUser::Click(sbt);
+    EXPECT_THAT(log, ElementsAre("after modal: Lote", "destroy"));
+}
+
 TEST_F(Dispatcher, CursorAndBusyIndicationReachThePort) {
     Screen().SetCursor(crHourGlass);
     Screen().SetCursor(crDefault);

@@ -17,7 +17,7 @@ protected:
         cds.AddField({"CODE", TFieldType::String, 6});
         cds.AddField({"NAME", TFieldType::String, 20});
         cds.AddField({"VALUE", TFieldType::Float, 0, "Valor", true, "#,##0.00"});
-        cds.AddField({"FLAG", TFieldType::String, 1});
+        cds.AddField({"FLAG", TFieldType::String});
         cds.CreateDataSet();
         for (auto [code, name, value] : {std::tuple{"1", "um", 1234.5}, {"2", "dois", 2.0}}) {
             cds.Append();
@@ -145,6 +145,15 @@ TEST_F(BoundEdit, RebindingShowsTheNewFieldAndTheSameFieldKeepsThePendingText) {
     EXPECT_FALSE(dbe.Modified());
     cds.Post();
     EXPECT_EQ(cds.FieldByName("NAME").AsString(), "um") << "the dropped text never arrived";
+}
+
+TEST_F(BoundEdit, TypingStopsAtTheSizeOfATextField) {
+    dbe.Bind(&dts, "CODE");
+    TUser::Type(dbe, "234567");
+    EXPECT_EQ(dbe.Text(), "123456");
+    dbe.SetMaxLength(3); // a length of its own wins
+    TUser::Type(dbe, "\b\b\b\b9");
+    EXPECT_EQ(dbe.Text(), "129");
 }
 
 TEST_F(BoundEdit, UnboundShowsNothingAndTypingDoesNothing) {

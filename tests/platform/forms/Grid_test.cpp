@@ -13,6 +13,10 @@ using ::testing::ElementsAre;
 
 namespace {
 
+std::string ValueText(const TValue& v) {
+    return v.IsText() ? v.Text() : std::string();
+}
+
 class Grid : public zeptest::FormsTest {
 protected:
     Grid() {
@@ -176,6 +180,23 @@ TEST_F(Grid, AskingAFieldForTheFocusSelectsItsColumn) {
     FocusFieldControl(cds.FieldByName("VALUE"));
     EXPECT_EQ(form.ActiveControl(), &g);
     EXPECT_EQ(Selected(), "VALUE");
+}
+
+TEST_F(Grid, DrawingHandlerReadsTheRowItDraws) {
+    cds.Last();
+    cds.Edit();
+    cds.FieldByName("SIDE").SetAsString("D");
+    cds.Post();
+    cds.First(); // the cursor is elsewhere while row 1 is drawn
+    std::vector<std::string> seen;
+    g.OnDrawColumnCell = [&](TDBGrid& grid, const TRect&, int dataCol, TColumn&, TGridDrawState) {
+        if (dataCol == 0)
+            seen.push_back(grid.CellText(grid.DrawingRow(), 0) + "/" +
+                           ValueText(grid.RowValue(grid.DrawingRow(), "SIDE")));
+    };
+    g.Paint();
+    EXPECT_THAT(seen, ElementsAre("000001/", "000002/D"));
+    EXPECT_EQ(g.DrawingRow(), -1);
 }
 
 TEST_F(Grid, DefaultDrawingShowsTheSelectionOnlyWhereItShould) {

@@ -4,119 +4,285 @@
 #include "platform/net/detail/Texts.h"
 #include "platform/net/detail/Wire.h"
 
-#include <asio.hpp>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <optional>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace plat {
 namespace {
 
-using asio::ip::tcp;
+long long NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
-// One client connection. Its socket and timer run on a strand, so the frame timeout and the
-// reads never touch the socket at the same time; it reads one request, serves it on the thread
-// that read it, writes the reply, and only then reads the next.
-class TSession : public std::enable_shared_from_this<TSession> {
-public:
-    TSession(tcp::socket socket, const detail::TDispatcher& dispatcher, int frameTimeoutMs)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), dispatcher_(dispatcher),
-          frameTimeout_(frameTimeoutMs) {}
+// One client connection. It is registered with EPOLLONESHOT, so exactly one worker owns it
+// from the moment it becomes readable until it is armed again: its state needs no lock.
+struct TConnection {
+    explicit TConnection(int fd) : Fd(fd) {}
 
-    void Start() { ReadHeader(); }
+    int Fd;
+    detail::TConnectionState State;
+    unsigned char Header[rpc::kFrameHeaderSize] = {};
+    std::size_t HeaderGot = 0;
+    detail::TPayload Payload;
+    std::size_t PayloadGot = 0;
+    /// When the frame now half-read began (0: none); read by the reaper.
+    std::atomic<long long> FrameStart{0};
 
-private:
-    void ReadHeader() {
-        asio::async_read(socket_, asio::buffer(header_),
-                         [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                             if (!ec)
-                                 self->ReadPayload();
-                         });
-    }
-
-    void ReadPayload() {
-        const std::uint32_t length = detail::ReadFrameLength(header_.data());
-        const std::size_t max = dispatcher_.MaxMessageSize();
-        if (length == 0 || length > max) {
-            // The stream cannot be resynchronised after a refused length: answer, then close.
-            reply_ = length == 0 ? detail::EncodeError(std::nullopt, rpc::kErrInvalidRequest,
-                                                       detail::kInvalidRequestText)
-                                 : detail::EncodeError(std::nullopt, rpc::kErrMessageTooLarge,
-                                                       detail::TooLargeText(max));
-            asio::async_write(socket_, asio::buffer(reply_),
-                              [self = shared_from_this()](const asio::error_code&, std::size_t) {
-                                  asio::error_code ignored;
-                                  self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
-                                  self->socket_.close(ignored);
-                              });
-            return;
-        }
-        timer_.expires_after(std::chrono::milliseconds(frameTimeout_));
-        timer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-            if (!ec) {
-                asio::error_code ignored;
-                self->socket_.close(ignored);
-            }
-        });
-        asio::async_read(socket_, asio::buffer(payload_.Prepare(length), length),
-                         [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                             self->timer_.cancel();
-                             if (!ec)
-                                 self->Serve();
-                         });
-    }
-
-    void Serve() {
-        reply_ = dispatcher_.Handle(payload_, state_);
-        asio::async_write(socket_, asio::buffer(reply_),
-                          [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                              if (!ec)
-                                  self->ReadHeader();
-                          });
-    }
-
-    tcp::socket socket_;
-    asio::steady_timer timer_;
-    const detail::TDispatcher& dispatcher_;
-    int frameTimeout_;
-    std::array<unsigned char, rpc::kFrameHeaderSize> header_{};
-    detail::TPayload payload_;
-    std::string reply_;
-    detail::TConnectionState state_;
+    bool InPayload() const { return HeaderGot == rpc::kFrameHeaderSize; }
 };
 
 } // namespace
 
+// Workers share one epoll set and each waits in it: the worker woken by a readable connection
+// reads the request, runs the handler and writes the reply itself, so a call never changes
+// threads on its way through the server, and a slow call holds one worker while the others go on
+// serving every other connection. Idle connections hold no thread.
 struct TRpcServer::TImpl {
     TImpl(IRpcHandler& handler, TRpcServerSettings settings)
         : Settings(std::move(settings)), Dispatcher(handler, Settings.MaxMessageSize) {}
 
-    void Accept() {
-        Acceptor->async_accept(asio::make_strand(*Io), [this](const asio::error_code& ec,
-                                                              tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !Acceptor->is_open())
-                return;
-            if (!ec) {
-                asio::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<TSession>(std::move(socket), Dispatcher, Settings.FrameTimeoutMs)
-                    ->Start();
-            }
-            Accept();
-        });
-    }
+    void Run();
+    void AcceptAll();
+    // Reads what the connection has, serving every complete frame; false when it must close.
+    bool ReadFrom(TConnection& c);
+    bool Feed(TConnection& c, const char* data, std::size_t n);
+    bool Serve(TConnection& c);
+    bool SendAll(int fd, const std::string& bytes);
+    void Arm(TConnection& c) const;
+    void Drop(TConnection* c);
+    void Reap();
 
     TRpcServerSettings Settings;
     detail::TDispatcher Dispatcher;
-    std::unique_ptr<asio::io_context> Io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> Work;
-    std::unique_ptr<tcp::acceptor> Acceptor;
-    std::vector<std::thread> Threads;
+    int Epoll = -1;
+    int Listener = -1;
+    int Wake = -1; // eventfd, readable once Stop was asked
     std::uint16_t Port = 0;
+    std::vector<std::thread> Workers;
+    std::thread Reaper;
+    std::mutex Mutex; // guards Connections and Stopping
+    std::condition_variable StopAsked;
+    bool Stopping = false;
+    std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
 };
+
+namespace {
+// Distinct addresses that tag the listener's and the stop event's epoll entries.
+char gListenerTag, gWakeTag;
+} // namespace
+
+void TRpcServer::TImpl::Arm(TConnection& c) const {
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = &c;
+    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, c.Fd, &ev);
+}
+
+void TRpcServer::TImpl::Drop(TConnection* c) {
+    std::unique_ptr<TConnection> owned;
+    {
+        std::lock_guard lock(Mutex);
+        auto it = Connections.find(c);
+        if (it == Connections.end())
+            return;
+        owned = std::move(it->second);
+        Connections.erase(it);
+        // Closed under the lock, so the reaper never touches a descriptor number reused since.
+        ::epoll_ctl(Epoll, EPOLL_CTL_DEL, c->Fd, nullptr);
+        ::close(c->Fd);
+    }
+}
+
+void TRpcServer::TImpl::AcceptAll() {
+    for (;;) {
+        const int fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10)); // let some close
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<TConnection>(fd);
+        TConnection* raw = c.get();
+        std::lock_guard lock(Mutex);
+        if (Stopping) {
+            ::close(fd);
+            break;
+        }
+        Connections.emplace(raw, std::move(c));
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        ev.data.ptr = raw;
+        ::epoll_ctl(Epoll, EPOLL_CTL_ADD, fd, &ev);
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    ev.data.ptr = &gListenerTag;
+    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, Listener, &ev);
+}
+
+bool TRpcServer::TImpl::SendAll(int fd, const std::string& bytes) {
+    // A client that does not read its reply may hold this worker for one frame timeout at most.
+    const long long deadline = NowMs() + Settings.FrameTimeoutMs;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            const long long left = deadline - NowMs();
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+                return false;
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TRpcServer::TImpl::Serve(TConnection& c) {
+    const std::string reply = Dispatcher.Handle(c.Payload, c.State);
+    c.HeaderGot = 0;
+    c.PayloadGot = 0;
+    return SendAll(c.Fd, reply);
+}
+
+bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
+    while (n > 0) {
+        if (!c.InPayload()) {
+            const std::size_t take = std::min(n, rpc::kFrameHeaderSize - c.HeaderGot);
+            std::memcpy(c.Header + c.HeaderGot, data, take);
+            c.HeaderGot += take;
+            data += take;
+            n -= take;
+            if (!c.InPayload())
+                continue;
+            const std::uint32_t length = detail::ReadFrameLength(c.Header);
+            const std::size_t max = Dispatcher.MaxMessageSize();
+            if (length == 0 || length > max) {
+                // The stream cannot be resynchronised after a refused length: answer, then close.
+                SendAll(c.Fd, length == 0
+                                  ? detail::EncodeError(std::nullopt, rpc::kErrInvalidRequest,
+                                                        detail::kInvalidRequestText)
+                                  : detail::EncodeError(std::nullopt, rpc::kErrMessageTooLarge,
+                                                        detail::TooLargeText(max)));
+                return false;
+            }
+            c.Payload.Prepare(length);
+            c.PayloadGot = 0;
+        }
+        const std::size_t take = std::min(n, c.Payload.Size() - c.PayloadGot);
+        std::memcpy(const_cast<char*>(c.Payload.Data()) + c.PayloadGot, data, take);
+        c.PayloadGot += take;
+        data += take;
+        n -= take;
+        if (c.PayloadGot == c.Payload.Size() && !Serve(c))
+            return false;
+    }
+    return true;
+}
+
+bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
+    thread_local std::unique_ptr<char[]> scratch(new char[64 * 1024]);
+    for (;;) {
+        char* dst = scratch.get();
+        std::size_t room = 64 * 1024;
+        // The rest of a large payload goes straight to its place.
+        const bool direct = c.InPayload() && c.Payload.Size() - c.PayloadGot > room;
+        if (direct) {
+            dst = const_cast<char*>(c.Payload.Data()) + c.PayloadGot;
+            room = c.Payload.Size() - c.PayloadGot;
+        }
+        const ssize_t r = ::recv(c.Fd, dst, room, 0);
+        if (r == 0)
+            return false;
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        const auto n = static_cast<std::size_t>(r);
+        if (direct) {
+            c.PayloadGot += n;
+            if (c.PayloadGot == c.Payload.Size() && !Serve(c))
+                return false;
+        } else if (!Feed(c, dst, n)) {
+            return false;
+        }
+        // A short read drained the socket; the level-triggered re-arm reports anything newer.
+        if (n < room)
+            return true;
+    }
+}
+
+void TRpcServer::TImpl::Run() {
+    for (;;) {
+        epoll_event ev;
+        const int n = ::epoll_wait(Epoll, &ev, 1, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || ev.data.ptr == &gWakeTag)
+            return;
+        if (ev.data.ptr == &gListenerTag) {
+            AcceptAll();
+            continue;
+        }
+        auto* c = static_cast<TConnection*>(ev.data.ptr);
+        bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & EPOLLIN);
+        try {
+            keep = keep && ReadFrom(*c);
+        } catch (...) {
+            // Dispatch answers every fault of a request; what is left (memory exhausted) ends
+            // this connection only.
+            keep = false;
+        }
+        if (!keep) {
+            Drop(c);
+            continue;
+        }
+        c->FrameStart = c->HeaderGot > 0 ? (c->FrameStart ? c->FrameStart.load() : NowMs()) : 0;
+        Arm(*c);
+    }
+}
+
+// Shuts down connections that have held a half-read frame longer than the frame timeout; the
+// worker that then sees the end of the stream closes them.
+void TRpcServer::TImpl::Reap() {
+    const int step = std::clamp(Settings.FrameTimeoutMs / 4, 10, 1000);
+    std::unique_lock lock(Mutex);
+    while (
+        !StopAsked.wait_for(lock, std::chrono::milliseconds(step), [this] { return Stopping; })) {
+        const long long now = NowMs();
+        for (auto& [raw, c] : Connections) {
+            const long long start = c->FrameStart;
+            if (start != 0 && now - start > Settings.FrameTimeoutMs)
+                ::shutdown(c->Fd, SHUT_RDWR);
+        }
+    }
+}
 
 TRpcServer::TRpcServer(IRpcHandler& handler, TRpcServerSettings settings)
     : impl_(std::make_unique<TImpl>(handler, std::move(settings))) {}
@@ -126,52 +292,82 @@ TRpcServer::~TRpcServer() {
 }
 
 void TRpcServer::Start() {
-    if (impl_->Io)
+    auto& m = *impl_;
+    if (m.Epoll >= 0)
         return;
-    auto& s = impl_->Settings;
-    auto io = std::make_unique<asio::io_context>(std::max(1, s.Workers));
-    auto acceptor = std::make_unique<tcp::acceptor>(*io);
-    try {
-        const tcp::endpoint endpoint(asio::ip::make_address(s.Address), s.Port);
-        acceptor->open(endpoint.protocol());
-        acceptor->set_option(tcp::acceptor::reuse_address(true));
-        acceptor->bind(endpoint);
-        acceptor->listen(asio::socket_base::max_listen_connections);
-    } catch (const std::exception& e) {
-        throw EOperatorError("Não foi possível escutar em " + s.Address + ":" +
-                             std::to_string(s.Port) + " (" + e.what() + ").");
-    }
-    impl_->Port = acceptor->local_endpoint().port();
-    impl_->Io = std::move(io);
-    impl_->Acceptor = std::move(acceptor);
-    impl_->Work.emplace(asio::make_work_guard(*impl_->Io));
-    impl_->Accept();
+    const auto& s = m.Settings;
+    const std::string where = s.Address + ":" + std::to_string(s.Port);
+    auto fail = [&](const std::string& why) {
+        if (m.Listener >= 0)
+            ::close(m.Listener);
+        m.Listener = -1;
+        throw EOperatorError("Não foi possível escutar em " + where + " (" + why + ").");
+    };
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* list = nullptr;
+    if (const int e =
+            ::getaddrinfo(s.Address.c_str(), std::to_string(s.Port).c_str(), &hints, &list))
+        fail(::gai_strerror(e));
+    m.Listener = ::socket(list->ai_family, list->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          list->ai_protocol);
+    const int one = 1;
+    const bool ok = m.Listener >= 0 &&
+                    ::setsockopt(m.Listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    ::bind(m.Listener, list->ai_addr, list->ai_addrlen) == 0 &&
+                    ::listen(m.Listener, SOMAXCONN) == 0;
+    const int err = errno;
+    ::freeaddrinfo(list);
+    if (!ok)
+        fail(std::strerror(err));
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(m.Listener, reinterpret_cast<sockaddr*>(&bound), &len);
+    m.Port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+
+    m.Epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m.Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    ev.data.ptr = &gListenerTag;
+    ::epoll_ctl(m.Epoll, EPOLL_CTL_ADD, m.Listener, &ev);
+    // Level-triggered and never read: once written, every worker sees it and leaves.
+    ev.events = EPOLLIN;
+    ev.data.ptr = &gWakeTag;
+    ::epoll_ctl(m.Epoll, EPOLL_CTL_ADD, m.Wake, &ev);
+    m.Stopping = false;
     for (int i = 0; i < std::max(1, s.Workers); ++i)
-        impl_->Threads.emplace_back([io = impl_->Io.get()] {
-            // Handlers catch what the client or the handler did; this only keeps a worker alive
-            // if something unforeseen (an allocation failure) escapes one connection's handler.
-            for (;;) {
-                try {
-                    io->run();
-                    return;
-                } catch (...) {
-                }
-            }
-        });
+        m.Workers.emplace_back([&m] { m.Run(); });
+    m.Reaper = std::thread([&m] { m.Reap(); });
 }
 
 void TRpcServer::Stop() {
-    if (!impl_->Io)
+    auto& m = *impl_;
+    if (m.Epoll < 0)
         return;
-    impl_->Work.reset();
-    impl_->Io->stop();
-    for (auto& t : impl_->Threads)
+    {
+        std::lock_guard lock(m.Mutex);
+        m.Stopping = true;
+    }
+    m.StopAsked.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(m.Wake, &one, sizeof one);
+    // Running requests finish first: a worker leaves only from epoll_wait.
+    for (auto& t : m.Workers)
         t.join();
-    impl_->Threads.clear();
-    // Destroying the context destroys the sessions still waiting, closing their sockets.
-    impl_->Acceptor.reset();
-    impl_->Io.reset();
-    impl_->Port = 0;
+    m.Workers.clear();
+    m.Reaper.join();
+    for (auto& [raw, c] : m.Connections)
+        ::close(c->Fd);
+    m.Connections.clear();
+    ::close(m.Listener);
+    ::close(m.Wake);
+    ::close(m.Epoll);
+    m.Listener = m.Wake = m.Epoll = -1;
+    m.Port = 0;
 }
 
 std::uint16_t TRpcServer::Port() const {

@@ -22,9 +22,10 @@ struct TRpcServerSettings {
     int Workers = 4;
     /// Largest payload accepted or sent, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
-    /// Time allowed for a frame's payload once its length prefix arrived, so a stalled client
-    /// cannot hold a half-read frame forever. Waiting between requests has no limit: a desktop
-    /// keeps its connection open while the operator works.
+    /// Time allowed for a frame once its first bytes arrived, and for a reply to be taken by the
+    /// client, so a stalled client cannot hold a half-read frame or a worker forever. Waiting
+    /// between requests has no limit: a desktop keeps its connection open while the operator
+    /// works.
     int FrameTimeoutMs = 30000;
 };
 

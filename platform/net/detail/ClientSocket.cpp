@@ -3,18 +3,19 @@
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Texts.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 
 namespace plat::detail {
 namespace {
@@ -24,15 +25,11 @@ long long NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int Remaining(long long deadlineMs) {
-    return static_cast<int>(std::max(0LL, deadlineMs - NowMs()));
-}
-
 // Waits for a non-blocking connect; true when it completed.
 bool WaitConnected(int fd, long long deadlineMs) {
     for (;;) {
         pollfd p{fd, POLLOUT, 0};
-        const int r = ::poll(&p, 1, Remaining(deadlineMs));
+        const int r = ::poll(&p, 1, static_cast<int>(std::max(0LL, deadlineMs - NowMs())));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -43,7 +40,17 @@ bool WaitConnected(int fd, long long deadlineMs) {
     }
 }
 
+bool WouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 } // namespace
+
+TClientSocket::TClientSocket() : stash_(new char[kStashSize]) {}
+
+TClientSocket::~TClientSocket() {
+    Close();
+}
 
 void TClientSocket::Connect(const std::string& host, int port, int timeoutMs) {
     Close();
@@ -58,12 +65,14 @@ void TClientSocket::Connect(const std::string& host, int port, int timeoutMs) {
         throw ETransportError(unreachable);
     const long long deadline = NowMs() + timeoutMs;
     for (addrinfo* a = list; a && fd_ < 0; a = a->ai_next) {
+        // Non-blocking only while connecting, so the connect timeout holds.
         const int fd =
             ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0)
             continue;
         const int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r == 0 || (errno == EINPROGRESS && WaitConnected(fd, deadline))) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             // Requests and replies are small and answered at once; waiting to coalesce them
             // would only add latency.
             const int one = 1;
@@ -76,8 +85,8 @@ void TClientSocket::Connect(const std::string& host, int port, int timeoutMs) {
     ::freeaddrinfo(list);
     if (fd_ < 0)
         throw ETransportError(unreachable);
-    stash_.clear();
-    stashPos_ = 0;
+    recvTimeout_ = sendTimeout_ = -1;
+    stashPos_ = stashLen_ = 0;
 }
 
 void TClientSocket::Close() noexcept {
@@ -91,86 +100,81 @@ void TClientSocket::Fail(const std::string& message) {
     throw ETransportError(message);
 }
 
-void TClientSocket::WaitFor(short events, long long deadlineMs) {
-    for (;;) {
-        pollfd p{fd_, events, 0};
-        const int r = ::poll(&p, 1, Remaining(deadlineMs));
-        if (r > 0)
-            return;
-        if (r == 0)
-            Fail(kTimeoutText);
-        if (errno != EINTR)
-            Fail(kDroppedText);
-    }
+// Kernel timeouts are set only when they change, which for a small reply is never after the
+// first call.
+void TClientSocket::SetTimeout(int option, int ms) {
+    int& current = option == SO_RCVTIMEO ? recvTimeout_ : sendTimeout_;
+    ms = std::max(ms, 1); // 0 would mean no timeout at all
+    if (current == ms)
+        return;
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, option, &tv, sizeof tv);
+    current = ms;
 }
 
 void TClientSocket::Send(std::string_view bytes, int timeoutMs) {
     if (fd_ < 0)
         Fail(kDroppedText);
     const long long deadline = NowMs() + timeoutMs;
+    SetTimeout(SO_SNDTIMEO, timeoutMs);
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            WaitFor(POLLOUT, deadline);
+            if (!bytes.empty())
+                SetTimeout(SO_SNDTIMEO, static_cast<int>(deadline - NowMs()));
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            Fail(kDroppedText);
+            Fail(n < 0 && WouldBlock() ? kTimeoutText : kDroppedText);
         }
+        if (NowMs() >= deadline && !bytes.empty())
+            Fail(kTimeoutText);
     }
 }
 
-void TClientSocket::ReadExact(char* dst, std::size_t n, long long deadlineMs) {
-    const std::size_t fromStash = std::min(n, stash_.size() - stashPos_);
-    std::memcpy(dst, stash_.data() + stashPos_, fromStash);
-    stashPos_ += fromStash;
-    dst += fromStash;
-    n -= fromStash;
-    while (n > 0) {
-        WaitFor(POLLIN, deadlineMs);
+std::size_t TClientSocket::ReceiveSome(char* dst, std::size_t n, long long deadlineMs) {
+    for (;;) {
+        const long long left = deadlineMs - NowMs();
+        if (left <= 0)
+            Fail(kTimeoutText);
+        SetTimeout(SO_RCVTIMEO, static_cast<int>(left));
         const ssize_t r = ::recv(fd_, dst, n, 0);
-        if (r > 0) {
-            dst += r;
-            n -= static_cast<std::size_t>(r);
-        } else if (r == 0) {
+        if (r > 0)
+            return static_cast<std::size_t>(r);
+        if (r == 0)
             Fail(kDroppedText);
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        if (WouldBlock())
+            Fail(kTimeoutText);
+        if (errno != EINTR)
             Fail(kDroppedText);
-        }
     }
+}
+
+void TClientSocket::ReceiveExact(char* dst, std::size_t n, long long deadlineMs) {
+    const std::size_t fromStash = std::min(n, stashLen_ - stashPos_);
+    std::memcpy(dst, stash_.get() + stashPos_, fromStash);
+    stashPos_ += fromStash;
+    for (std::size_t got = fromStash; got < n;)
+        got += ReceiveSome(dst + got, n - got, deadlineMs);
 }
 
 void TClientSocket::ReceiveFrame(TPayload& payload, std::size_t maxSize, int timeoutMs) {
     if (fd_ < 0)
         Fail(kDroppedText);
     const long long deadline = NowMs() + timeoutMs;
-    if (stashPos_ == stash_.size()) {
-        // One read usually brings the whole of a small reply with its prefix.
-        stash_.resize(16 * 1024);
+    if (stashPos_ == stashLen_) {
         stashPos_ = 0;
-        for (;;) {
-            WaitFor(POLLIN, deadline);
-            const ssize_t r = ::recv(fd_, stash_.data(), stash_.size(), 0);
-            if (r > 0) {
-                stash_.resize(static_cast<std::size_t>(r));
-                break;
-            }
-            if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                stash_.clear();
-                Fail(kDroppedText);
-            }
-        }
+        stashLen_ = ReceiveSome(stash_.get(), kStashSize, deadline);
     }
     unsigned char header[rpc::kFrameHeaderSize];
-    ReadExact(reinterpret_cast<char*>(header), sizeof header, deadline);
+    ReceiveExact(reinterpret_cast<char*>(header), sizeof header, deadline);
     const std::uint32_t length = ReadFrameLength(header);
     if (length == 0)
         Fail(kInvalidReplyText);
     if (length > maxSize)
         Fail(TooLargeText(maxSize));
-    ReadExact(payload.Prepare(length), length, deadline);
+    ReceiveExact(payload.Prepare(length), length, deadline);
 }
 
 } // namespace plat::detail

@@ -1,21 +1,23 @@
 #pragma once
-/// A blocking client socket with deadlines, for the TCP transport.
+/// A blocking client socket with timeouts, for the TCP transport.
 
 #include "platform/net/detail/Wire.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plat::detail {
 
 /// Every failure throws ETransportError with the operator's message and leaves the socket
-/// closed. Waits use poll() against a deadline, so no call blocks longer than its timeout.
+/// closed. The socket blocks with kernel timeouts (SO_RCVTIMEO, SO_SNDTIMEO) rather than waiting
+/// in poll() first: a call is then one send and, for a small reply, one receive, which is what a
+/// round trip costs at least.
 class TClientSocket {
 public:
-    TClientSocket() = default;
-    ~TClientSocket() { Close(); }
+    TClientSocket();
+    ~TClientSocket();
     TClientSocket(const TClientSocket&) = delete;
     TClientSocket& operator=(const TClientSocket&) = delete;
 
@@ -31,13 +33,20 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& message);
-    void ReadExact(char* dst, std::size_t n, long long deadlineMs);
-    void WaitFor(short events, long long deadlineMs);
+    void SetTimeout(int option, int ms);
+    /// One receive into dst (at most n bytes) before the deadline; returns the bytes read.
+    std::size_t ReceiveSome(char* dst, std::size_t n, long long deadlineMs);
+    void ReceiveExact(char* dst, std::size_t n, long long deadlineMs);
 
     int fd_ = -1;
-    // Bytes read past the frame asked for (normally none: one reply per request).
-    std::vector<char> stash_;
+    int recvTimeout_ = -1;
+    int sendTimeout_ = -1;
+    // Bytes read past the part of a frame asked for: a small reply arrives with its prefix in
+    // one receive.
+    static constexpr std::size_t kStashSize = 16 * 1024;
+    std::unique_ptr<char[]> stash_;
     std::size_t stashPos_ = 0;
+    std::size_t stashLen_ = 0;
 };
 
 } // namespace plat::detail

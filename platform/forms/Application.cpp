@@ -10,6 +10,25 @@ void Abort() {
     throw EAbort();
 }
 
+TBusyScope::~TBusyScope() {
+    // Never throw from here: a port that fails to hide has nothing better to do.
+    try {
+        TApplication::Instance().Interaction().HideBusy();
+    } catch (...) {
+    }
+}
+
+TCursorScope::TCursorScope(TCursor c) : previous_(Screen().Cursor()) {
+    Screen().SetCursor(c);
+}
+
+TCursorScope::~TCursorScope() {
+    try {
+        Screen().SetCursor(previous_);
+    } catch (...) {
+    }
+}
+
 void TScreen::SetCursor(TCursor c) {
     cursor_ = c;
     if (Application().HasInteraction())
@@ -49,6 +68,9 @@ void TApplication::Dispatch(const std::function<void()>& action) {
             throw;
         } catch (const std::exception& e) {
             ShowException(e);
+        } catch (...) {
+            // Not ours, but the operator still learns that the action failed.
+            Interaction().MessageBox("Erro desconhecido.", Title, TMsgIcon::Error, TMsgButtons::OK);
         }
     }
     if (depth_ == 0)

@@ -127,6 +127,27 @@ private:
     TForm* mainForm_ = nullptr;
 };
 
+/// Shows the busy indication for its lifetime; hidden again on every path out, errors included.
+class TBusyScope {
+public:
+    explicit TBusyScope(int kind) { TApplication::Instance().Interaction().ShowBusy(kind); }
+    ~TBusyScope();
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+};
+
+/// Sets the screen cursor for its lifetime and puts the previous one back.
+class TCursorScope {
+public:
+    explicit TCursorScope(TCursor c);
+    ~TCursorScope();
+    TCursorScope(const TCursorScope&) = delete;
+    TCursorScope& operator=(const TCursorScope&) = delete;
+
+private:
+    TCursor previous_;
+};
+
 /// The application object.
 inline TApplication& Application() {
     return TApplication::Instance();

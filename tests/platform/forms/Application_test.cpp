@@ -142,14 +142,27 @@ TEST_F(Dispatcher, ModalFormReleasedOnCloseOutlivesTheActionThatShowedIt) {
     EXPECT_THAT(log, ElementsAre("after modal: Lote", "destroy"));
 }
 
-TEST_F(Dispatcher, CursorAndBusyIndicationReachThePort) {
-    Screen().SetCursor(crHourGlass);
-    Screen().SetCursor(crDefault);
-    EXPECT_THAT(ui.Cursors(), ElementsAre(crHourGlass, crDefault));
-    Application().Interaction().ShowBusy(6);
-    EXPECT_EQ(ui.BusyDepth(), 1);
-    Application().Interaction().HideBusy();
+TEST_F(Dispatcher, CursorAndBusyIndicationAreRestoredWhenTheActionFails) {
+    int depthInside = 0;
+    sbt.OnClick = [&](TControl&) {
+        TCursorScope wait(crHourGlass);
+        TBusyScope busy(6);
+        depthInside = ui.BusyDepth();
+        throw EOperatorError("Servidor indisponível.");
+    };
+    ui.ExpectError("Servidor indisponível.");
+    TUser::Click(sbt);
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(ui.BusyDepth(), 0);
     EXPECT_THAT(ui.BusyKinds(), ElementsAre(6));
+    EXPECT_THAT(ui.Cursors(), ElementsAre(crHourGlass, crDefault));
+    EXPECT_EQ(Screen().Cursor(), crDefault);
+}
+
+TEST_F(Dispatcher, ForeignExceptionsStillReachTheOperator) {
+    sbt.OnClick = [](TControl&) { throw 42; };
+    ui.ExpectError("Erro desconhecido.");
+    TUser::Click(sbt);
 }
 
 } // namespace

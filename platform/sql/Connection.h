@@ -95,6 +95,9 @@ protected:
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
 /// Connects to PostgreSQL with a libpq connection string ("host=... dbname=..."); the session
 /// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
+/// A connection the server dropped is opened again before the next statement, except inside a
+/// transaction (that one fails until rolled back); session settings made with SET are then lost,
+/// so put them in the connection string (options='-c search_path=...').
 std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo);
 
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:

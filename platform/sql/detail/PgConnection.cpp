@@ -110,9 +110,7 @@ public:
         }
         PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
         try {
-            if (PQsetClientEncoding(conn_, "UTF8") != 0)
-                FailConnection();
-            ExecScript("SET DateStyle TO ISO, YMD");
+            SetUpSession();
         } catch (...) {
             PQfinish(conn_);
             throw;
@@ -169,6 +167,7 @@ public:
     }
 
     void ExecScript(std::string_view sql) override {
+        EnsureConnected();
         const std::string text(sql);
         TResult r(PQexec(conn_, text.c_str()));
         Check(r);
@@ -180,8 +179,11 @@ public:
     void BeginImmediate() override { StartTransaction(); }
 
     void Commit() override {
-        if (!InTransaction())
+        if (!InTransaction() && !begun_)
             throw EDatabaseError("Não há transação aberta nesta conexão.");
+        begun_ = false;
+        if (PQstatus(conn_) != CONNECTION_OK)
+            FailLostTransaction();
         // COMMIT of a transaction that failed ends it with a rollback and reports success; the
         // caller must learn that its work was lost.
         const bool failed = PQtransactionStatus(conn_) == PQTRANS_INERROR;
@@ -191,6 +193,7 @@ public:
     }
 
     void Rollback() override {
+        begun_ = false;
         if (InTransaction())
             ExecScript("ROLLBACK");
     }
@@ -207,6 +210,11 @@ private:
         throw ESqlError(Trimmed(PQerrorMessage(conn_)), "08006", 0);
     }
 
+    [[noreturn]] static void FailLostTransaction() {
+        throw ESqlError("A conexão com o banco de dados foi perdida e a transação foi desfeita.",
+                        "08006", 0);
+    }
+
     void Check(const TResult& r) const {
         if (!r)
             FailConnection();
@@ -218,12 +226,39 @@ private:
     }
 
     void StartTransaction() {
-        if (InTransaction())
+        if (InTransaction() || begun_)
             throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
         ExecScript("BEGIN");
+        begun_ = true;
+    }
+
+    void SetUpSession() {
+        if (PQsetClientEncoding(conn_, "UTF8") != 0)
+            FailConnection();
+        TResult r(PQexec(conn_, "SET DateStyle TO ISO, YMD"));
+        Check(r);
+    }
+
+    // The shell keeps one connection for its whole life, so a connection the server dropped is
+    // opened again before the next statement, with the same connection string (session settings
+    // belong there, as options='-c name=value'). Not inside a transaction: its work died with the
+    // connection, and running the rest outside it would store half of it; the caller must roll
+    // back first.
+    void EnsureConnected() {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            return;
+        if (begun_)
+            FailLostTransaction();
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw ESqlError("Não foi possível conectar ao banco de dados: " +
+                                Trimmed(PQerrorMessage(conn_)),
+                            "08001", 0);
+        SetUpSession();
     }
 
     TResult Run(std::string_view sql, const TParams& params) {
+        EnsureConnected();
         const auto scanned = detail::ScanNamedParams(sql, detail::TPlaceholderStyle::PostgreSQL);
         const auto values = detail::ParamsInOrder(scanned, params);
         std::vector<std::string> texts;
@@ -249,6 +284,9 @@ private:
     }
 
     PGconn* conn_;
+    /// Set by Begin until Commit or Rollback, also when the connection (and with it the
+    /// server's transaction) is gone.
+    bool begun_ = false;
 };
 
 } // namespace

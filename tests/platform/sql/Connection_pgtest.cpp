@@ -353,3 +353,27 @@ TEST(PostgreSQLOpen, UnreachableServerIsAnErrorWithTheLibrarysMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A dropped connection is opened again for the next statement, but never in the middle of a
+// transaction, whose first half died with the connection.
+TEST_P(Connection, DroppedConnectionReopensOutsideATransaction) {
+    if (GetParam() != TDbProduct::PostgreSQL)
+        GTEST_SKIP() << "a SQLite connection cannot be dropped";
+    const char* kill = "SELECT pg_terminate_backend(pg_backend_pid())";
+    EXPECT_THROW(db->Query(kill), ESqlError);
+    EXPECT_EQ(db->Query("SELECT 1 AS UM").Rows.at(0).at(0), TValue(1));
+
+    db->Begin();
+    EXPECT_THROW(db->Query(kill), ESqlError);
+    EXPECT_THROW(db->Execute("SELECT 1"), ESqlError) << "the rest must not run without it";
+    EXPECT_THROW(db->Commit(), ESqlError) << "lost work is not reported as committed";
+    EXPECT_EQ(db->Query("SELECT 1 AS UM").Rows.at(0).at(0), TValue(1));
+    db->Begin();
+    EXPECT_THROW(db->Query(kill), ESqlError);
+    db->Rollback();
+    EXPECT_EQ(db->Query("SELECT 1 AS UM").Rows.at(0).at(0), TValue(1));
+}
+
+} // namespace

@@ -164,6 +164,17 @@ void TDBGrid::SetRow(int row) {
     ds->SetViewRow(row);
 }
 
+bool TDBGrid::AppendAtEnd() {
+    TDataSet* ds = DataSet();
+    if (!options_.Has(dgEditing) || readOnly_ || !ds || !ds->Active())
+        return false;
+    // A new row that nothing was typed into yet is not followed by another one.
+    if (ds->State() == TDataSetState::Insert && !ds->Modified() && !editor_.modified_)
+        return true;
+    ds->Append();
+    return true;
+}
+
 void TDBGrid::MoveBy(int delta) {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->ViewRowCount() == 0)
@@ -346,6 +357,8 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
                    Row() + (shift.Shift ? -1 : 1) < ds->ViewRowCount()) {
             MoveBy(shift.Shift ? -1 : 1);
             SetSelectedIndex(shift.Shift ? ColumnCount() - 1 : 0);
+        } else if (!shift.Shift && AppendAtEnd()) {
+            SetSelectedIndex(0);
         } else if (TForm* f = Form()) {
             f->SelectNext(!shift.Shift);
         }
@@ -365,7 +378,8 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
         MoveBy(-1);
         break;
     case vk::Down:
-        MoveBy(1);
+        if (!ds || !ds->Active() || Row() + 1 < ds->ViewRowCount() || !AppendAtEnd())
+            MoveBy(1);
         break;
     case vk::PageUp:
         MoveBy(-10);

@@ -111,7 +111,8 @@ private:
 };
 
 /// A grid over a data source. Rows are the dataset's view rows; the selected row is the
-/// dataset's cursor. The grid posts a modified record when its cursor moves to another row and,
+/// dataset's cursor. In an editable grid, Down or Tab past the last row appends a row. The grid
+/// posts a modified record when its cursor moves to another row and,
 /// with dgCancelOnExit, cancels an inserted record that was not modified when it loses the
 /// focus. Key-down and key-press reach the grid's handlers first, then the editor.
 class TDBGrid : public TWinControl {
@@ -219,6 +220,9 @@ private:
     void EditorChanged();
     void ResetEditor();
     void MoveBy(int delta);
+    /// Down or Tab past the last row of an editable grid: appends a row (true when the key was
+    /// taken).
+    bool AppendAtEnd();
     void DataChanged(TField* field);
 
     std::unique_ptr<TGridLink> link_;

@@ -145,6 +145,19 @@ TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {
     EXPECT_TRUE(cds.Modified());
 }
 
+TEST_F(Grid, DownPastTheLastRowAppendsOnceAndUpCancelsTheEmptyRow) {
+    TUser::SelectCell(g, 1, 0);
+    TUser::MoveRow(g, 2);
+    EXPECT_EQ(cds.State(), TDataSetState::Insert);
+    EXPECT_EQ(cds.ViewRowCount(), 3) << "no second row while the first is untouched";
+    TUser::MoveRow(g, -1);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_EQ(cds.RecordCount(), 2);
+    g.SetOption(dgEditing, false);
+    TUser::MoveRow(g, 1);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+}
+
 struct DeleteCase {
     int reply;
     int recordsLeft;

@@ -138,6 +138,18 @@ void TForm::DoDestroy() {
         OnDestroy(*this);
 }
 
+bool TForm::PreviewKeyDown(TKey& key, TShiftState shift) {
+    if (keyPreview_ && OnKeyDown)
+        OnKeyDown(*this, key, shift);
+    return key != 0;
+}
+
+bool TForm::PreviewKeyPress(char32_t& key) {
+    if (keyPreview_ && OnKeyPress)
+        OnKeyPress(*this, key);
+    return key != 0;
+}
+
 // ---------------------------------------------------------------- focus
 
 void TForm::SetFocusTo(TWinControl* b) {

@@ -100,6 +100,14 @@ public:
     /// Windowed controls in tab order (depth first, children by tab order).
     std::vector<TWinControl*> TabOrderList() const;
 
+    // ---- keys
+    /// With key preview the form's own key handlers see every key before the focused control.
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool p) { keyPreview_ = p; }
+    /// Runs the form's key-down handler first when previewing; false when it zeroed the key.
+    bool PreviewKeyDown(TKey& key, TShiftState shift);
+    bool PreviewKeyPress(char32_t& key);
+
     // ---- events
     TNotifyEvent OnCreate, OnShow, OnActivate, OnDestroy;
     std::function<void(TForm& sender, TCloseAction& action)> OnClose;
@@ -124,6 +132,7 @@ private:
     bool modal_ = false;
     int modalResult_ = mrNone;
     bool releasing_ = false;
+    bool keyPreview_ = false;
 };
 
 } // namespace plat

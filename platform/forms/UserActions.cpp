@@ -52,9 +52,11 @@ void Keystroke(TWinControl& c, char32_t ch) {
                    : ch < 128 && std::isalnum(static_cast<int>(ch))
                        ? vk::Char(static_cast<char>(ch))
                        : 0;
-        if (key != 0)
+        TForm& f = *c.Form();
+        if (key != 0 && f.PreviewKeyDown(key, {}))
             c.KeyDown(key, {});
-        c.KeyPress(ch);
+        if (f.PreviewKeyPress(ch))
+            c.KeyPress(ch);
     });
 }
 } // namespace
@@ -91,13 +93,12 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
             return;
         }
         TKey k = key;
+        if (!f->PreviewKeyDown(k, shift))
+            return;
         c.KeyDown(k, shift);
-        if (k == vk::Return)
-            c.KeyPress(13);
-        else if (k == vk::Back)
-            c.KeyPress(8);
-        else if (k == vk::Escape)
-            c.KeyPress(27);
+        char32_t ch = k == vk::Return ? 13 : k == vk::Back ? 8 : k == vk::Escape ? 27 : 0;
+        if (ch != 0 && f->PreviewKeyPress(ch))
+            c.KeyPress(ch);
     });
 }
 

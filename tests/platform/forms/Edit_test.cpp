@@ -54,6 +54,18 @@ TEST_F(Edits, ZeroedKeyPressChangesNothing) {
     EXPECT_EQ(changes.size(), 2u);
 }
 
+TEST_F(Edits, FormSeesKeysFirstOnlyWithKeyPreview) {
+    form.OnKeyPress = [](TControl&, char32_t& k) {
+        if (k == U'x')
+            k = 0;
+    };
+    TUser::Type(edt, "x");
+    EXPECT_EQ(edt.Text(), "x");
+    form.SetKeyPreview(true);
+    TUser::Type(edt, "xy");
+    EXPECT_EQ(edt.Text(), "xy");
+}
+
 TEST_F(Edits, ZeroedKeyDownStopsTheKeyButNotTheCharacter) {
     edt.SetText("abc", TChangeEvent::Silent);
     edt.OnKeyDown = [](TControl&, TKey& k, TShiftState) { k = 0; };

@@ -46,6 +46,10 @@ struct TConnection {
     std::size_t PayloadGot = 0;
     /// When the frame now half-read began (0: none); read by the reaper.
     std::atomic<long long> FrameStart{0};
+    /// Released before the connection is armed again and acquired by the worker that receives
+    /// its next event, so that worker sees what the previous one wrote. The kernel orders the
+    /// two already; this says so in terms the memory model (and a race detector) can follow.
+    std::atomic<int> HandOff{0};
 
     bool InPayload() const { return HeaderGot == rpc::kFrameHeaderSize; }
 };
@@ -94,7 +98,10 @@ void TRpcServer::TImpl::Arm(TConnection& c) const {
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.ptr = &c;
-    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, c.Fd, &ev);
+    const int fd = c.Fd;
+    // Once armed, another worker may own (and even free) the connection.
+    c.HandOff.fetch_add(1, std::memory_order_release);
+    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, fd, &ev);
 }
 
 void TRpcServer::TImpl::Drop(TConnection* c) {
@@ -164,6 +171,8 @@ bool TRpcServer::TImpl::SendAll(int fd, const std::string& bytes) {
 }
 
 bool TRpcServer::TImpl::Serve(TConnection& c) {
+    // The frame is complete: a handler that runs long must not be taken for a stalled client.
+    c.FrameStart = 0;
     const std::string reply = Dispatcher.Handle(c.Payload, c.State);
     c.HeaderGot = 0;
     c.PayloadGot = 0;
@@ -173,6 +182,8 @@ bool TRpcServer::TImpl::Serve(TConnection& c) {
 bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
     while (n > 0) {
         if (!c.InPayload()) {
+            if (c.HeaderGot == 0)
+                c.FrameStart = NowMs();
             const std::size_t take = std::min(n, rpc::kFrameHeaderSize - c.HeaderGot);
             std::memcpy(c.Header + c.HeaderGot, data, take);
             c.HeaderGot += take;
@@ -251,6 +262,7 @@ void TRpcServer::TImpl::Run() {
             continue;
         }
         auto* c = static_cast<TConnection*>(ev.data.ptr);
+        c->HandOff.load(std::memory_order_acquire);
         bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & EPOLLIN);
         try {
             keep = keep && ReadFrom(*c);
@@ -263,7 +275,6 @@ void TRpcServer::TImpl::Run() {
             Drop(c);
             continue;
         }
-        c->FrameStart = c->HeaderGot > 0 ? (c->FrameStart ? c->FrameStart.load() : NowMs()) : 0;
         Arm(*c);
     }
 }

@@ -106,14 +106,30 @@ TEST_F(RpcServerTest, RefusedLengthIsAnsweredThenThatConnectionAloneCloses) {
     EXPECT_NE(Ask(other, Frame(kLogin)).find("tok-ana"), std::string::npos);
 }
 
-TEST_F(RpcServerTest, StalledFrameIsDroppedAfterTheFrameTimeout) {
+// The frame timeout is for clients that stop halfway through a frame, not for slow calls: a
+// frame that came in pieces and then runs longer than the timeout still gets its reply.
+TEST_F(RpcServerTest, StalledFrameIsDroppedButASlowCallIsNot) {
     TRpcServerSettings settings;
     settings.FrameTimeoutMs = 150;
     Start(settings);
-    TRawSocket s = TRawSocket::Connect(server->Port());
-    s.Send(Prefix(100) + "{\"jsonrpc\"");
+    TRawSocket stalled = TRawSocket::Connect(server->Port());
+    stalled.Send(Prefix(100) + "{\"jsonrpc\"");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(s.PeerClosed(3000));
+
+    TRawSocket slow = TRawSocket::Connect(server->Port());
+    EXPECT_EQ(Ask(slow, Frame(R"({"jsonrpc":"2.0","id":1,"method":"module.open","params":)"
+                              R"({"token":"tok-ana","server":"Zep00700.rdmTransferContabil"}})")),
+              R"({"jsonrpc":"2.0","id":1,"result":true})");
+    const std::string call =
+        Frame(R"({"jsonrpc":"2.0","id":2,"method":"module.call","params":{"token":"tok-ana",)"
+              R"("method":"Sleep","args":[{"t":"number","v":400}],"byref":[]}})");
+    slow.Send(call.substr(0, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(
+        Ask(slow, call.substr(10)),
+        R"({"jsonrpc":"2.0","id":2,"result":{"value":{"t":"text","v":"acordei"},"byref":{}}})");
+
+    EXPECT_TRUE(stalled.PeerClosed(3000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
 }
 

@@ -54,6 +54,7 @@ private:
 /// The process's application object.
 class TApplication {
 public:
+    /// The one application object of the process.
     static TApplication& Instance();
 
     /// The port through which dialogs are shown; the shell sets its own, tests a scripted one.
@@ -112,7 +113,7 @@ public:
     /// Destroys every owned form, empties the queue and forgets the port (between tests).
     void Reset();
 
-    // called by TForm
+    /// Called by TForm's constructor and destructor.
     void RegisterForm(TForm* f);
     void UnregisterForm(TForm* f);
 

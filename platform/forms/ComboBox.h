@@ -33,6 +33,7 @@ public:
     /// The operator chose entry `i`: the selection changes, then OnClick and OnChange.
     virtual void Select(int i);
 
+    /// The operator changed the selection or the text.
     TNotifyEvent OnChange;
 
 protected:

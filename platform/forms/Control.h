@@ -24,6 +24,7 @@ public:
 
 /// Modifier keys held with a key.
 struct TShiftState {
+    /// The modifiers held.
     bool Shift = false, Ctrl = false, Alt = false;
     friend bool operator==(const TShiftState&, const TShiftState&) = default;
 };
@@ -136,6 +137,7 @@ public:
     /// Moves the form's focus here; throws EInvalidOperation when the control cannot take it.
     void SetFocus();
 
+    /// Focus arrives at or leaves this control (containers: their children as a whole).
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;

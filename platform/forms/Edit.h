@@ -30,6 +30,7 @@ public:
     int SelStart() const { return caret_; }
     void SetSelStart(int pos);
 
+    /// The text changed (typed, or set by code unless silenced).
     TNotifyEvent OnChange;
 
     /// Focus arrives: the caret goes to the end of the text, then OnEnter.

@@ -109,7 +109,9 @@ public:
     bool PreviewKeyPress(char32_t& key);
 
     // ---- events
+    /// Creation (DoCreate), showing, activation, and destruction after a release.
     TNotifyEvent OnCreate, OnShow, OnActivate, OnDestroy;
+    /// Closing: the handler may change the action (caNone keeps the form open).
     std::function<void(TForm& sender, TCloseAction& action)> OnClose;
 
     /// Runs OnDestroy; the application calls it before destroying a released form.

@@ -44,6 +44,7 @@ std::uint32_t ColorToRgb(TColor c);
 
 /// Font of a control or a canvas: the screens only set bold and the colour.
 struct TFont {
+    /// Bold text, and the text colour.
     bool Bold = false;
     TColor Color = clWindowText;
     friend bool operator==(const TFont&, const TFont&) = default;

@@ -28,6 +28,7 @@ struct TColumnTitle {
 /// One column of a grid, bound to a field by name.
 class TColumn {
 public:
+    /// The field shown, by name.
     std::string FieldName;
     int Width = 64;
     TColumnTitle Title;
@@ -168,6 +169,7 @@ public:
     void CancelEditor();
 
     // ---- drawing
+    /// Geometry of the cells, in pixels.
     int DefaultRowHeight = 18;
     int TitleHeight = 19;
     int IndicatorWidth = 11;
@@ -190,7 +192,10 @@ public:
     const TValue& RowValue(int row, std::string_view fieldName) const;
 
     // ---- events
+    /// A column was entered or left (an exception from OnColExit keeps the column); the
+    /// ellipsis button of the selected cell was pressed.
     TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick;
+    /// A cell was clicked (after the column and row moved).
     std::function<void(TDBGrid& sender, TColumn& column)> OnCellClick;
     std::function<void(TDBGrid& sender, const TRect& rect, int dataCol, TColumn& column,
                        TGridDrawState state)>

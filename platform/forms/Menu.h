@@ -12,6 +12,7 @@ namespace plat {
 
 /// A key with modifiers that runs a menu item from anywhere on its form.
 struct TShortCut {
+    /// The key and its modifiers (Key 0: no shortcut).
     TKey Key = 0;
     TShiftState Shift;
     bool IsEmpty() const { return Key == 0; }

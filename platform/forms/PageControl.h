@@ -23,6 +23,7 @@ public:
 /// operator's change of page (ChangePage) runs OnChanging, which may refuse, then OnChange.
 class TPageControl : public TWinControl {
 public:
+    /// The pages, in order.
     int PageCount() const;
     TTabSheet& Pages(int i) const;
     TTabSheet* ActivePage() const { return active_; }
@@ -34,7 +35,9 @@ public:
     /// The operator's change of page (see class comment). Returns false when refused.
     bool ChangePage(TTabSheet& p);
 
+    /// The operator is about to change page; clearing allowChange refuses it.
     std::function<void(TPageControl& sender, bool& allowChange)> OnChanging;
+    /// The operator changed page.
     TNotifyEvent OnChange;
 
 protected:

@@ -182,12 +182,21 @@ public:
         if (!InTransaction() && !begun_)
             throw EDatabaseError("Não há transação aberta nesta conexão.");
         begun_ = false;
-        if (PQstatus(conn_) != CONNECTION_OK)
+        // The connection may die without libpq having noticed yet: a transaction that is no
+        // longer open on this connection was lost with it.
+        const auto status = PQtransactionStatus(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK || status == PQTRANS_UNKNOWN ||
+            status == PQTRANS_IDLE)
             FailLostTransaction();
         // COMMIT of a transaction that failed ends it with a rollback and reports success; the
         // caller must learn that its work was lost.
-        const bool failed = PQtransactionStatus(conn_) == PQTRANS_INERROR;
-        ExecScript("COMMIT");
+        const bool failed = status == PQTRANS_INERROR;
+        // Never through EnsureConnected: a COMMIT on a reopened connection commits nothing and
+        // would report success.
+        TResult r(PQexec(conn_, "COMMIT"));
+        Check(r);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            FailLostTransaction();
         if (failed)
             throw ESqlError("A transação foi desfeita por um erro anterior.", "25P02", 0);
     }

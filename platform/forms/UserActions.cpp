@@ -18,7 +18,19 @@ std::string Describe(const TControl& c) {
     return c.Name().empty() ? "an unnamed control" : c.Name();
 }
 
+/// The modal form opened last, nullptr when none runs: it alone takes the operator's input.
+TForm* TopModal() {
+    TForm* top = nullptr;
+    for (TForm* f : Application().Forms())
+        if (f->Modal())
+            top = f;
+    return top;
+}
+
 void RequireReachable(const TControl& c) {
+    if (TForm* modal = TopModal(); modal && c.Form() != modal)
+        throw EUserActionRefused(Describe(c) + " is behind the modal form \"" + modal->Caption() +
+                                 "\"");
     if (!c.Form() || !c.Reachable())
         throw EUserActionRefused(Describe(c) +
                                  " is disabled, invisible or on a page that is not shown: a "
@@ -135,6 +147,8 @@ void TUser::Click(TControl& c) {
 }
 
 void TUser::Click(TMenuItem& m) {
+    if (TForm* modal = TopModal(); modal && m.Owner() != modal)
+        throw EUserActionRefused("menu item " + m.Name() + " is behind a modal form");
     if (!m.Reachable())
         throw EUserActionRefused("menu item " + m.Name() + " is disabled or invisible");
     Application().Dispatch([&] { m.Click(); });

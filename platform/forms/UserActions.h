@@ -1,6 +1,7 @@
 #pragma once
 /// What the operator does, in one place for the tests and the shell: every action checks that a
-/// person could do it (EUserActionRefused otherwise) and runs through the application's
+/// person could do it (EUserActionRefused otherwise: disabled, invisible, on a page at the back,
+/// or on a form behind the running modal form) and runs through the application's
 /// dispatcher, so aborts are silent and other errors show in an error box.
 
 #include <string>

@@ -118,6 +118,7 @@ TEST_F(Dispatcher, ModalFormRunsThroughTheScriptUntilItCloses) {
     ok.OnClick = [&](TControl&) { dialog.SetModalResult(mrOk); };
     ui.ExpectModal("Cadastramento Automático", [&](TForm& f) {
         EXPECT_TRUE(f.Modal());
+        EXPECT_THROW(TUser::Click(sbt), EUserActionRefused) << "the screen behind is out of reach";
         TUser::Click(ok);
     });
     EXPECT_EQ(dialog.ShowModal(), mrOk);

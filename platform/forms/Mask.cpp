@@ -11,6 +11,7 @@ bool IsPictureChar(char32_t c) {
     switch (c) {
     case U'0':
     case U'9':
+    case U'#':
     case U'L':
     case U'l':
     case U'A':
@@ -92,6 +93,8 @@ bool TEditMask::Accepts(int pos, char32_t ch) const {
     case U'0':
     case U'9':
         return IsDigit(ch);
+    case U'#':
+        return IsDigit(ch) || ch == U'+' || ch == U'-';
     case U'L':
     case U'l':
         return IsLetter(ch);

@@ -18,6 +18,7 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* p) {
     if (p == parent_)
         return;
+    TWinControl* old = parent_;
     if (parent_) {
         auto& ch = parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
@@ -34,6 +35,12 @@ void TControl::SetParent(TWinControl* p) {
         }
         p->children_.push_back(this);
         p->ChildInserted(*this);
+    }
+    if (align_ != alNone) {
+        if (old)
+            old->Realign();
+        if (p)
+            p->Realign();
     }
     Changed("Parent");
     ReachabilityChanged();
@@ -54,11 +61,19 @@ bool TControl::Contains(const TControl* c) const {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     TBounds b{left, top, width, height};
-    Assign(bounds_, b, "Bounds");
+    const bool resized = b.Width != bounds_.Width || b.Height != bounds_.Height;
+    if (!Assign(bounds_, b, "Bounds"))
+        return;
+    if (parent_ && align_ != alNone && !parent_->aligning_)
+        parent_->Realign();
+    if (resized)
+        if (auto* w = dynamic_cast<TWinControl*>(this))
+            w->Realign();
 }
 
 void TControl::SetAlign(TAlign a) {
-    Assign(align_, a, "Align");
+    if (Assign(align_, a, "Align") && parent_)
+        parent_->Realign();
 }
 
 void TControl::SetEnabled(bool e) {
@@ -67,8 +82,11 @@ void TControl::SetEnabled(bool e) {
 }
 
 void TControl::SetVisible(bool v) {
-    if (Assign(visible_, v, "Visible"))
-        ReachabilityChanged();
+    if (!Assign(visible_, v, "Visible"))
+        return;
+    if (parent_ && align_ != alNone)
+        parent_->Realign();
+    ReachabilityChanged();
 }
 
 bool TControl::Showing() const {
@@ -181,6 +199,54 @@ void TWinControl::KeyPress(char32_t key) {
 
 bool TWinControl::WantsKey(TKey key, TShiftState) const {
     return key != vk::Tab;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TWinControl::Realign() {
+    if (aligning_)
+        return;
+    aligning_ = true;
+    try {
+        TBounds r = ClientRect();
+        auto place = [](TControl* c, int l, int t, int w, int h) {
+            c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
+        };
+        for (TAlign pass : {alTop, alBottom, alLeft, alRight}) {
+            for (TControl* c : std::vector<TControl*>(children_)) {
+                if (c->Align() != pass || !c->Visible())
+                    continue;
+                const TBounds& b = c->Bounds();
+                switch (pass) {
+                case alTop:
+                    place(c, r.Left, r.Top, r.Width, b.Height);
+                    r.Top += b.Height;
+                    r.Height -= b.Height;
+                    break;
+                case alBottom:
+                    place(c, r.Left, r.Top + r.Height - b.Height, r.Width, b.Height);
+                    r.Height -= b.Height;
+                    break;
+                case alLeft:
+                    place(c, r.Left, r.Top, b.Width, r.Height);
+                    r.Left += b.Width;
+                    r.Width -= b.Width;
+                    break;
+                default:
+                    place(c, r.Left + r.Width - b.Width, r.Top, b.Width, r.Height);
+                    r.Width -= b.Width;
+                    break;
+                }
+            }
+        }
+        for (TControl* c : std::vector<TControl*>(children_))
+            if (c->Align() == alClient && c->Visible())
+                place(c, r.Left, r.Top, r.Width, r.Height);
+    } catch (...) {
+        aligning_ = false;
+        throw;
+    }
+    aligning_ = false;
 }
 
 } // namespace plat

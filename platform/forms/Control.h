@@ -155,6 +155,14 @@ public:
     /// True when the control handles this key itself (a grid with tabs wants Tab).
     virtual bool WantsKey(TKey key, TShiftState shift) const;
 
+    /// Lays out the aligned children inside ClientRect(): top, bottom, left and right ones in
+    /// child order from the edges inwards, then client ones in what remains. Invisible children
+    /// take no room. Runs by itself when the container's size, or a child's align, size,
+    /// visibility or parent changes.
+    void Realign();
+    /// The area the aligned children share, in the container's coordinates.
+    virtual TBounds ClientRect() const { return {0, 0, Bounds().Width, Bounds().Height}; }
+
 protected:
     bool IsWindowed() const override { return true; }
     /// Default key-down handling after OnKeyDown (edits move the caret, grids move cells).
@@ -167,6 +175,7 @@ protected:
 
 private:
     friend class TControl;
+    bool aligning_ = false;
     std::vector<TControl*> children_;
     bool tabStop_ = true;
     int tabOrder_ = 0;

@@ -74,7 +74,11 @@ bool TPageControl::ChangePage(TTabSheet& p) {
 }
 
 void TPageControl::ChildInserted(TControl& c) {
-    if (auto* p = dynamic_cast<TTabSheet*>(&c); p && !active_)
+    auto* p = dynamic_cast<TTabSheet*>(&c);
+    if (!p)
+        return;
+    p->SetAlign(alClient); // every page takes the whole page area
+    if (!active_)
         SetActivePage(p);
 }
 

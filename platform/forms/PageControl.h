@@ -40,6 +40,11 @@ public:
     /// The operator changed page.
     TNotifyEvent OnChange;
 
+    /// Pages fill the page control below its row of tabs.
+    TBounds ClientRect() const override {
+        return {4, 24, Bounds().Width - 8, Bounds().Height - 28};
+    }
+
 protected:
     /// The first page placed in an empty page control becomes its active page.
     void ChildInserted(TControl& c) override;

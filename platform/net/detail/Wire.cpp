@@ -159,6 +159,16 @@ TRemoteValue ReadValue(od::value v) {
     throw simdjson::simdjson_error(simdjson::INCORRECT_TYPE);
 }
 
+// True when an optional member is there. Any failure other than its absence means the document
+// is broken, and the parser must not be used further: rethrow it.
+template <class Result> bool Present(Result& r) {
+    if (r.error() == simdjson::NO_SUCH_FIELD)
+        return false;
+    if (r.error() != simdjson::SUCCESS)
+        throw simdjson::simdjson_error(r.error());
+    return true;
+}
+
 std::string ReadString(od::object& o, std::string_view key) {
     return std::string(std::string_view(o.find_field_unordered(key).get_string()));
 }
@@ -176,7 +186,7 @@ od::value ReplyResult(od::document& doc, od::object& root, std::uint64_t id) {
     if (std::uint64_t(idv.get_uint64()) != id)
         InvalidReply();
     auto err = root.find_field_unordered("error");
-    if (err.error() == simdjson::SUCCESS) {
+    if (Present(err)) {
         od::object e = err.get_object();
         int64_t code = e.find_field_unordered("code").get_int64();
         throw ERemoteError(static_cast<int>(code), ReadString(e, "message"));
@@ -306,7 +316,7 @@ TCallReply DecodeCallReply(const TPayload& payload, std::uint64_t id, const TCal
         TCallReply reply;
         reply.Value = ReadValue(r.find_field_unordered("value"));
         auto byref = r.find_field_unordered("byref");
-        if (byref.error() == simdjson::SUCCESS) {
+        if (Present(byref)) {
             for (auto field : od::object(byref.get_object())) {
                 const std::size_t index = ReadIndex(field.unescaped_key());
                 if (!std::binary_search(call.ByRef.begin(), call.ByRef.end(), index))
@@ -378,7 +388,7 @@ TRequest DecodeRequest(const TPayload& payload) {
             for (od::value a : od::array(params.find_field_unordered("args").get_array()))
                 req.Call.Args.push_back(ReadValue(a));
             auto byref = params.find_field_unordered("byref");
-            if (byref.error() == simdjson::SUCCESS) {
+            if (Present(byref)) {
                 for (od::value i : od::array(byref.get_array())) {
                     const std::uint64_t n = i.get_uint64();
                     if (n >= req.Call.Args.size())

@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"NotJson", test::Frame("not json at all"), kInvalid},
         BadReply{"Truncated", test::Frame(R"({"jsonrpc":"2.0","id":1,"result":{"value":)"),
                  kInvalid},
+        BadReply{"BrokenAfterId", test::Frame(R"({"jsonrpc":"2.0","id":1,"erroarsdtaa."}})"),
+                 kInvalid},
         BadReply{"WrongId",
                  test::Frame(R"({"jsonrpc":"2.0","id":9,"result":{"value":{"t":"empty"}}})"),
                  kInvalid},

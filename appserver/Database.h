@@ -31,6 +31,9 @@ struct TDbSettings {
     std::string ConnInfo;
     /// SQLite: how long a statement waits for another connection's write lock.
     int BusyTimeoutMs = 5000;
+    /// PostgreSQL: the longest one statement may run (0: no limit); the server sets its call
+    /// deadline here.
+    int StatementTimeoutMs = 0;
 };
 
 /// A failure reported by the database. The message is for the log; callers that answer an

@@ -280,6 +280,17 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
             "IDTIPOOPERCONT", "VRCONTCTBLITC", "DTINCCTBLITC", "CDOPEATUCTBLITC", "CDOPEINCCTBLITC",
             "DTATUOPECTBLITC", "CDHISTPADR", "LOCATE", "CDCONTCTBL"},
            entries);
+    // The revaluation pending in operation 2 has its appraisal's date and technician.
+    Insert(db, "ESPECITCAPAOPER",
+           {"CDEMPRESA", "IDSIMULOPERABEM", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "CDESPECIFICABEM",
+            "DSESPECITCAPAOP", "DTESPECITCAPAOP", "VRESPECITCAPAOP", "DTINCESPEOPERA",
+            "CDOPEINCESPOPER", "DTATUOPEESPOPER", "CDOPEATUESPOPER"},
+           {{TValue(company), TValue("R"), TValue("0000000002"), TValue("0000000002"),
+             TValue("000001"), TValue(), TValue(today.AddDays(-4)), TValue(), TValue(now),
+             TValue("000000000001"), TValue(now), TValue("000000000001")},
+            {TValue(company), TValue("R"), TValue("0000000002"), TValue("0000000002"),
+             TValue("000003"), TValue("Eng. Carla Souza"), TValue(), TValue(), TValue(now),
+             TValue("000000000001"), TValue(now), TValue("000000000002")}});
     // The lot of the month of operation 4 was generated from its entries and released.
     const TDateTime lotMonth = FirstOfMonth(parts.year, parts.month, -3);
     Insert(db, "LOTECTBL",

@@ -65,8 +65,11 @@ public:
             throw EDbError(TKind::Connection, "cannot connect to PostgreSQL: " + msg);
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        // The deadline of a call is checked before each statement; the statement timeout bounds
+        // the one statement running when it passes.
         ExecScript("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
-                   "SET TimeZone = 'UTC'");
+                   "SET TimeZone = 'UTC'; SET statement_timeout = " +
+                   std::to_string(std::max(0, s.StatementTimeoutMs)));
     }
     ~TPostgresDatabase() override { PQfinish(conn_); }
 
@@ -155,19 +158,6 @@ public:
 
     void SetDeadline(std::optional<std::chrono::steady_clock::time_point> d) override {
         deadline_ = d;
-        // Each statement is bounded by what is left of the call; the clock is checked again
-        // before every statement.
-        long ms = 0;
-        if (d) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *d - std::chrono::steady_clock::now());
-            ms = std::max<long>(1, static_cast<long>(left.count()));
-        }
-        if (ms != statementTimeoutMs_) {
-            statementTimeoutMs_ = ms;
-            TResult res{PQexec(conn_, ("SET statement_timeout = " + std::to_string(ms)).c_str())};
-            Check(res.r, "statement_timeout");
-        }
     }
 
 private:
@@ -231,7 +221,6 @@ private:
         if (PQstatus(conn_) != CONNECTION_OK) {
             PQreset(conn_);
             prepared_.clear();
-            statementTimeoutMs_ = -1;
             throw EDbError(TKind::Connection, msg);
         }
         const std::string state = r ? Upper(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : "";
@@ -285,7 +274,6 @@ private:
     PGconn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> prepared_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
-    long statementTimeoutMs_ = 0;
     bool inTx_ = false;
 };
 

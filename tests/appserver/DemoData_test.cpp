@@ -122,15 +122,12 @@ const ConstraintCase kConstraintCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Products, DemoData,
-                         testing::Values(TProduct::SQLite, TProduct::PostgreSQL),
+                         zeptest::BothProducts(),
                          zeptest::ProductName);
 INSTANTIATE_TEST_SUITE_P(
     Products, SchemaConstraints,
-    testing::Combine(testing::Values(TProduct::SQLite, TProduct::PostgreSQL),
+    testing::Combine(zeptest::BothProducts(),
                      testing::ValuesIn(kConstraintCases)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == TProduct::SQLite ? "SQLite_" : "PostgreSQL_") +
-               std::get<1>(info.param).Name;
-    });
+    zeptest::ProductCaseName());
 
 } // namespace

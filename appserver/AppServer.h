@@ -1,0 +1,56 @@
+#pragma once
+/// The application server's behaviour behind the wire: sessions, the module, a connection per
+/// worker, a deadline per call, and a log line per call.
+
+#include "appserver/Database.h"
+#include "appserver/NumberIssuer.h"
+#include "appserver/Sessions.h"
+#include "platform/net/RpcHandler.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zep::server {
+
+struct TServerSettings {
+    TDbSettings Database;
+    /// A session ends after this long without a call.
+    double SessionIdleSeconds = 1800;
+    /// A call still running after this long is stopped and its transaction rolled back. Shorter
+    /// than the client's read timeout, so the client hears why.
+    int CallDeadlineMs = 45000;
+    /// Numbers reserved per durable commit.
+    int NumberBlock = 200;
+    /// Connections kept open: one per worker thread of the RPC server.
+    int Connections = 4;
+};
+
+class TAppServer : public plat::IRpcHandler {
+public:
+    explicit TAppServer(TServerSettings settings);
+    ~TAppServer() override;
+
+    plat::TLoginReply Login(const std::string& op, const std::string& password) override;
+    void OpenModule(const std::string& token, const std::string& server) override;
+    plat::TCallReply Call(const plat::TCallContext& context,
+                          const plat::TCallRequest& request) override;
+
+    const TServerSettings& Settings() const { return settings_; }
+
+private:
+    class TLease;
+    std::unique_ptr<TDatabase> Acquire();
+    void Release(std::unique_ptr<TDatabase> db);
+
+    TServerSettings settings_;
+    TSessions sessions_;
+    TNumberIssuer numbers_;
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<std::unique_ptr<TDatabase>> pool_;
+    int open_ = 0;
+};
+
+} // namespace zep::server

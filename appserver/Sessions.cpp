@@ -1,0 +1,87 @@
+#include "appserver/Sessions.h"
+
+#include "appserver/Codes.h"
+#include "appserver/Passwords.h"
+#include "platform/data/Format.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RemoteError.h"
+
+#include <algorithm>
+
+namespace zep::server {
+namespace {
+
+using plat::TDateTime;
+using plat::TValue;
+
+const char* const kLoginRefused = "Operador ou senha inválidos.";
+const char* const kSessionExpired = "Sessão expirada ou inválida. Entre novamente no sistema.";
+
+/// A hash of some password, verified when the operator is unknown so that a refusal takes the
+/// same time whether or not the operator exists.
+const std::string& DummyHash() {
+    static const std::string hash = HashPassword(RandomHex(16));
+    return hash;
+}
+
+} // namespace
+
+plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
+                                   const std::string& password) {
+    const std::string op = Ajusta(opText, kWidthOperador);
+    const auto row = db.QueryOne("SELECT A.DSHASHSENHA, O.NMOPERADOR FROM ACESSOOPERADOR A "
+                                 "JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
+                                 "WHERE A.CDOPERADOR = ?",
+                                 {TValue(op)});
+    const bool ok = row ? VerifyPassword((*row)[0].Text(), password)
+                        : (VerifyPassword(DummyHash(), password), false);
+    if (!ok)
+        throw plat::ERemoteError(plat::rpc::kErrServer, kLoginRefused);
+    const std::string token = RandomHex(32);
+    const std::string hash = TokenHash(token);
+    const double now = plat::TClock::Now().Days();
+    {
+        TTransaction tx(db, true);
+        db.Exec("DELETE FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ?", {TValue(TDateTime(now))});
+        db.Exec("INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
+                "VALUES (?, ?, ?, ?)",
+                {TValue(hash), TValue(op), TValue(TDateTime(now)), TValue(TDateTime(now + idleDays_))});
+        tx.Commit();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        cache_[hash] = TEntry{op, now + idleDays_, now};
+    }
+    return plat::TLoginReply{token, op, (*row)[1].Text()};
+}
+
+std::string TSessions::Check(TDatabase& db, const std::string& token) {
+    const std::string hash = TokenHash(token);
+    const double now = plat::TClock::Now().Days();
+    // The stored expiry is moved only after a tenth of the lifetime (at most a minute) has
+    // passed, so a burst of calls costs no write per call.
+    const double slideEvery = std::min(idleDays_ / 10.0, 60.0 / 86400.0);
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(hash); it != cache_.end()) {
+            if (now < it->second.ExpiresAt && now - it->second.SlidAt < slideEvery)
+                return it->second.Operator;
+        }
+    }
+    const auto row = db.QueryOne("SELECT CDOPERADOR FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? "
+                                 "AND DTEXPSESSAO > ?",
+                                 {TValue(hash), TValue(TDateTime(now))});
+    if (!row) {
+        std::lock_guard lock(mutex_);
+        cache_.erase(hash);
+        throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);
+    }
+    db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ?",
+            {TValue(TDateTime(now + idleDays_)), TValue(hash)});
+    const std::string op = (*row)[0].Text();
+    std::lock_guard lock(mutex_);
+    cache_[hash] = TEntry{op, now + idleDays_, now};
+    return op;
+}
+
+} // namespace zep::server

@@ -1,0 +1,98 @@
+// Number draws, the rate calculation of a transfer and the transfer existence check.
+
+#include "appserver/Codes.h"
+#include "appserver/detail/Methods.h"
+
+namespace zep::server::detail {
+namespace {
+
+using plat::TFieldDef;
+using plat::TFieldType;
+using plat::TValue;
+
+plat::TCallReply TextReply(std::string text) {
+    plat::TCallReply reply;
+    reply.Value = plat::TRemoteValue::FromText(std::move(text));
+    return reply;
+}
+
+} // namespace
+
+plat::TCallReply PrxCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
+    TArgs args(r, 2);
+    return TextReply(env.Numbers.Next(env.Db, args.Text(0), TNumberIssuer::TKind::Operation));
+}
+
+plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
+    // The item number comes from a counter of its own per company: a new item draws its number
+    // before its operation has one, so the operation number is not part of it.
+    TArgs args(r, 3);
+    return TextReply(env.Numbers.Next(env.Db, args.Text(0), TNumberIssuer::TKind::Item));
+}
+
+plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
+    // The result depends on the group and the type only: the screen asks while the asset of a
+    // new operation is not yet stored.
+    TArgs args(r, 4);
+    const std::string company = args.Code(0, kWidthEmpresa);
+    const std::string groupCode = args.Code(2, kWidthCodigo);
+    const std::string typeCode = args.Code(3, kWidthCodigo);
+    if (groupCode.empty())
+        throw plat::EOperatorError("Grupo de bem deve ser informado.");
+    if (typeCode.empty())
+        throw plat::EOperatorError("Tipo de depreciação deve ser informado.");
+    const auto group = env.Db.QueryOne(
+        "SELECT QTMESDEPREGRBEM, IDDEPRECIAGRBEM, IDDEPRECIAFISC, QTMESDEPREFISC FROM GRUPOBEM "
+        "WHERE CDEMPRESA = ? AND CDGRUPOBEM = ?",
+        {TValue(company), TValue(groupCode)});
+    if (!group)
+        throw plat::EOperatorError("Grupo de bem " + groupCode + " não cadastrado na empresa " +
+                                   company + ".");
+    const auto& g = *group;
+    if (g[1].Text() != "S")
+        throw plat::EOperatorError("Grupo de bem " + groupCode + " não realiza depreciação.");
+    const double months = g[0].Float();
+    if (months <= 0)
+        throw plat::EOperatorError("Grupo de bem " + groupCode +
+                                   " não tem período de depreciação contábil.");
+    const auto type = env.Db.QueryOne(
+        "SELECT NRCOETIPODEP, VRTXINCFISTPDEP FROM TIPODEPREC WHERE CDEMPRESA = ? AND CDTIPODEPREC = ?",
+        {TValue(company), TValue(typeCode)});
+    if (!type)
+        throw plat::EOperatorError("Tipo de depreciação " + typeCode +
+                                   " não cadastrado na empresa " + company + ".");
+    const double coefficient = (*type)[0].Float();
+    const double incentive = (*type)[1].Float();
+    const double fiscalMonths = g[3].Float();
+    const double fiscalRate =
+        fiscalMonths > 0 ? 1200.0 / fiscalMonths * coefficient * (1 + incentive / 100.0) : 0.0;
+    TPacketWriter w({TFieldDef("P_DEPRECIA", TFieldType::String, 1),
+                     TFieldDef("P_DEPRECIAFI", TFieldType::String, 1),
+                     TFieldDef("P_MESES", TFieldType::Float), TFieldDef("P_MESESFI", TFieldType::Float),
+                     TFieldDef("P_VIDAUTIL", TFieldType::Float),
+                     TFieldDef("P_VIDAUTILFI", TFieldType::Float)});
+    w.Row({g[1], g[2], TValue(months), TValue(fiscalMonths > 0 ? fiscalMonths : 0.0),
+           TValue(1200.0 / months * coefficient), TValue(fiscalRate)});
+    return PacketReply(w.Finish());
+}
+
+plat::TCallReply GetIxisteItem(TCallEnv& env, const plat::TCallRequest& r) {
+    // Pending transfers only: the call carries no operation number, and the operation being
+    // confirmed is either not stored yet or already processed.
+    TArgs args(r, 3);
+    const std::string group = args.Code(0, kWidthCodigo);
+    plat::TCallReply reply;
+    if (group.empty()) {
+        reply.Value = plat::TRemoteValue::FromNumber(0);
+        return reply;
+    }
+    const auto row = env.Db.QueryOne(
+        "SELECT COUNT(*) FROM ITCAPAOPERABEM I JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA "
+        "AND C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND I.CDBEMATIVO = ? "
+        "AND I.CDGRUPOITCNOVO = ? AND C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09'",
+        {TValue(args.Code(2, kWidthEmpresa)), TValue(args.Code(1, kWidthBem)), TValue(group)});
+    reply.Value = plat::TRemoteValue::FromNumber(row->at(0).Float());
+    return reply;
+}
+
+} // namespace zep::server::detail

@@ -1,0 +1,740 @@
+// SetTransContabil: stores operation headers and items in one transaction, all or nothing.
+//
+// Change packets come from the transfer screen (one operation, any of insert, update, delete);
+// whole data packets come from the batch screen (every row a new operation). Updates and deletes
+// are checked against the stored rows (optimistic concurrency); a new pending transfer of an
+// asset to a group that already has one is refused under a lock on the asset.
+
+#include "appserver/Codes.h"
+#include "appserver/detail/Methods.h"
+#include "appserver/detail/Records.h"
+#include "platform/data/Format.h"
+#include "platform/data/Packet.h"
+#include "platform/data/detail/JsonWriter.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace zep::server::detail {
+namespace {
+
+using plat::TChange;
+using plat::TFieldType;
+using plat::TValue;
+
+[[noreturn]] void Refuse(const std::string& record, const std::string& why) {
+    throw plat::EOperatorError(record + ": " + why);
+}
+
+/// One record of a packet, with a value per column of its table (Null where the packet has no
+/// such field) and which columns the packet carried.
+struct TRecord {
+    std::vector<TValue> Values;
+    std::vector<bool> Present;
+};
+
+struct TEntry {
+    TChange::Op Op;
+    TRecord Original; ///< updates and deletes
+    TRecord Current;  ///< inserts and updates
+};
+
+/// The normal form of a value for a column: empty texts and zero dates are NULL, numbers are
+/// finite, dates are date-times. Anything else is refused naming the field.
+TValue Normalize(const TColumn& c, const TValue& v, const std::string& record) {
+    if (v.IsNull())
+        return v;
+    switch (c.Type) {
+    case TFieldType::String: {
+        if (!v.IsText())
+            Refuse(record, std::string("o campo ") + c.Name + " deve ser um texto");
+        if (v.TextView().empty())
+            return {};
+        if (plat::Utf8Length(v.TextView()) > static_cast<std::size_t>(c.Size) && c.Size > 0)
+            Refuse(record, std::string("o campo ") + c.Name + " excede " +
+                               std::to_string(c.Size) + " caracteres");
+        return v;
+    }
+    case TFieldType::DateTime: {
+        TValue d = v;
+        if (v.IsText()) {
+            plat::TDateTime parsed;
+            if (!plat::TryIsoToDateTime(v.TextView(), parsed))
+                Refuse(record, std::string("data inválida no campo ") + c.Name);
+            d = TValue(parsed);
+        }
+        if (!d.IsDateTime())
+            Refuse(record, std::string("o campo ") + c.Name + " deve ser uma data");
+        // Milliseconds are all the databases keep; compare what is stored.
+        const double ms = std::round(d.DateTime().Days() * 86400000.0) / 86400000.0;
+        return ms == 0.0 ? TValue() : TValue(plat::TDateTime(ms));
+    }
+    case TFieldType::Float:
+    case TFieldType::Integer: {
+        if (!v.IsFloat() || !std::isfinite(v.Float()))
+            Refuse(record, std::string("o campo ") + c.Name + " deve ser um número finito");
+        return v;
+    }
+    }
+    return v;
+}
+
+class TRecordReader {
+public:
+    TRecordReader(const std::vector<TColumn>& columns, const std::vector<plat::TFieldDef>& fields)
+        : columns_(columns) {
+        for (const auto& f : fields)
+            map_.push_back(ColumnIndex(columns, f.Name));
+    }
+    TRecord Read(const std::vector<TValue>& row, const std::string& record) const {
+        TRecord r{std::vector<TValue>(columns_.size()), std::vector<bool>(columns_.size(), false)};
+        for (std::size_t i = 0; i < map_.size() && i < row.size(); ++i) {
+            if (map_[i] < 0)
+                continue;
+            const auto c = static_cast<std::size_t>(map_[i]);
+            r.Values[c] = Normalize(columns_[c], row[i], record);
+            r.Present[c] = true;
+        }
+        return r;
+    }
+
+private:
+    const std::vector<TColumn>& columns_;
+    std::vector<int> map_;
+};
+
+const std::vector<TColumn>& H = HeaderColumns();
+const std::vector<TColumn>& I = ItemColumns();
+
+int Col(const std::vector<TColumn>& cols, const char* name) {
+    const int i = ColumnIndex(cols, name);
+    if (i < 0)
+        throw std::logic_error(std::string("no column ") + name);
+    return i;
+}
+
+const int hEmpresa = Col(H, "CDEMPRESA"), hNumero = Col(H, "NRSEQCAPAOPEBEM"),
+          hBem = Col(H, "CDBEMATIVO"), hTipo = Col(H, "CDTIPOOPERBEM"),
+          hMotivo = Col(H, "CDMOTIVOOPER"), hResp = Col(H, "CDOPERESPOPERA"),
+          hData = Col(H, "DTCAPAOPEBEM"), hIdent = Col(H, "IDIDENTCAPAOPER"),
+          hSit = Col(H, "IDSITCAPAOPER"), hFecha = Col(H, "IDTIPOFECHAOPER"),
+          hOpeAtu = Col(H, "CDOPEATUCAPA"), hOpeInc = Col(H, "CDOPEINCCAPA"),
+          hDtAtu = Col(H, "DTATUCAPAOPER"), hDtInc = Col(H, "DTINCCAPAOPER");
+const int iEmpresa = Col(I, "CDEMPRESA"), iNumero = Col(I, "NRSEQCAPAOPEBEM"),
+          iItem = Col(I, "NRSEQITCAPAOPE"), iBem = Col(I, "CDBEMATIVO"),
+          iGrupoNovo = Col(I, "CDGRUPOITCNOVO"), iSimul = Col(I, "IDSIMULOPERABEM"),
+          iOpeAtu = Col(I, "CDOPEATUITCAPA"), iOpeInc = Col(I, "CDOPEINCITCAPA"),
+          iDtAtu = Col(I, "DTATUITCAPAOPER"), iDtInc = Col(I, "DTINCITCAPAOPER");
+
+/// Columns of a table as stored: what the client writes plus the stamps (and, for the header,
+/// its asset, which follows the item).
+std::vector<int> StoredColumns(const std::vector<TColumn>& cols, bool header) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].Role != TRole::Copy || (header && static_cast<int>(i) == hBem))
+            out.push_back(static_cast<int>(i));
+    return out;
+}
+
+std::string Text(const TValue& v) { return v.IsText() ? v.Text() : std::string(); }
+
+/// Codes of a key brought to their width, so "1" and "01" name one company.
+void AdjustCode(TRecord& r, int column, int width) {
+    if (r.Values[column].IsText())
+        r.Values[column] = TValue(Ajusta(r.Values[column].TextView(), width));
+}
+void AdjustCodes(TRecord& r, bool header) {
+    if (header) {
+        AdjustCode(r, hEmpresa, kWidthEmpresa);
+        AdjustCode(r, hNumero, kWidthNumero);
+        AdjustCode(r, hTipo, kWidthCodigo);
+        AdjustCode(r, hMotivo, kWidthCodigo);
+        AdjustCode(r, hResp, kWidthOperador);
+    } else {
+        AdjustCode(r, iEmpresa, kWidthEmpresa);
+        AdjustCode(r, iNumero, kWidthNumero);
+        AdjustCode(r, iItem, kWidthNumero);
+        AdjustCode(r, iBem, kWidthBem);
+    }
+}
+
+std::string HeaderName(const TRecord& r) {
+    return "Operação " + Text(r.Values[hNumero]) + " da empresa " + Text(r.Values[hEmpresa]);
+}
+std::string ItemName(const TRecord& r) {
+    return "Item " + Text(r.Values[iItem]) + " da operação " + Text(r.Values[iNumero]) +
+           " da empresa " + Text(r.Values[iEmpresa]);
+}
+using TKey = std::pair<std::string, std::string>;
+TKey HeaderKey(const TRecord& r) { return {Text(r.Values[hEmpresa]), Text(r.Values[hNumero])}; }
+TKey ItemHeaderKey(const TRecord& r) { return {Text(r.Values[iEmpresa]), Text(r.Values[iNumero])}; }
+
+/// Values compare by type; NULL equals an empty text or date (both are NULL once normalized).
+bool SameValue(const TValue& a, const TValue& b) { return a == b; }
+
+/// A packet argument decoded into entries of one table.
+std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TColumn>& cols,
+                            bool header, bool changes) {
+    std::vector<TEntry> out;
+    if (arg.IsEmpty())
+        return out;
+    const std::string what = header ? "Pacote de operações" : "Pacote de itens";
+    auto named = [&](const TRecord& r) { return header ? HeaderName(r) : ItemName(r); };
+    if (changes) {
+        const plat::TChangePacket p = plat::DecodeChangePacket(arg.Packet());
+        TRecordReader reader(cols, p.Fields);
+        for (const TChange& c : p.Changes) {
+            TEntry e{c.Operation, {}, {}};
+            if (c.Operation != TChange::Op::Insert) {
+                e.Original = reader.Read(c.Original, what);
+                AdjustCodes(e.Original, header);
+            }
+            if (c.Operation != TChange::Op::Delete) {
+                e.Current = reader.Read(c.Current, what);
+                AdjustCodes(e.Current, header);
+            }
+            out.push_back(std::move(e));
+        }
+    } else {
+        const plat::TDataPacket p = plat::DecodeDataPacket(arg.Packet());
+        TRecordReader reader(cols, p.Fields);
+        for (const auto& row : p.Rows) {
+            TEntry e{TChange::Op::Insert, {}, reader.Read(row, what)};
+            AdjustCodes(e.Current, header);
+            out.push_back(std::move(e));
+        }
+    }
+    for (const TEntry& e : out) {
+        const TRecord& r = e.Op == TChange::Op::Insert ? e.Current : e.Original;
+        const int company = header ? hEmpresa : iEmpresa, number = header ? hNumero : iNumero;
+        if (Text(r.Values[company]).size() != kWidthEmpresa)
+            Refuse(named(r), "código de empresa inválido");
+        if (Text(r.Values[number]).size() != kWidthNumero)
+            Refuse(named(r), "número de operação inválido");
+        if (!header && Text(r.Values[iItem]).size() != kWidthNumero)
+            Refuse(named(r), "número de item inválido");
+    }
+    return out;
+}
+
+/// Runs the write of one call.
+class TWriter {
+public:
+    explicit TWriter(TCallEnv& env) : env_(env), db_(env.Db), now_(plat::TClock::Now()) {}
+
+    void Run(std::vector<TEntry> headers, std::vector<TEntry> items, bool whole) {
+        if (whole)
+            PairWholePackets(headers, items);
+        for (TEntry& e : headers)
+            if (e.Op == TChange::Op::Insert)
+                CheckNewHeader(e.Current);
+        for (TEntry& e : items)
+            if (e.Op != TChange::Op::Delete)
+                CheckItemFigures(e.Current);
+        TTransaction tx(db_, true);
+        LockAssets(items);
+        for (TEntry& e : items)
+            if (e.Op == TChange::Op::Delete)
+                DeleteItem(e.Original);
+        for (TEntry& e : headers)
+            if (e.Op == TChange::Op::Delete)
+                DeleteHeader(e.Original);
+        InsertHeaders(headers, items);
+        for (TEntry& e : headers)
+            if (e.Op == TChange::Op::Update)
+                UpdateHeader(e);
+        InsertItems(headers, items);
+        for (TEntry& e : items)
+            if (e.Op == TChange::Op::Update)
+                UpdateItem(e);
+        CheckPendingTransfers();
+        tx.Commit();
+    }
+
+private:
+    // ---- checks without the database
+
+    /// Each header of a whole packet pairs with exactly one item by company and number.
+    void PairWholePackets(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
+        std::map<TKey, int> count;
+        for (const TEntry& h : headers)
+            if (!count.emplace(HeaderKey(h.Current), 0).second)
+                Refuse(HeaderName(h.Current), "enviada mais de uma vez");
+        for (const TEntry& i : items) {
+            auto it = count.find(ItemHeaderKey(i.Current));
+            if (it == count.end())
+                Refuse(ItemName(i.Current), "sem a sua operação no pacote de operações");
+            if (++it->second > 1)
+                Refuse(ItemName(i.Current), "a operação já tem um item neste pacote");
+        }
+        for (const TEntry& h : headers)
+            if (count[HeaderKey(h.Current)] == 0)
+                Refuse(HeaderName(h.Current), "sem item no pacote de itens");
+    }
+
+    void CheckNewHeader(TRecord& h) {
+        const std::string name = HeaderName(h);
+        const std::string sit = Text(h.Values[hSit]);
+        if (!sit.empty() && sit != "1")
+            Refuse(name, "uma operação nova deve ter a situação pendente");
+        h.Values[hSit] = TValue("1");
+        if (h.Values[hData].IsNull())
+            Refuse(name, "data da operação deve ser informada");
+    }
+
+    void CheckItemFigures(const TRecord& i) {
+        for (const char* c : {"QTMESDEPITCNOVO", "QTMESDEPITCANTE", "VRTAXDEPITCNOVO", "VRTAXDEPITCANTE"}) {
+            const TValue& v = i.Values[static_cast<std::size_t>(Col(I, c))];
+            if (v.IsFloat() && v.Float() < 0)
+                Refuse(ItemName(i), std::string("o campo ") + c + " não pode ser negativo");
+        }
+        const std::string simul = Text(i.Values[iSimul]);
+        if (!simul.empty() && simul != "R")
+            Refuse(ItemName(i), "indicador de simulação inválido");
+    }
+
+    // ---- references, cached for the call
+
+    void CheckReferences(TRecord& h) {
+        const std::string name = HeaderName(h);
+        const std::string company = Text(h.Values[hEmpresa]);
+        const std::string type = Text(h.Values[hTipo]);
+        if (type.empty())
+            Refuse(name, "tipo de operação deve ser informado");
+        const std::string typeClass = Lookup(
+            "SELECT IDTIPOOPERBEM FROM TIPOOPERBEM WHERE CDEMPRESA = ? AND CDTIPOOPERBEM = ?",
+            {company, type}, name, "tipo de operação " + type + " não cadastrado");
+        // The stored identification follows the type; the kind the caller passes is not used.
+        const std::string ident = typeClass == "09" ? "09" : "06";
+        const std::string sent = Text(h.Values[hIdent]);
+        if (!sent.empty() && sent != ident)
+            Refuse(name, "a identificação " + sent + " não corresponde ao tipo de operação " + type);
+        h.Values[hIdent] = TValue(ident);
+        const std::string closing = Text(h.Values[hFecha]);
+        if (ident == "09") {
+            if (!closing.empty() && closing != "C")
+                Refuse(name, "uma transferência contábil tem o tipo de fechamento contábil (C)");
+            h.Values[hFecha] = TValue("C");
+        } else if (closing != "C" && closing != "F") {
+            Refuse(name, "tipo da operação (Contábil ou Fiscal) deve ser informado");
+        }
+        const std::string motive = Text(h.Values[hMotivo]);
+        if (motive.empty())
+            Refuse(name, "motivo de operação deve ser informado");
+        Lookup("SELECT CDMOTIVOOPER FROM MOTIVOOPER WHERE CDEMPRESA = ? AND CDTIPOOPERBEM = ? "
+               "AND CDMOTIVOOPER = ?",
+               {company, type, motive}, name,
+               "motivo de operação " + motive + " não cadastrado para o tipo " + type);
+        const std::string resp = Text(h.Values[hResp]);
+        if (resp.empty())
+            Refuse(name, "responsável deve ser informado");
+        Lookup("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {resp}, name,
+               "responsável " + resp + " não cadastrado");
+    }
+
+    std::string Lookup(const char* sql, const std::vector<std::string>& key,
+                       const std::string& record, const std::string& missing) {
+        std::string cacheKey = sql;
+        std::vector<TValue> params;
+        for (const auto& k : key) {
+            cacheKey += '\x1f' + k;
+            params.emplace_back(k);
+        }
+        auto it = lookups_.find(cacheKey);
+        if (it == lookups_.end()) {
+            const auto row = db_.QueryOne(sql, params);
+            it = lookups_.emplace(cacheKey, row ? std::optional(Text((*row)[0])) : std::nullopt).first;
+        }
+        if (!it->second)
+            Refuse(record, missing);
+        return *it->second;
+    }
+
+    // ---- locks and set-based checks
+
+    std::string InList() const {
+        return db_.Product() == TProduct::SQLite ? "IN (SELECT value FROM json_each(?))"
+                                                 : "IN (SELECT jsonb_array_elements_text(CAST(? AS JSONB)))";
+    }
+    static TValue JsonArray(const std::set<std::string>& codes) {
+        std::string json = "[";
+        plat::detail::TJsonWriter w(json);
+        for (const std::string& c : codes) {
+            if (json.size() > 1)
+                w.Char(',');
+            w.String(c);
+        }
+        w.Char(']');
+        return TValue(json);
+    }
+
+    /// Locks the assets the call's items name, in code order so two calls never deadlock, and
+    /// refuses assets that do not exist. SQLite has the whole database locked already.
+    void LockAssets(const std::vector<TEntry>& items) {
+        std::map<std::string, std::set<std::string>> byCompany;
+        for (const TEntry& e : items)
+            if (e.Op != TChange::Op::Delete) {
+                const std::string asset = Text(e.Current.Values[iBem]);
+                if (asset.empty())
+                    Refuse(ItemName(e.Current), "bem deve ser informado");
+                byCompany[Text(e.Current.Values[iEmpresa])].insert(asset);
+            }
+        for (const auto& [company, assets] : byCompany) {
+            std::set<std::string> found;
+            db_.QueryEach(std::string("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND "
+                                      "CDBEMATIVO ") +
+                              InList() + " ORDER BY CDBEMATIVO" +
+                              (db_.Product() == TProduct::PostgreSQL ? " FOR NO KEY UPDATE" : ""),
+                          {TValue(company), JsonArray(assets)},
+                          [&](const TRow& r) { found.insert(Text(r[0])); });
+            for (const std::string& a : assets)
+                if (!found.count(a))
+                    Refuse("Bem " + a + " da empresa " + company, "bem não cadastrado");
+            touched_[company].insert(assets.begin(), assets.end());
+        }
+    }
+
+    /// No asset may have two pending transfers to one group, counting this call's writes.
+    void CheckPendingTransfers() {
+        for (const auto& [company, assets] : touched_)
+            db_.QueryEach(
+                std::string("SELECT I.CDBEMATIVO, I.CDGRUPOITCNOVO FROM ITCAPAOPERABEM I "
+                            "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND "
+                            "C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND "
+                            "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
+                            "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
+                    InList() + " GROUP BY I.CDBEMATIVO, I.CDGRUPOITCNOVO HAVING COUNT(*) > 1",
+                {TValue(company), JsonArray(assets)}, [&](const TRow& r) {
+                    throw plat::EOperatorError(
+                        "Existe uma transferência desse bem para o grupo informado. (Bem " +
+                        Text(r[0]) + ", grupo " + Text(r[1]) + ", empresa " + company + ".)");
+                });
+    }
+
+    // ---- stored rows
+
+    std::optional<TRecord> Stored(const std::vector<TColumn>& cols, bool header, const TRecord& key) {
+        const std::vector<int> stored = StoredColumns(cols, header);
+        std::string sql = "SELECT ";
+        for (std::size_t k = 0; k < stored.size(); ++k)
+            sql += (k ? ", " : "") + std::string(cols[static_cast<std::size_t>(stored[k])].Name);
+        std::vector<TValue> params;
+        if (header) {
+            sql += " FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?";
+            params = {key.Values[hEmpresa], key.Values[hNumero]};
+        } else {
+            sql += " FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND "
+                   "NRSEQITCAPAOPE = ?";
+            params = {key.Values[iEmpresa], key.Values[iNumero], key.Values[iItem]};
+        }
+        if (db_.Product() == TProduct::PostgreSQL)
+            sql += " FOR UPDATE";
+        const auto row = db_.QueryOne(sql, params);
+        if (!row)
+            return std::nullopt;
+        TRecord r{std::vector<TValue>(cols.size()), std::vector<bool>(cols.size(), false)};
+        for (std::size_t k = 0; k < stored.size(); ++k) {
+            const auto c = static_cast<std::size_t>(stored[k]);
+            r.Values[c] = Normalize(cols[c], AsFieldType((*row)[k], cols[c].Type), "registro gravado");
+            r.Present[c] = true;
+        }
+        return r;
+    }
+
+    /// The situation of a stored operation, or empty when it does not exist.
+    std::string Situation(const TKey& key) {
+        const auto row = db_.QueryOne(
+            "SELECT IDSITCAPAOPER FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+            {TValue(key.first), TValue(key.second)});
+        return row ? Text((*row)[0]) : std::string();
+    }
+
+    static void RequirePending(const std::string& situation, const std::string& name) {
+        if (situation != "1")
+            Refuse(name, "somente operações pendentes podem ser alteradas ou excluídas");
+    }
+
+    /// The stored row must still hold what the client read: the key and every stored column the
+    /// client sends. Stamps and display copies are not compared.
+    static void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
+                                 const TRecord& stored, const std::string& name) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].Role != TRole::Stored || !original.Present[c])
+                continue;
+            if (!SameValue(original.Values[c], stored.Values[c]))
+                Refuse(name, "registro alterado por outro operador (campo " +
+                                 std::string(cols[c].Name) +
+                                 "). Atualize a consulta e repita a operação.");
+        }
+    }
+
+    // ---- deletes
+
+    void DeleteItem(const TRecord& original) {
+        const std::string name = ItemName(original);
+        const auto stored = Stored(I, false, original);
+        if (!stored)
+            return; // already gone: a repeat after a lost reply
+        RequirePending(Situation(ItemHeaderKey(original)), name);
+        RequireUnchanged(I, original, *stored, name);
+        Write(name, "DELETE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND "
+                    "NRSEQITCAPAOPE = ?",
+              {original.Values[iEmpresa], original.Values[iNumero], original.Values[iItem]});
+        deletedHeaders_.insert(ItemHeaderKey(original));
+    }
+
+    void DeleteHeader(const TRecord& original) {
+        const std::string name = HeaderName(original);
+        const auto stored = Stored(H, true, original);
+        if (!stored)
+            return;
+        RequirePending(Text(stored->Values[hSit]), name);
+        RequireUnchanged(H, original, *stored, name);
+        // The item, its specification lines and its entries go with it (ON DELETE CASCADE).
+        Write(name, "DELETE FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+              {original.Values[hEmpresa], original.Values[hNumero]});
+    }
+
+    // ---- inserts
+
+    void InsertHeaders(std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
+        std::map<TKey, const TRecord*> itemOf;
+        for (const TEntry& e : items)
+            if (e.Op == TChange::Op::Insert)
+                itemOf[ItemHeaderKey(e.Current)] = &e.Current;
+        std::vector<TRow> rows;
+        std::map<std::string, std::set<std::string>> numbers;
+        for (TEntry& e : headers) {
+            if (e.Op != TChange::Op::Insert)
+                continue;
+            TRecord& h = e.Current;
+            const auto item = itemOf.find(HeaderKey(h));
+            if (item == itemOf.end())
+                Refuse(HeaderName(h), "uma operação nova deve ser enviada com o seu item");
+            // A new header arrives without its asset: it takes its item's.
+            h.Values[hBem] = item->second->Values[iBem];
+            CheckReferences(h);
+            h.Values[hOpeInc] = h.Values[hOpeAtu] = TValue(env_.Operator);
+            h.Values[hDtInc] = h.Values[hDtAtu] = TValue(now_);
+            if (!numbers[Text(h.Values[hEmpresa])].insert(Text(h.Values[hNumero])).second)
+                Refuse(HeaderName(h), "enviada mais de uma vez");
+            rows.push_back(RowOf(H, true, h));
+            newHeaders_.insert(HeaderKey(h));
+        }
+        RefuseExisting("CAPAOPERABEM", "NRSEQCAPAOPEBEM", numbers, "Operação",
+                       "número de operação já utilizado");
+        InsertAll("CAPAOPERABEM", H, true, rows, "Operações");
+    }
+
+    void InsertItems(const std::vector<TEntry>& headers, std::vector<TEntry>& items) {
+        (void)headers;
+        std::vector<TRow> rows;
+        std::map<std::string, std::set<std::string>> numbers, operations;
+        for (TEntry& e : items) {
+            if (e.Op != TChange::Op::Insert)
+                continue;
+            TRecord& i = e.Current;
+            const std::string name = ItemName(i);
+            const TKey key = ItemHeaderKey(i);
+            if (!newHeaders_.count(key)) {
+                // An item for a stored operation: it must exist, be pending and have no item.
+                const std::string situation = Situation(key);
+                if (situation.empty() || deletedHeaders_.count(key))
+                    Refuse(name, "operação não cadastrada");
+                RequirePending(situation, name);
+                if (db_.QueryOne("SELECT NRSEQITCAPAOPE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? "
+                                 "AND NRSEQCAPAOPEBEM = ?",
+                                 {TValue(key.first), TValue(key.second)}))
+                    Refuse(name, "a operação já tem um item");
+                Write(name, "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+                      {i.Values[iBem], TValue(key.first), TValue(key.second)});
+            }
+            i.Values[iSimul] = TValue("R");
+            i.Values[iOpeInc] = i.Values[iOpeAtu] = TValue(env_.Operator);
+            i.Values[iDtInc] = i.Values[iDtAtu] = TValue(now_);
+            if (!numbers[key.first].insert(Text(i.Values[iItem])).second)
+                Refuse(name, "número de item enviado mais de uma vez");
+            if (!operations[key.first].insert(key.second).second)
+                Refuse(name, "a operação já tem um item neste pacote");
+            rows.push_back(RowOf(I, false, i));
+        }
+        RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item", "número de item já utilizado");
+        InsertAll("ITCAPAOPERABEM", I, false, rows, "Itens");
+    }
+
+    /// Refuses numbers that are already stored, naming the first.
+    void RefuseExisting(const char* table, const char* column,
+                        const std::map<std::string, std::set<std::string>>& numbers,
+                        const char* what, const char* why) {
+        for (const auto& [company, set] : numbers) {
+            if (set.empty())
+                continue;
+            const auto row = db_.QueryOne(std::string("SELECT ") + column + " FROM " + table +
+                                              " WHERE CDEMPRESA = ? AND " + column + " " + InList(),
+                                          {TValue(company), JsonArray(set)});
+            if (row)
+                Refuse(std::string(what) + " " + Text((*row)[0]) + " da empresa " + company, why);
+        }
+    }
+
+    static TRow RowOf(const std::vector<TColumn>& cols, bool header, const TRecord& r) {
+        TRow row;
+        for (int c : StoredColumns(cols, header))
+            row.push_back(r.Values[static_cast<std::size_t>(c)]);
+        return row;
+    }
+
+    void InsertAll(const char* table, const std::vector<TColumn>& cols, bool header,
+                   const std::vector<TRow>& rows, const char* what) {
+        if (rows.empty())
+            return;
+        std::vector<std::string> names;
+        for (int c : StoredColumns(cols, header))
+            names.emplace_back(cols[static_cast<std::size_t>(c)].Name);
+        try {
+            db_.InsertRows(table, names, rows);
+        } catch (const EDbError& e) {
+            Translate(e, rows.size() == 1 ? std::string(what) + " enviados" : std::string(what) + " do lote");
+        }
+    }
+
+    // ---- updates
+
+    void UpdateHeader(TEntry& e) {
+        const std::string name = HeaderName(e.Original);
+        if (HeaderKey(e.Original) != HeaderKey(e.Current))
+            Refuse(name, "empresa e número da operação não podem ser alterados");
+        const auto stored = Stored(H, true, e.Original);
+        if (!stored)
+            Refuse(name, "operação excluída por outro operador");
+        RequirePending(Text(stored->Values[hSit]), name);
+        RequireUnchanged(H, e.Original, *stored, name);
+        TRecord merged = Merge(H, *stored, e.Original, e.Current);
+        if (Text(merged.Values[hSit]) != "1")
+            Refuse(name, "a situação é alterada somente pelo processamento");
+        CheckReferences(merged);
+        merged.Values[hOpeAtu] = TValue(env_.Operator);
+        merged.Values[hDtAtu] = TValue(now_);
+        UpdateRow("CAPAOPERABEM", H, true, merged, name,
+                  " WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+                  {merged.Values[hEmpresa], merged.Values[hNumero]});
+    }
+
+    void UpdateItem(TEntry& e) {
+        const std::string name = ItemName(e.Original);
+        if (ItemHeaderKey(e.Original) != ItemHeaderKey(e.Current) ||
+            e.Original.Values[iItem] != e.Current.Values[iItem])
+            Refuse(name, "empresa, operação e número do item não podem ser alterados");
+        const auto stored = Stored(I, false, e.Original);
+        if (!stored)
+            Refuse(name, "item excluído por outro operador");
+        RequirePending(Situation(ItemHeaderKey(e.Original)), name);
+        RequireUnchanged(I, e.Original, *stored, name);
+        TRecord merged = Merge(I, *stored, e.Original, e.Current);
+        merged.Values[iSimul] = TValue("R");
+        merged.Values[iOpeAtu] = TValue(env_.Operator);
+        merged.Values[iDtAtu] = TValue(now_);
+        UpdateRow("ITCAPAOPERABEM", I, false, merged, name,
+                  " WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND NRSEQITCAPAOPE = ?",
+                  {merged.Values[iEmpresa], merged.Values[iNumero], merged.Values[iItem]});
+        Write(name, "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+              {merged.Values[iBem], merged.Values[iEmpresa], merged.Values[iNumero]});
+    }
+
+    /// The stored row with the client's changes: a stored column the client changed (its new
+    /// value differs from the original it read) takes the new value.
+    static TRecord Merge(const std::vector<TColumn>& cols, const TRecord& stored,
+                         const TRecord& original, const TRecord& current) {
+        TRecord merged = stored;
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (cols[c].Role == TRole::Stored && current.Present[c] &&
+                (!original.Present[c] || !SameValue(original.Values[c], current.Values[c])))
+                merged.Values[c] = current.Values[c];
+        return merged;
+    }
+
+    void UpdateRow(const char* table, const std::vector<TColumn>& cols, bool header,
+                   const TRecord& r, const std::string& name, const char* where,
+                   std::vector<TValue> keyParams) {
+        std::string sql = std::string("UPDATE ") + table + " SET ";
+        std::vector<TValue> params;
+        bool first = true;
+        for (int c : StoredColumns(cols, header)) {
+            const TColumn& col = cols[static_cast<std::size_t>(c)];
+            // The inclusion stamps stay as they were.
+            const std::string_view n(col.Name);
+            if (col.Role == TRole::Stamp && (n.starts_with("CDOPEINC") || n.starts_with("DTINC")))
+                continue;
+            sql += (first ? "" : ", ") + std::string(col.Name) + " = ?";
+            first = false;
+            params.push_back(r.Values[static_cast<std::size_t>(c)]);
+        }
+        sql += where;
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+        Write(name, sql, params);
+    }
+
+    // ---- statements
+
+    void Write(const std::string& record, const std::string& sql, const std::vector<TValue>& params) {
+        try {
+            db_.Exec(sql, params);
+        } catch (const EDbError& e) {
+            Translate(e, record);
+        }
+    }
+
+    /// A constraint the checks above did not foresee still reaches the operator in Portuguese,
+    /// naming the record and the constraint.
+    [[noreturn]] static void Translate(const EDbError& e, const std::string& record) {
+        switch (e.Kind()) {
+        case EDbError::TKind::Unique:
+            Refuse(record, "registro já cadastrado (" + e.Column() + e.Constraint() + ")");
+        case EDbError::TKind::ForeignKey:
+            Refuse(record, "referência a um cadastro inexistente" +
+                               (e.Constraint().empty() ? std::string() : " (" + e.Constraint() + ")"));
+        case EDbError::TKind::Check:
+            Refuse(record, "valor fora do domínio permitido (" + e.Constraint() + ")");
+        case EDbError::TKind::NotNull:
+            Refuse(record, "o campo " + e.Column() + " deve ser informado");
+        default:
+            throw e;
+        }
+    }
+
+    TCallEnv& env_;
+    TDatabase& db_;
+    plat::TDateTime now_;
+    std::map<std::string, std::optional<std::string>> lookups_;
+    std::map<std::string, std::set<std::string>> touched_;
+    std::set<TKey> newHeaders_, deletedHeaders_;
+};
+
+} // namespace
+
+plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
+    TArgs args(r, 3);
+    const plat::TRemoteValue& headerArg = args.Raw(0);
+    const plat::TRemoteValue& itemArg = args.Raw(1);
+    for (const plat::TRemoteValue* v : {&headerArg, &itemArg})
+        if (!v->IsEmpty() && !v->IsPacket())
+            throw plat::EOperatorError(
+                "SetTransContabil: operações e itens devem ser enviados como pacotes.");
+    // The kind passed by reference is not used: the stored identification decides. It comes
+    // back unchanged.
+    if (headerArg.IsEmpty() && itemArg.IsEmpty())
+        return {};
+    const bool headerChanges = headerArg.IsPacket() && plat::IsChangePacket(headerArg.Packet());
+    const bool itemChanges = itemArg.IsPacket() && plat::IsChangePacket(itemArg.Packet());
+    if (headerArg.IsPacket() && itemArg.IsPacket() && headerChanges != itemChanges)
+        throw plat::EOperatorError("SetTransContabil: um pacote de alterações não pode ser "
+                                   "enviado junto com um pacote completo.");
+    const bool changes = headerArg.IsPacket() ? headerChanges : itemChanges;
+    auto headers = Entries(headerArg, HeaderColumns(), true, changes);
+    auto items = Entries(itemArg, ItemColumns(), false, changes);
+    TWriter(env).Run(std::move(headers), std::move(items), !changes);
+    return {};
+}
+
+} // namespace zep::server::detail

@@ -1,0 +1,165 @@
+// zep-server: the application server of the accounting-transfer module, and its administration.
+
+#include "appserver/Admin.h"
+#include "appserver/AppServer.h"
+#include "appserver/Codes.h"
+#include "appserver/DemoData.h"
+#include "appserver/Passwords.h"
+#include "appserver/Schema.h"
+#include "platform/net/RpcServer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+
+namespace {
+
+using namespace zep::server;
+
+/// Waits for SIGINT or SIGTERM; the signals are blocked in every thread started after this.
+class TSignalWait {
+public:
+    TSignalWait() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    }
+    void Wait() {
+        int sig = 0;
+        sigwait(&set_, &sig);
+    }
+
+private:
+    sigset_t set_;
+};
+
+std::unique_ptr<TDatabase> Connect(const std::string& url) { return TDatabase::Open(ParseDatabase(url)); }
+
+void PrintPasswords(const TSeedReport& report) {
+    for (const auto& [op, password] : report.Passwords)
+        if (!password.empty())
+            std::cout << "operador " << op << " senha " << password << "\n";
+    std::cout.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TSignalWait signals;
+    CLI::App app{"Servidor de aplicação do módulo de transferência contábil"};
+    app.require_subcommand(0, 1);
+
+    std::string database = "zep.db";
+    app.add_option("--database", database,
+                   "Banco de dados: sqlite:ARQUIVO, postgresql:CONEXAO ou um arquivo SQLite")
+        ->envname("ZEP_DATABASE");
+
+    TServerSettings settings;
+    plat::TRpcServerSettings rpc;
+    rpc.Port = 7070;
+    bool demo = false;
+    std::string demoPassword;
+    app.add_option("--address", rpc.Address, "Endereço de escuta")->envname("ZEP_ADDRESS");
+    app.add_option("--port", rpc.Port, "Porta de escuta (0: uma livre)")->envname("ZEP_PORT");
+    app.add_option("--workers", rpc.Workers, "Threads de atendimento")->envname("ZEP_WORKERS");
+    app.add_option("--max-message-bytes", rpc.MaxMessageSize, "Maior mensagem aceita")
+        ->envname("ZEP_MAX_MESSAGE_BYTES");
+    app.add_option("--frame-timeout-ms", rpc.FrameTimeoutMs, "Tempo para receber uma mensagem")
+        ->envname("ZEP_FRAME_TIMEOUT_MS");
+    app.add_option("--session-idle-seconds", settings.SessionIdleSeconds,
+                   "Vida de uma sessão sem chamadas")
+        ->envname("ZEP_SESSION_IDLE_SECONDS");
+    app.add_option("--call-deadline-ms", settings.CallDeadlineMs, "Tempo limite de uma chamada")
+        ->envname("ZEP_CALL_DEADLINE_MS");
+    app.add_option("--number-block", settings.NumberBlock, "Números reservados por gravação")
+        ->envname("ZEP_NUMBER_BLOCK");
+    app.add_flag("--demo", demo, "Cria e semeia o banco de demonstração se vazio, e o serve");
+    app.add_option("--demo-password", demoPassword, "Senha dos operadores de demonstração")
+        ->envname("ZEP_DEMO_PASSWORD");
+
+    auto* migrate = app.add_subcommand("migrate", "Cria ou atualiza o esquema do banco");
+    auto* seed = app.add_subcommand("seed", "Grava os dados de demonstração ou bens gerados");
+    int assets = 0;
+    std::string company = "01";
+    seed->add_option("--assets", assets, "Gera N bens na empresa em vez dos dados de demonstração");
+    seed->add_option("--company", company, "Empresa dos bens gerados");
+    seed->add_option("--password", demoPassword, "Senha dos operadores de demonstração")
+        ->envname("ZEP_DEMO_PASSWORD");
+    auto* setPassword = app.add_subcommand("set-password", "Define a senha de um operador");
+    std::string op, password;
+    setPassword->add_option("--operator", op, "Código do operador")->required();
+    setPassword->add_option("--password", password, "Senha (senão ZEP_PASSWORD ou a entrada padrão)")
+        ->envname("ZEP_PASSWORD");
+    auto* lot = app.add_subcommand("lot", "Libera ou reabre o lote contábil de um mês");
+    std::string action, month;
+    lot->add_option("action", action, "release ou reopen")->required()->check(CLI::IsMember({"release", "reopen"}));
+    lot->add_option("--company", company, "Empresa")->required();
+    lot->add_option("--month", month, "Mês (aaaa-mm)")->required();
+    lot->add_option("--operator", op, "Operador responsável");
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        if (*migrate) {
+            auto db = Connect(database);
+            const auto applied = Migrate(*db);
+            std::cout << "esquema na versão " << SchemaVersion(*db) << " (" << applied.size()
+                      << " migrações aplicadas)\n";
+            return 0;
+        }
+        if (*seed) {
+            auto db = Connect(database);
+            Migrate(*db);
+            if (assets > 0) {
+                std::cout << GenerateAssets(*db, company, assets).size() << " bens gerados\n";
+            } else {
+                TDemoOptions options;
+                options.Password = demoPassword;
+                PrintPasswords(SeedDemo(*db, options));
+            }
+            return 0;
+        }
+        if (*setPassword) {
+            if (password.empty() && !std::getline(std::cin, password))
+                throw plat::EOperatorError("Senha não informada.");
+            auto db = Connect(database);
+            SetOperatorPassword(*db, zep::server::Ajusta(op, 12), password);
+            return 0;
+        }
+        if (*lot) {
+            auto db = Connect(database);
+            SetLotReleased(*db, company, month, action == "release", op);
+            return 0;
+        }
+        settings.Database = ParseDatabase(database);
+        settings.Connections = rpc.Workers;
+        {
+            auto db = TDatabase::Open(settings.Database);
+            if (demo) {
+                Migrate(*db);
+                if (!db->QueryOne("SELECT CDEMPRESA FROM EMPRESA")) {
+                    TDemoOptions options;
+                    options.Password = demoPassword;
+                    PrintPasswords(SeedDemo(*db, options));
+                }
+            } else if (SchemaVersion(*db) != zep::db::LatestVersion()) {
+                throw plat::EOperatorError("O esquema do banco de dados não está na versão " +
+                                           std::to_string(zep::db::LatestVersion()) +
+                                           ": execute zep-server migrate.");
+            }
+        }
+        TAppServer handler(settings);
+        plat::TRpcServer server(handler, rpc);
+        server.Start();
+        std::cout << "zep-server escutando em " << rpc.Address << ":" << server.Port() << std::endl;
+        signals.Wait();
+        server.Stop();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "zep-server: " << e.what() << "\n";
+        return 1;
+    }
+}

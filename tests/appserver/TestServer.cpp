@@ -1,0 +1,65 @@
+#include "tests/appserver/TestServer.h"
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "appserver/TransferModule.h"
+#include "appserver/detail/Log.h"
+
+namespace zeptest {
+
+using namespace zep::server;
+
+TModuleClient::TModuleClient(TProduct product, int assets)
+    : database_(std::make_shared<TTestDatabase>(product)) {
+    detail::SetLogEnabled(false);
+    db_ = database_->Connect();
+    Migrate(*db_);
+    TDemoOptions options;
+    options.AssetsFirstCompany = assets;
+    options.AssetsSecondCompany = 5;
+    options.Password = kTestPassword;
+    SeedDemo(*db_, options);
+    TServerSettings settings;
+    settings.Database = database_->Settings();
+    server_ = std::make_unique<TAppServer>(settings);
+    Connect();
+}
+
+TModuleClient::TModuleClient(const TModuleClient& other, TServerSettings settings)
+    : database_(other.database_) {
+    db_ = database_->Connect();
+    settings.Database = database_->Settings();
+    server_ = std::make_unique<TAppServer>(settings);
+    Connect();
+}
+
+void TModuleClient::Connect() {
+    transport_ = std::make_unique<plat::TInProcessTransport>(*server_);
+    transport_->Connect();
+    token_ = transport_->Login("000000000001", kTestPassword).Token;
+    transport_->OpenModule(token_, kTransferModuleName);
+}
+
+plat::TCallReply TModuleClient::Call(const std::string& method, std::vector<plat::TRemoteValue> args,
+                                     std::vector<std::size_t> byRef) {
+    return transport_->Call(token_, plat::TCallRequest{method, std::move(args), std::move(byRef)});
+}
+
+std::unique_ptr<plat::TClientDataSet> TModuleClient::Load(const std::string& method,
+                                                          std::vector<plat::TRemoteValue> args,
+                                                          std::vector<std::size_t> byRef) {
+    auto ds = std::make_unique<plat::TClientDataSet>(method);
+    ds->SetData(Call(method, std::move(args), std::move(byRef)).Value.Packet());
+    return ds;
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace zeptest

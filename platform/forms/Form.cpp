@@ -62,9 +62,8 @@ void TForm::Show() {
 }
 
 int TForm::ShowModal() {
-    modal_ = true;
     modalResult_ = mrNone;
-    Changed("Modal");
+    Assign(modal_, true, "Modal");
     int result = mrNone;
     {
         // A release queued while the form runs waits until the caller is done with it.
@@ -73,11 +72,11 @@ int TForm::ShowModal() {
             Show();
             result = Application().Interaction().ShowModal(*this);
         } catch (...) {
-            modal_ = false;
+            Assign(modal_, false, "Modal");
             SetVisible(false);
             throw;
         }
-        modal_ = false;
+        Assign(modal_, false, "Modal");
         SetVisible(false);
         if (modalResult_ != mrNone)
             result = modalResult_;
@@ -116,7 +115,8 @@ void TForm::Close() {
         Release();
         break;
     }
-    modal_ = false;
+    // The port's modal run ends when Modal turns false (announced, so a shell can leave its loop).
+    Assign(modal_, false, "Modal");
     SetVisible(false);
 }
 

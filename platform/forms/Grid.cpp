@@ -17,7 +17,6 @@ public:
     explicit TGridLink(TDBGrid& g) : grid_(g) {}
     void ActiveChanged() override {
         grid_.ResetEditor();
-        grid_.ScrollToCursor();
         grid_.Changed("Data");
     }
     void StateChanged() override { grid_.Changed("Data"); }
@@ -248,34 +247,9 @@ void TDBGrid::UpdateData() {
     }
 }
 
-int TDBGrid::VisibleRowCount() const {
-    TDataSet* ds = DataSet();
-    const int rows = ds && ds->Active() ? ds->ViewRowCount() : 0;
-    const int height = Bounds().Height - (options_.Has(dgTitles) ? TitleHeight + 1 : 0);
-    if (Bounds().Height <= 0)
-        return rows;
-    const int perRow = DefaultRowHeight + (options_.Has(dgRowLines) ? 1 : 0);
-    return std::max(1, height / perRow);
-}
-
-void TDBGrid::ScrollToCursor() {
-    TDataSet* ds = DataSet();
-    const int row = ds && ds->Active() ? ds->ViewRow() : -1;
-    const int visible = VisibleRowCount();
-    int top = topRow_;
-    if (row < 0)
-        top = 0;
-    else if (row < top)
-        top = row;
-    else if (visible > 0 && row >= top + visible)
-        top = row - visible + 1;
-    Assign(topRow_, top, "TopRow");
-}
-
 void TDBGrid::DataChanged(TField* field) {
     if (field == nullptr) {
         ResetEditor(); // another record, a post or a cancel: what was typed is gone
-        ScrollToCursor();
     } else if (editor_.active_ && !editor_.modified_ && field == SelectedField()) {
         editor_.text_ = editor_.mask_.IsEmpty() ? detail::ToU32(field->Text())
                                                 : editor_.mask_.Format(field->Text());
@@ -462,7 +436,7 @@ TRect TDBGrid::CellRect(int row, int col) const {
         if (Columns(i).Visible)
             x += Columns(i).Width + line;
     int y = (options_.Has(dgTitles) ? TitleHeight + 1 : 0) +
-            (row - topRow_) * (DefaultRowHeight + (options_.Has(dgRowLines) ? 1 : 0));
+            row * (DefaultRowHeight + (options_.Has(dgRowLines) ? 1 : 0));
     return {x, y, x + Columns(col).Width, y + DefaultRowHeight};
 }
 
@@ -523,8 +497,7 @@ TCanvas& TDBGrid::Paint() {
     } scope{drawingRow_};
     const bool focused = Focused();
     const bool showSelection = focused || options_.Has(dgAlwaysShowSelection);
-    const int last = std::min(ds->ViewRowCount(), topRow_ + VisibleRowCount());
-    for (int row = topRow_; row < last; ++row) {
+    for (int row = 0; row < ds->ViewRowCount(); ++row) {
         drawingRow_ = row;
         for (int c = 0; c < ColumnCount(); ++c) {
             TColumn& col = Columns(c);

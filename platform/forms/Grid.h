@@ -176,15 +176,12 @@ public:
     /// Draws default cell contents before the owner-draw handler runs.
     bool DefaultDrawing = true;
     TCanvas& Canvas() { return canvas_; }
-    /// First view row shown; the grid scrolls so the cursor's row stays in view.
-    int TopRow() const { return topRow_; }
-    /// Rows that fit in the grid's height (every row while it has no height).
-    int VisibleRowCount() const;
-    /// The cell's rectangle (view row, column index), relative to the rows in view.
+    /// The cell's rectangle (view row, column index). Rows are laid out from the first one:
+    /// scrolling belongs to whoever shows the grid.
     TRect CellRect(int row, int col) const;
     /// The text a cell shows by default (the field's display text).
     std::string CellText(int row, int col) const;
-    /// Draws the titles and the cells of the rows in view into the canvas (cleared first).
+    /// Draws every cell into the canvas (cleared first) and returns it.
     TCanvas& Paint();
     /// Fills the cell and writes its text at 2, 2: the default drawing.
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column,
@@ -242,8 +239,6 @@ private:
     TInplaceEditor editor_;
     TCanvas canvas_;
     int drawingRow_ = -1;
-    int topRow_ = 0;
-    void ScrollToCursor();
 };
 
 } // namespace plat

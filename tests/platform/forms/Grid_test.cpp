@@ -212,29 +212,6 @@ TEST_F(Grid, DrawingHandlerReadsTheRowItDraws) {
     EXPECT_EQ(g.DrawingRow(), -1);
 }
 
-TEST_F(Grid, ScrollsToKeepTheCursorInViewAndDrawsOnlyThoseRows) {
-    cds.Append();
-    cds.FieldByName("CODE").SetAsString("000003");
-    cds.Post();
-    g.SetBounds(0, 0, 400, g.TitleHeight + 1 + 2 * (g.DefaultRowHeight + 1));
-    EXPECT_EQ(g.VisibleRowCount(), 2);
-    cds.Last();
-    EXPECT_EQ(g.TopRow(), 1);
-    std::vector<int> drawn;
-    g.OnDrawColumnCell = [&](TDBGrid& grid, const TRect& r, int dataCol, TColumn&, TGridDrawState) {
-        if (dataCol == 0) {
-            drawn.push_back(grid.DrawingRow());
-            EXPECT_EQ(r, grid.CellRect(grid.DrawingRow(), 0));
-        }
-    };
-    g.Paint();
-    EXPECT_THAT(drawn, ElementsAre(1, 2));
-    EXPECT_EQ(g.CellRect(1, 0).Top, g.TitleHeight + 1)
-        << "the top row in view sits under the titles";
-    cds.First();
-    EXPECT_EQ(g.TopRow(), 0);
-}
-
 TEST_F(Grid, DefaultDrawingShowsTheSelectionOnlyWhereItShould) {
     g.SetOptions({dgTitles, dgRowSelect, dgAlwaysShowSelection});
     cds.Next();

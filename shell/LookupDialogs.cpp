@@ -1,0 +1,258 @@
+#include "shell/LookupDialogs.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "shell/detail/QtMapping.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace shell {
+
+using detail::Q;
+using detail::U8;
+
+namespace {
+
+std::vector<plat::TField*> VisibleFields(const plat::TDataSet& ds) {
+    std::vector<plat::TField*> fields;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        if (ds.Fields(i).Visible())
+            fields.push_back(&ds.Fields(i));
+    return fields;
+}
+
+/// The display texts of every row, read by walking the dataset; the cursor goes back where it
+/// was.
+std::vector<std::vector<QString>> ReadRows(plat::TDataSet& ds,
+                                           const std::vector<plat::TField*>& fields) {
+    std::vector<std::vector<QString>> rows;
+    int at = ds.RecNo();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<QString> row;
+        for (auto* f : fields)
+            row.push_back(Q(f->DisplayText()));
+        rows.push_back(std::move(row));
+    }
+    if (at > 0)
+        ds.SetRecNo(at);
+    return rows;
+}
+
+/// A table of the rows; the first `extra` columns are left for the caller (the marks).
+QTableWidget* MakeTable(QWidget* parent, const std::vector<plat::TField*>& fields,
+                        const std::vector<std::vector<QString>>& rows, int extra) {
+    auto* t = new QTableWidget(int(rows.size()), int(fields.size()) + extra, parent);
+    t->setObjectName(QStringLiteral("tblLinhas"));
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false);
+    t->verticalHeader()->hide();
+    int charWidth = t->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        int col = int(c) + extra;
+        t->setHorizontalHeaderItem(col, new QTableWidgetItem(Q(fields[c]->DisplayLabel())));
+        int width = fields[c]->DisplayWidth();
+        t->setColumnWidth(col, width > 0 ? width * charWidth + 12 : 120);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            t->setItem(int(r), int(c) + extra, new QTableWidgetItem(rows[r][c]));
+    t->horizontalHeader()->setStretchLastSection(true);
+    if (!rows.empty())
+        t->selectRow(0);
+    return t;
+}
+
+/// Enter on the table accepts the dialog (a table would otherwise take it as its own key).
+class TEnterAccepts : public QObject {
+public:
+    explicit TEnterAccepts(QDialog& d) : QObject(&d), dialog_(d) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            dialog_.accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog& dialog_;
+};
+
+QDialogButtonBox* Buttons(QDialog& d, const char* okText) {
+    auto* b = new QDialogButtonBox(&d);
+    b->addButton(QString::fromUtf8(okText), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnOk"));
+    b->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnCancelar"));
+    QObject::connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    return b;
+}
+} // namespace
+
+bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidget* parent) {
+    plat::TDataSet* ds = source.DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return false;
+    auto fields = VisibleFields(*ds);
+    auto rows = ReadRows(*ds, fields);
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dlgPesquisa"));
+    d.setWindowTitle(Q(title));
+    auto* column = new QVBoxLayout(&d);
+    QTableWidget* table = MakeTable(&d, fields, rows, 0);
+    if (ds->RecNo() > 0)
+        table->selectRow(ds->RecNo() - 1);
+    table->installEventFilter(new TEnterAccepts(d));
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &d, &QDialog::accept);
+    column->addWidget(table);
+    column->addWidget(Buttons(d, "OK"));
+    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
+    table->setFocus();
+    if (d.exec() != QDialog::Accepted || table->currentRow() < 0)
+        return false;
+    ds->SetRecNo(table->currentRow() + 1);
+    return true;
+}
+
+bool RunListDialog(plat::TDataSource& source, const std::string& keyField,
+                   const std::string& title, std::vector<std::string>& chosen, QWidget* parent) {
+    plat::TDataSet* ds = source.DataSet();
+    if (!ds || !ds->Active())
+        return false;
+    plat::TField& key = ds->FieldByName(keyField);
+    auto fields = VisibleFields(*ds);
+    std::vector<std::string> keys;
+    int at = ds->RecNo();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        keys.push_back(key.AsString());
+    if (at > 0)
+        ds->SetRecNo(at);
+    auto rows = ReadRows(*ds, fields);
+
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dlgLista"));
+    d.setWindowTitle(Q(title));
+    auto* column = new QVBoxLayout(&d);
+    QTableWidget* table = MakeTable(&d, fields, rows, 1);
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+    table->setColumnWidth(0, 28);
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+        auto* mark = new QTableWidgetItem;
+        mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        bool on = std::find(chosen.begin(), chosen.end(), keys[r]) != chosen.end();
+        mark->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        table->setItem(int(r), 0, mark);
+    }
+    auto toggle = [table](int row) {
+        if (auto* m = table->item(row, 0))
+            m->setCheckState(m->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
+    struct TSpaceToggles : QObject {
+        std::function<void()> Toggle;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+                Toggle();
+                return true;
+            }
+            return false;
+        }
+    };
+    auto* space = new TSpaceToggles;
+    space->setParent(&d);
+    space->Toggle = [table, toggle] { toggle(table->currentRow()); };
+    table->installEventFilter(space);
+    table->installEventFilter(new TEnterAccepts(d));
+    QObject::connect(table, &QTableWidget::cellClicked, &d, [toggle](int row, int col) {
+        if (col != 0)
+            toggle(row);
+    });
+    column->addWidget(table);
+    column->addWidget(Buttons(d, "OK"));
+    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
+    table->setFocus();
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    std::vector<std::string> marked;
+    for (std::size_t r = 0; r < keys.size(); ++r)
+        if (table->item(int(r), 0)->checkState() == Qt::Checked)
+            marked.push_back(keys[r]);
+    chosen = std::move(marked);
+    return true;
+}
+
+void RunSearchDialog(plat::TDataSet& dataset, QWidget* parent) {
+    if (!dataset.Active())
+        return;
+    auto fields = VisibleFields(dataset);
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dlgProcura"));
+    d.setWindowTitle(QStringLiteral("Procurar"));
+    auto* column = new QVBoxLayout(&d);
+    auto* row = new QHBoxLayout;
+    auto* field = new QComboBox(&d);
+    field->setObjectName(QStringLiteral("cbbCampo"));
+    for (auto* f : fields)
+        field->addItem(Q(f->DisplayLabel()));
+    auto* text = new QLineEdit(&d);
+    text->setObjectName(QStringLiteral("edtTexto"));
+    row->addWidget(new QLabel(QStringLiteral("Campo:"), &d));
+    row->addWidget(field);
+    row->addWidget(new QLabel(QStringLiteral("Procurar:"), &d));
+    row->addWidget(text, 1);
+    column->addLayout(row);
+    auto* status = new QLabel(&d);
+    status->setObjectName(QStringLiteral("lblResultado"));
+    column->addWidget(status);
+    auto* buttons = new QDialogButtonBox(&d);
+    auto* find = buttons->addButton(QStringLiteral("Localizar"), QDialogButtonBox::ActionRole);
+    find->setObjectName(QStringLiteral("btnLocalizar"));
+    find->setDefault(true);
+    buttons->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    column->addWidget(buttons);
+    bool fromNext = false;
+    QObject::connect(find, &QPushButton::clicked, &d, [&] {
+        int fi = field->currentIndex();
+        QString wanted = text->text();
+        if (fi < 0 || wanted.isEmpty())
+            return;
+        // The first search starts on the current row, a repeated one after it.
+        int start = std::max(1, dataset.RecNo()) + (fromNext ? 1 : 0);
+        int count = dataset.RecordCount();
+        for (int n = start; n <= count; ++n) {
+            dataset.SetRecNo(n);
+            if (Q(fields[std::size_t(fi)]->DisplayText()).contains(wanted, Qt::CaseInsensitive)) {
+                status->setText(QStringLiteral("Encontrado na linha %1.").arg(n));
+                fromNext = true;
+                return;
+            }
+        }
+        status->setText(QStringLiteral("Não encontrado."));
+        fromNext = false;
+    });
+    QObject::connect(text, &QLineEdit::textChanged, &d, [&] { fromNext = false; });
+    text->setFocus();
+    d.exec();
+}
+
+} // namespace shell

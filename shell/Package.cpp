@@ -1,0 +1,34 @@
+#include "shell/Package.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <dlfcn.h>
+
+namespace shell {
+
+TPackage::TPackage(std::string path) : path_(std::move(path)) {
+    // RTLD_NOW: a package with a missing symbol is refused here, not at its first use.
+    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw EPackageError("Não foi possível carregar o pacote \"" + path_ + "\": " +
+                            (why ? why : "erro desconhecido"));
+    }
+    dlerror();
+    void* entry = dlsym(handle, "IniProc");
+    if (!entry) {
+        dlclose(handle);
+        throw EPackageError("O pacote \"" + path_ + "\" não exporta o procedimento IniProc.");
+    }
+    iniProc_ = reinterpret_cast<void (*)()>(entry);
+}
+
+void TPackage::IniProc() { iniProc_(); }
+
+std::string TPackage::DefaultPath() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    return dir.absoluteFilePath(QStringLiteral("../lib/libPkg_zep00700.so")).toStdString();
+}
+
+} // namespace shell

@@ -1,0 +1,181 @@
+#include "shell/QtInteraction.h"
+
+#include "platform/forms/Application.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RemoteError.h"
+#include "shell/FormWindows.h"
+#include "shell/LookupDialogs.h"
+#include "shell/UserAction.h"
+#include "shell/detail/QtMapping.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace shell {
+
+using detail::Q;
+
+TQtInteraction::TQtInteraction(TFormWindows& windows) : windows_(windows) {
+    auto& app = plat::Application();
+    previous_ = app.HasInteraction() ? &app.Interaction() : nullptr;
+    app.SetInteraction(this);
+    UserActionHooks().TakeRetry = [this] { return TakeRetry(); };
+}
+
+TQtInteraction::~TQtInteraction() {
+    UserActionHooks().TakeRetry = nullptr;
+    plat::Application().SetInteraction(previous_);
+    delete busy_.data();
+    if (waitCursor_)
+        QApplication::restoreOverrideCursor();
+}
+
+bool TQtInteraction::TakeRetry() {
+    bool r = retry_;
+    retry_ = false;
+    return r;
+}
+
+bool TQtInteraction::SessionExpiredNow() {
+    // The dispatcher shows an action's error from inside its handler, so the exception being
+    // handled says whether this message is the server refusing an expired session.
+    std::exception_ptr current = std::current_exception();
+    if (!current)
+        return false;
+    try {
+        std::rethrow_exception(current);
+    } catch (const plat::ERemoteError& e) {
+        return e.Code() == plat::rpc::kErrSessionExpired;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TQtInteraction::MessageBox(const std::string& text, const std::string& caption,
+                               plat::TMsgIcon icon, plat::TMsgButtons buttons) {
+    if (SessionExpiredNow() && OnSessionExpired) {
+        if (OnSessionExpired()) {
+            retry_ = true;
+            return plat::mrOk;
+        }
+        // The operator gave up logging in: say so in words, not with the server's error.
+        return MessageBox("A sessão expirou. Entre novamente para continuar.", caption,
+                          plat::TMsgIcon::Warning, plat::TMsgButtons::OK);
+    }
+    QMessageBox::Icon qicon = QMessageBox::Information;
+    switch (icon) {
+    case plat::TMsgIcon::Error: qicon = QMessageBox::Critical; break;
+    case plat::TMsgIcon::Information: qicon = QMessageBox::Information; break;
+    case plat::TMsgIcon::Confirmation: qicon = QMessageBox::Question; break;
+    case plat::TMsgIcon::Warning: qicon = QMessageBox::Warning; break;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(qicon, Q(caption.empty() ? plat::Application().Title : caption), Q(text),
+                    QMessageBox::NoButton, parent);
+    struct TButton {
+        QMessageBox::StandardButton Button;
+        const char* Text;
+        int Result;
+    };
+    std::vector<TButton> shown;
+    switch (buttons) {
+    case plat::TMsgButtons::OK: shown = {{QMessageBox::Ok, "OK", plat::mrOk}}; break;
+    case plat::TMsgButtons::YesNo:
+        shown = {{QMessageBox::Yes, "Sim", plat::mrYes}, {QMessageBox::No, "Não", plat::mrNo}};
+        break;
+    case plat::TMsgButtons::OKCancel:
+        shown = {{QMessageBox::Ok, "OK", plat::mrOk},
+                 {QMessageBox::Cancel, "Cancelar", plat::mrCancel}};
+        break;
+    }
+    for (const auto& b : shown)
+        box.addButton(b.Button)->setText(QString::fromUtf8(b.Text));
+    box.setDefaultButton(shown.front().Button);
+    // Esc answers No or Cancel; a message with only OK closes with OK.
+    box.setEscapeButton(shown.back().Button);
+    // A wait cursor left by the action must not hide that the box wants an answer.
+    bool cursor = waitCursor_ || !busyKinds_.empty();
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    int pressed = box.exec();
+    if (cursor)
+        QApplication::restoreOverrideCursor();
+    for (const auto& b : shown)
+        if (pressed == b.Button)
+            return b.Result;
+    return shown.back().Result;
+}
+
+bool TQtInteraction::ChooseRow(plat::TDataSource& source, const std::string& title) {
+    return RunLookupDialog(source, title, QApplication::activeWindow());
+}
+
+bool TQtInteraction::ChooseRows(plat::TDataSource& source, const std::string& keyField,
+                                const std::string& title, std::vector<std::string>& chosen) {
+    return RunListDialog(source, keyField, title, chosen, QApplication::activeWindow());
+}
+
+void TQtInteraction::Search(plat::TDataSet& dataset) {
+    RunSearchDialog(dataset, QApplication::activeWindow());
+}
+
+int TQtInteraction::ShowModal(plat::TForm& form) { return windows_.RunModal(form); }
+
+std::string TQtInteraction::BusyText(int kind) {
+    return kind == 6 ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
+}
+
+void TQtInteraction::ShowBusy(int kind) {
+    busyKinds_.push_back(kind);
+    if (!busy_) {
+        auto* w = new QWidget(QApplication::activeWindow(),
+                              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        w->setObjectName(QStringLiteral("busyIndication"));
+        auto* layout = new QVBoxLayout(w);
+        auto* label = new QLabel(w);
+        auto* bar = new QProgressBar(w);
+        bar->setRange(0, 0);
+        layout->addWidget(label);
+        layout->addWidget(bar);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        busy_ = w;
+        busyText_ = label;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    busyText_->setText(Q(BusyText(kind)));
+    busy_->adjustSize();
+    if (QWidget* top = busy_->parentWidget())
+        busy_->move(top->geometry().center() - busy_->rect().center());
+    busy_->show();
+    // The call that follows blocks the event loop: paint the indication before it starts.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TQtInteraction::HideBusy() {
+    if (busyKinds_.empty())
+        return;
+    busyKinds_.pop_back();
+    if (!busyKinds_.empty()) {
+        busyText_->setText(Q(BusyText(busyKinds_.back())));
+        return;
+    }
+    delete busy_.data();
+    QApplication::restoreOverrideCursor();
+}
+
+void TQtInteraction::CursorChanged(plat::TCursor cursor) {
+    bool wait = cursor == plat::crHourGlass || cursor == plat::crSQLWait;
+    if (wait && !waitCursor_)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!wait && waitCursor_)
+        QApplication::restoreOverrideCursor();
+    waitCursor_ = wait;
+}
+
+} // namespace shell

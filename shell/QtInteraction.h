@@ -1,0 +1,66 @@
+#pragma once
+/// The interaction port on real Qt dialogs.
+
+#include "platform/forms/Interaction.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+namespace shell {
+
+class TFormWindows;
+
+/// Message boxes with the platform's icons and buttons, modal forms in modal windows, the busy
+/// indication and the wait cursor. Installs itself as the application's port while it lives.
+///
+/// An action that fails on an expired session does not show the server's error: the operator
+/// is asked to log in again (OnSessionExpired) and the action runs again (see RunUserAction).
+class TQtInteraction : public plat::IInteraction {
+public:
+    explicit TQtInteraction(TFormWindows& windows);
+    ~TQtInteraction() override;
+    TQtInteraction(const TQtInteraction&) = delete;
+    TQtInteraction& operator=(const TQtInteraction&) = delete;
+
+    int MessageBox(const std::string& text, const std::string& caption, plat::TMsgIcon icon,
+                   plat::TMsgButtons buttons) override;
+    int ShowModal(plat::TForm& form) override;
+    void ShowBusy(int kind) override;
+    void HideBusy() override;
+    void CursorChanged(plat::TCursor cursor) override;
+    bool ChooseRow(plat::TDataSource& source, const std::string& title) override;
+    bool ChooseRows(plat::TDataSource& source, const std::string& keyField,
+                    const std::string& title, std::vector<std::string>& chosen) override;
+    void Search(plat::TDataSet& dataset) override;
+
+    /// Runs the login again after the session expired; true when the operator logged in.
+    std::function<bool()> OnSessionExpired;
+    /// True once after an expired session was renewed, so the failed action runs again.
+    bool TakeRetry();
+
+    /// The busy indication's window while one is shown (nullptr otherwise).
+    QWidget* BusyWindow() const { return busy_; }
+    /// The busy kinds shown and not yet hidden, innermost last.
+    const std::vector<int>& BusyKinds() const { return busyKinds_; }
+    /// The text the busy indication shows for a kind.
+    static std::string BusyText(int kind);
+
+private:
+    bool SessionExpiredNow();
+
+    TFormWindows& windows_;
+    plat::IInteraction* previous_ = nullptr;
+    QPointer<QWidget> busy_;
+    QPointer<QLabel> busyText_;
+    std::vector<int> busyKinds_;
+    bool waitCursor_ = false;
+    bool retry_ = false;
+};
+
+} // namespace shell

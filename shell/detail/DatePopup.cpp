@@ -1,0 +1,58 @@
+#include "shell/detail/DatePopup.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace shell::detail {
+
+const char* const kWeekdayNames[7] = {"Domingo", "Segunda", "Terça", "Quarta",
+                                      "Quinta",  "Sexta",   "Sábado"};
+
+TDatePopup::TDatePopup(QWidget* parent, QDate current) : QFrame(parent, Qt::Popup) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(0);
+
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
+    calendar_->setGridVisible(true);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Qt's own header takes the locale's day names; these are the edit's own, so the header is
+    // a row of labels over the day columns instead.
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
+    calendar_->setSelectedDate(current);
+
+    auto* header = new QWidget(this);
+    auto* names = new QGridLayout(header);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
+    for (int i = 0; i < 7; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(kWeekdayNames[i]), header);
+        l->setObjectName(QStringLiteral("weekday%1").arg(i));
+        l->setAlignment(Qt::AlignCenter);
+        names->addWidget(l, 0, i);
+        names->setColumnStretch(i, 1);
+    }
+    column->addWidget(calendar_);
+    // The header goes between the month bar and the days.
+    column->insertWidget(0, header);
+    setMinimumWidth(7 * 64);
+
+    auto choose = [this](QDate d) {
+        auto chosen = OnChosen;
+        close();
+        if (chosen)
+            chosen(d);
+    };
+    connect(calendar_, &QCalendarWidget::activated, this, choose);
+    connect(calendar_, &QCalendarWidget::clicked, this, choose);
+    calendar_->setFocus();
+}
+
+} // namespace shell::detail

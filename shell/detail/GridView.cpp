@@ -1,0 +1,368 @@
+#include "shell/detail/GridView.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/UserActions.h"
+#include "shell/FormView.h"
+#include "shell/detail/QtMapping.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+
+namespace shell::detail {
+
+using namespace plat;
+
+// ---------------------------------------------------------------- model
+
+TGridModel::TGridModel(TDBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {
+    Reload();
+}
+
+void TGridModel::Reload() {
+    beginResetModel();
+    columns_.clear();
+    for (int i = 0; i < grid_.ColumnCount(); ++i)
+        if (grid_.Columns(i).Visible)
+            columns_.push_back(i);
+    TDataSet* ds = grid_.DataSet();
+    rows_ = ds && ds->Active() ? ds->ViewRowCount() : 0;
+    endResetModel();
+}
+
+int TGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+int TGridModel::GridColumn(int qtColumn) const {
+    return qtColumn >= 0 && qtColumn < int(columns_.size()) ? columns_[qtColumn] : -1;
+}
+
+int TGridModel::QtColumn(int gridColumn) const {
+    auto it = std::find(columns_.begin(), columns_.end(), gridColumn);
+    return it == columns_.end() ? -1 : int(it - columns_.begin());
+}
+
+QVariant TGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_)
+        return {};
+    return Q(grid_.CellText(index.row(), GridColumn(index.column())));
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal) {
+        int c = GridColumn(section);
+        if (c < 0)
+            return {};
+        const TColumn& col = grid_.Columns(c);
+        if (role == Qt::DisplayRole)
+            return Q(col.TitleCaption());
+        if (role == Qt::TextAlignmentRole)
+            return int(col.Title.Alignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
+                       : col.Title.Alignment == taCenter     ? Qt::AlignCenter
+                                                             : Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return section == grid_.Row() ? QStringLiteral("▶") : QString();
+    return {};
+}
+
+namespace {
+
+// ---------------------------------------------------------------- painting
+
+/// What the grid's drawing recorded, filed by cell.
+class TCellOps {
+public:
+    void Rebuild(TDBGrid& g, int rows) {
+        cells_.clear();
+        if (rows <= 0 || g.ColumnCount() == 0)
+            return;
+        TCanvas* canvas = nullptr;
+        try {
+            canvas = &g.Paint();
+        } catch (const std::exception& e) {
+            // A drawing handler failed: the cells show their plain texts instead.
+            qWarning() << "grid drawing failed:" << e.what();
+            return;
+        }
+        // Column edges from the first row, row edges from the first column: cells form a
+        // regular table, so each recorded operation is filed by where it starts.
+        std::vector<std::pair<int, int>> colEdges; // (left, column)
+        for (int c = 0; c < g.ColumnCount(); ++c)
+            if (g.Columns(c).Visible)
+                colEdges.emplace_back(g.CellRect(0, c).Left, c);
+        std::sort(colEdges.begin(), colEdges.end());
+        int firstVisible = colEdges.empty() ? 0 : colEdges.front().second;
+        std::vector<int> rowTops;
+        for (int r = 0; r < rows; ++r)
+            rowTops.push_back(g.CellRect(r, firstVisible).Top);
+        for (const TCanvasOp& op : canvas->Ops()) {
+            int x = op.Op == TCanvasOp::Kind::TextOut ? op.X : op.Rect.Left;
+            int y = op.Op == TCanvasOp::Kind::TextOut ? op.Y : op.Rect.Top;
+            auto ci = std::upper_bound(colEdges.begin(), colEdges.end(),
+                                       std::pair<int, int>{x, INT32_MAX});
+            auto ri = std::upper_bound(rowTops.begin(), rowTops.end(), y);
+            if (ci == colEdges.begin() || ri == rowTops.begin())
+                continue; // titles or indicator: drawn by the headers
+            int col = std::prev(ci)->second;
+            int row = int(std::prev(ri) - rowTops.begin());
+            cells_[{row, col}].push_back(op);
+        }
+    }
+    const std::vector<TCanvasOp>* Of(int row, int col) const {
+        auto it = cells_.find({row, col});
+        return it == cells_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::pair<int, int>, std::vector<TCanvasOp>> cells_;
+};
+
+/// Paints a cell by replaying what the grid recorded for it, moved to where Qt shows the cell.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    TCellDelegate(TDBGrid& g, const TGridModel& m, const TCellOps& ops, QObject* parent)
+        : QStyledItemDelegate(parent), grid_(g), model_(m), ops_(ops) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt,
+               const QModelIndex& index) const override {
+        int col = model_.GridColumn(index.column());
+        const auto* ops = col < 0 ? nullptr : ops_.Of(index.row(), col);
+        if (!ops) {
+            QStyledItemDelegate::paint(p, opt, index);
+            return;
+        }
+        TRect cell = grid_.CellRect(index.row(), col);
+        QPoint offset = opt.rect.topLeft() - QPoint(cell.Left, cell.Top);
+        const QPalette& pal = opt.palette;
+        p->save();
+        p->setClipRect(opt.rect);
+        for (const TCanvasOp& op : *ops) {
+            QRect r(op.Rect.Left, op.Rect.Top, op.Rect.Width(), op.Rect.Height());
+            r.translate(offset);
+            if (op.Op == TCanvasOp::Kind::FillRect) {
+                p->fillRect(r, ToQColor(op.BrushColor, pal).value_or(pal.color(QPalette::Base)));
+                continue;
+            }
+            QFont f = opt.font;
+            f.setBold(op.Font.Bold);
+            p->setFont(f);
+            p->setPen(ToQColor(op.Font.Color, pal).value_or(pal.color(QPalette::Text)));
+            QPoint at = QPoint(op.X, op.Y) + offset;
+            if (op.Op == TCanvasOp::Kind::TextRect) {
+                p->save();
+                p->setClipRect(r.intersected(opt.rect));
+                p->drawText(at + QPoint(0, p->fontMetrics().ascent()), Q(op.Text));
+                p->restore();
+            } else {
+                p->drawText(at + QPoint(0, p->fontMetrics().ascent()), Q(op.Text));
+            }
+        }
+        p->restore();
+    }
+
+private:
+    TDBGrid& grid_;
+    const TGridModel& model_;
+    const TCellOps& ops_;
+};
+
+class TGridTable : public QTableView {
+public:
+    std::function<void()> BeforePaint;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (BeforePaint)
+            BeforePaint();
+        QTableView::paintEvent(e);
+    }
+    // The model's keys move the grid; Qt's own cursor movement would run behind its back.
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+};
+
+// ---------------------------------------------------------------- the view
+
+class TGridView : public TControlView {
+public:
+    TGridView(TFormView& f, TDBGrid& g, QWidget* parent)
+        : TControlView(f, g, new TGridTable), grid_(g), table_(static_cast<TGridTable*>(widget_)),
+          model_(*new TGridModel(g, table_)) {
+        table_->setParent(parent);
+        table_->setModel(&model_);
+        table_->setItemDelegate(new TCellDelegate(g, model_, ops_, table_));
+        table_->setSelectionMode(QAbstractItemView::NoSelection);
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table_->setTabKeyNavigation(false);
+        table_->setWordWrap(false);
+        table_->viewport()->setFocusPolicy(Qt::NoFocus);
+        table_->horizontalHeader()->setFocusPolicy(Qt::NoFocus);
+        table_->verticalHeader()->setFocusPolicy(Qt::NoFocus);
+        table_->horizontalHeader()->setHighlightSections(false);
+        table_->verticalHeader()->setHighlightSections(false);
+        f.Watch(table_->viewport(), *this);
+        table_->BeforePaint = [this] {
+            if (dirty_) {
+                ops_.Rebuild(grid_, model_.rowCount());
+                dirty_ = false;
+            }
+        };
+
+        editor_ = new QLineEdit(table_->viewport());
+        editor_->setFocusPolicy(Qt::NoFocus);
+        editor_->setFrame(false);
+        editor_->hide();
+        f.Watch(editor_, *this);
+        button_ = new QToolButton(table_->viewport());
+        button_->setFocusPolicy(Qt::NoFocus);
+        button_->hide();
+        QObject::connect(button_, &QToolButton::clicked, &context_, [this] { CellButton(); });
+    }
+    ~TGridView() override {
+        // The table may outlive the grid until its window goes: it must not read the grid.
+        table_->BeforePaint = nullptr;
+        table_->setModel(nullptr);
+        table_->setItemDelegate(nullptr);
+        delete &model_;
+    }
+
+    QWidget* FocusWidget() const override { return table_; }
+
+    void Refresh(std::string_view p) override {
+        TControlView::Refresh(p);
+        bool all = p.empty();
+        if (all || p == "Data" || p == "Columns" || p == "DataSource") {
+            model_.Reload();
+            ApplyColumns();
+        }
+        if (all || p == "Options") {
+            table_->horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
+            table_->verticalHeader()->setVisible(grid_.HasOption(dgIndicator));
+            table_->setShowGrid(grid_.HasOption(dgColLines) || grid_.HasOption(dgRowLines));
+            table_->horizontalHeader()->setSectionResizeMode(
+                grid_.HasOption(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+        }
+        dirty_ = true;
+        table_->viewport()->update();
+        table_->verticalHeader()->viewport()->update();
+        ShowCurrent();
+    }
+    void AfterAction() override {
+        dirty_ = true;
+        table_->viewport()->update();
+        ShowCurrent();
+    }
+
+    bool HandleEvent(QObject* watched, QEvent* e) override {
+        if (watched == table_ || e->type() == QEvent::Wheel)
+            return false;
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QModelIndex at = table_->indexAt(m->position().toPoint());
+            TDBGrid* g = &grid_;
+            int col = at.isValid() ? model_.GridColumn(at.column()) : -1;
+            if (at.isValid() && col >= 0) {
+                int row = at.row();
+                form_.Act([g, row, col] { TUser::SelectCell(*g, row, col); });
+            } else if (!g->Focused()) {
+                form_.Act([g] { TUser::Focus(*g); });
+            }
+            return true;
+        }
+        return e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove;
+    }
+
+protected:
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+    QPalette::ColorRole TextRole() const override { return QPalette::Text; }
+
+private:
+    void ApplyColumns() {
+        table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight);
+        table_->verticalHeader()->setMinimumSectionSize(1);
+        table_->verticalHeader()->setFixedWidth(grid_.IndicatorWidth + 4);
+        for (int q = 0; q < model_.columnCount(); ++q)
+            table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width);
+    }
+
+    /// Scrolls to the dataset's cursor and places the in-cell editor and the cell's button.
+    void ShowCurrent() {
+        int row = grid_.Row();
+        int col = model_.QtColumn(grid_.SelectedIndex());
+        editor_->hide();
+        button_->hide();
+        if (row < 0 || row >= model_.rowCount() || col < 0)
+            return;
+        QModelIndex idx = model_.index(row, col);
+        table_->scrollTo(idx);
+        QRect cell = table_->visualRect(idx);
+        const TColumn* column = grid_.SelectedColumn();
+        bool focused = grid_.Focused();
+        bool pick = column && !column->PickList.empty() && column->ButtonStyle != cbsNone;
+        bool ellipsis = column && column->ButtonStyle == cbsEllipsis;
+        int buttonWidth = 0;
+        if (focused && (pick || ellipsis)) {
+            buttonWidth = std::min(cell.height() + 2, 20);
+            button_->setText(ellipsis ? QStringLiteral("…") : QStringLiteral("▾"));
+            button_->setGeometry(cell.right() + 1 - buttonWidth, cell.top(), buttonWidth,
+                                 cell.height());
+            button_->show();
+        }
+        if (grid_.EditorMode()) {
+            const TInplaceEditor& ed = grid_.InplaceEditor();
+            editor_->setGeometry(cell.adjusted(0, 0, -buttonWidth, 0));
+            editor_->setText(Q(ed.Text()));
+            editor_->setCursorPosition(ed.SelStart());
+            editor_->show();
+        }
+    }
+
+    void CellButton() {
+        TDBGrid* g = &grid_;
+        const TColumn* column = grid_.SelectedColumn();
+        if (!column)
+            return;
+        if (column->ButtonStyle == cbsEllipsis) {
+            form_.Act([g] { TUser::PressEditButton(*g); });
+            return;
+        }
+        QMenu menu(table_);
+        for (const auto& text : column->PickList)
+            menu.addAction(Q(text));
+        QAction* chosen = menu.exec(button_->mapToGlobal(QPoint(0, button_->height())));
+        if (!chosen)
+            return;
+        std::string text = U8(chosen->text());
+        form_.Act([g, text] { TUser::ChoosePick(*g, text); });
+    }
+
+    TDBGrid& grid_;
+    TGridTable* table_;
+    TGridModel& model_;
+    TCellOps ops_;
+    bool dirty_ = true;
+    QLineEdit* editor_;
+    QToolButton* button_;
+};
+
+} // namespace
+
+std::unique_ptr<TControlView> MakeGridView(TFormView& form, TDBGrid& grid, QWidget* parent) {
+    return std::make_unique<TGridView>(form, grid, parent);
+}
+
+} // namespace shell::detail

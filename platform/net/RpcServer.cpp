@@ -28,6 +28,9 @@
 namespace plat {
 namespace {
 
+// Bytes read from a socket at once.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
 long long NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -43,6 +46,10 @@ struct TConnection {
     unsigned char Header[rpc::kFrameHeaderSize] = {};
     std::size_t HeaderGot = 0;
     detail::TPayload Payload;
+    /// The payload's length as announced, and the bytes of it received so far. Payload grows
+    /// towards Expected as bytes arrive, so a prefix alone cannot make the server reserve the
+    /// maximum message size for every connection that sends one.
+    std::size_t Expected = 0;
     std::size_t PayloadGot = 0;
     /// When the frame now half-read began (0: none); read by the reaper.
     std::atomic<long long> FrameStart{0};
@@ -70,6 +77,7 @@ struct TRpcServer::TImpl {
     bool ReadFrom(TConnection& c);
     bool Feed(TConnection& c, const char* data, std::size_t n);
     bool Serve(TConnection& c);
+    static void MakeRoom(TConnection& c, std::size_t n);
     bool SendAll(int fd, const std::string& bytes);
     void Arm(TConnection& c) const;
     void Drop(TConnection* c);
@@ -170,6 +178,13 @@ bool TRpcServer::TImpl::SendAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Makes room for `n` more payload bytes, doubling so a large payload is copied few times.
+void TRpcServer::TImpl::MakeRoom(TConnection& c, std::size_t n) {
+    const std::size_t need = c.PayloadGot + n;
+    if (need > c.Payload.Size())
+        c.Payload.Grow(std::min(c.Expected, std::max(need, 2 * c.Payload.Size())));
+}
+
 bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
@@ -202,29 +217,32 @@ bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
                                                         detail::TooLargeText(max)));
                 return false;
             }
-            c.Payload.Prepare(length);
+            c.Expected = length;
+            c.Payload.Prepare(std::min<std::size_t>(length, kReadChunk));
             c.PayloadGot = 0;
         }
-        const std::size_t take = std::min(n, c.Payload.Size() - c.PayloadGot);
-        std::memcpy(const_cast<char*>(c.Payload.Data()) + c.PayloadGot, data, take);
+        const std::size_t take = std::min(n, c.Expected - c.PayloadGot);
+        MakeRoom(c, take);
+        std::memcpy(c.Payload.Data() + c.PayloadGot, data, take);
         c.PayloadGot += take;
         data += take;
         n -= take;
-        if (c.PayloadGot == c.Payload.Size() && !Serve(c))
+        if (c.PayloadGot == c.Expected && !Serve(c))
             return false;
     }
     return true;
 }
 
 bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
-    thread_local std::unique_ptr<char[]> scratch(new char[64 * 1024]);
+    thread_local std::unique_ptr<char[]> scratch(new char[kReadChunk]);
     for (;;) {
         char* dst = scratch.get();
-        std::size_t room = 64 * 1024;
+        std::size_t room = kReadChunk;
         // The rest of a large payload goes straight to its place.
-        const bool direct = c.InPayload() && c.Payload.Size() - c.PayloadGot > room;
+        const bool direct = c.InPayload() && c.Expected - c.PayloadGot > kReadChunk;
         if (direct) {
-            dst = const_cast<char*>(c.Payload.Data()) + c.PayloadGot;
+            MakeRoom(c, kReadChunk);
+            dst = c.Payload.Data() + c.PayloadGot;
             room = c.Payload.Size() - c.PayloadGot;
         }
         const ssize_t r = ::recv(c.Fd, dst, room, 0);
@@ -238,7 +256,7 @@ bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
         const auto n = static_cast<std::size_t>(r);
         if (direct) {
             c.PayloadGot += n;
-            if (c.PayloadGot == c.Payload.Size() && !Serve(c))
+            if (c.PayloadGot == c.Expected && !Serve(c))
                 return false;
         } else if (!Feed(c, dst, n)) {
             return false;

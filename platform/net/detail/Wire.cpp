@@ -18,14 +18,28 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-// One parser per thread: it keeps its buffers between messages, and the server parses on several
-// worker threads at once.
+// Parsers per thread: they keep their buffers between messages, and the server parses on
+// several worker threads at once.
 od::parser& Parser() {
     thread_local od::parser parser;
     return parser;
 }
 
+simdjson::dom::parser& Validator() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+// True when the text is valid JSON through and through. The on-demand parser reads lazily and
+// does not promise safe behaviour on a document broken in a part it skipped or left half-read,
+// so whatever comes from outside is validated once in full before it is read.
+bool IsValidJson(const char* data, std::size_t size) {
+    return !Validator().parse(data, size, false).error();
+}
+
 od::document Iterate(const TPayload& p) {
+    if (!IsValidJson(p.Data(), p.Size()))
+        throw simdjson::simdjson_error(simdjson::TAPE_ERROR);
     return Parser().iterate(p.Data(), p.Size(), p.Capacity());
 }
 
@@ -90,8 +104,7 @@ void CheckPacket(const TRemoteValue& v) {
     if (!v.IsPacket())
         return;
     simdjson::padded_string padded(v.Packet());
-    thread_local simdjson::dom::parser dom;
-    auto doc = dom.parse(padded);
+    auto doc = Validator().parse(padded);
     if (doc.error() || !doc.value_unsafe().is_object())
         throw EOperatorError("Pacote de dados inválido não pode ser enviado.");
 }
@@ -223,6 +236,14 @@ char* TPayload::Prepare(std::size_t size) {
     return buf_.data();
 }
 
+void TPayload::Grow(std::size_t size) {
+    if (size <= size_)
+        return;
+    // The old padding was zeros and becomes payload room; resize zeroes the new padding.
+    buf_.resize(size + simdjson::SIMDJSON_PADDING);
+    size_ = size;
+}
+
 void TPayload::Assign(std::string_view bytes) {
     std::memcpy(Prepare(bytes.size()), bytes.data(), bytes.size());
 }
@@ -334,16 +355,14 @@ TRequest DecodeRequest(const TPayload& payload) {
     TRequest req;
     od::document doc;
     od::object root;
+    if (!IsValidJson(payload.Data(), payload.Size()))
+        throw ERequestError{rpc::kErrParse, kParseErrorText, std::nullopt};
     try {
-        doc = Iterate(payload);
+        doc = Parser().iterate(payload.Data(), payload.Size(), payload.Capacity());
         root = doc.get_object();
     } catch (const simdjson::simdjson_error&) {
-        // Only on this error path is the whole text validated, to tell JSON that is not a
-        // request (a batch, a bare value) from text that is not JSON at all.
-        thread_local simdjson::dom::parser dom;
-        const bool json = !dom.parse(payload.Data(), payload.Size(), false).error();
-        throw ERequestError{json ? rpc::kErrInvalidRequest : rpc::kErrParse,
-                            json ? kInvalidRequestText : kParseErrorText, std::nullopt};
+        // JSON, but not a request: a batch or a bare value.
+        throw ERequestError{rpc::kErrInvalidRequest, kInvalidRequestText, std::nullopt};
     }
     std::optional<std::uint64_t> id;
     std::string_view method;
@@ -352,13 +371,8 @@ TRequest DecodeRequest(const TPayload& payload) {
         if (std::string_view(root.find_field_unordered("jsonrpc").get_string()) != "2.0")
             throw simdjson::simdjson_error(simdjson::INCORRECT_TYPE);
         method = root.find_field_unordered("method").get_string();
-    } catch (const simdjson::simdjson_error& e) {
-        const int code =
-            e.error() == simdjson::INCORRECT_TYPE || e.error() == simdjson::NO_SUCH_FIELD
-                ? rpc::kErrInvalidRequest
-                : rpc::kErrParse;
-        throw ERequestError{code, code == rpc::kErrParse ? kParseErrorText : kInvalidRequestText,
-                            id};
+    } catch (const simdjson::simdjson_error&) {
+        throw ERequestError{rpc::kErrInvalidRequest, kInvalidRequestText, id};
     }
     req.Id = *id;
     if (method == rpc::kMethodLogin)

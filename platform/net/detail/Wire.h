@@ -18,9 +18,13 @@ class TPayload {
 public:
     /// Makes room for a payload of `size` bytes and returns where to put it.
     char* Prepare(std::size_t size);
+    /// Enlarges the payload to `size` bytes, keeping what it holds (a payload received in
+    /// parts grows with what arrives rather than with what its prefix announced).
+    void Grow(std::size_t size);
     /// Copies a payload in (for in-process delivery).
     void Assign(std::string_view bytes);
     const char* Data() const { return buf_.data(); }
+    char* Data() { return buf_.data(); }
     std::size_t Size() const { return size_; }
     std::size_t Capacity() const { return buf_.size(); }
 

@@ -50,6 +50,17 @@ TEST_F(TcpTest, LoginOpenAndCallsWithByReferenceArguments) {
     EXPECT_EQ(handler.opens, 1);
 }
 
+// Large messages arrive over many reads on both sides; each must come out whole.
+TEST_F(TcpTest, LargeMessagesCrossIntact) {
+    net.SetToken("tok-ana");
+    for (const std::size_t n : {std::size_t(70000), std::size_t(3u << 20)}) {
+        std::string text(n, ' ');
+        for (std::size_t i = 0; i < n; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        EXPECT_EQ(net.Call("Echo", {Arg(text)}).Text(), text) << n;
+    }
+}
+
 TEST_F(TcpTest, ErrorRepliesCarryTheServersCodeAndMessage) {
     net.SetToken("tok-ana");
     struct Case {

@@ -200,7 +200,8 @@ bool TEditMask::TypeChar(std::u32string& editText, int& caret, char32_t ch) cons
     int pos = NextEditable(caret);
     if (!Accepts(pos, ch))
         return false;
-    editText[static_cast<std::size_t>(pos)] = ch;
+    // A typed blank is an empty position: the stored text cannot tell the two apart anyway.
+    editText[static_cast<std::size_t>(pos)] = ch == U' ' ? blank_ : ch;
     caret = NextEditable(pos + 1);
     return true;
 }

@@ -61,3 +61,54 @@ TEST(Mask, RequiredPositionsDecideCompleteness) {
 }
 
 } // namespace
+
+namespace {
+
+// Masks come from form descriptions and from the shell's login pictures: odd ones must not
+// break the edit, and what an edit stores must read back into the same edit text.
+TEST(Mask, OddMasksAndRandomTextsKeepTheEditTextInShape) {
+    const char* masks[] = {"",
+                           ";",
+                           ";;",
+                           "\\",
+                           "!",
+                           "0;",
+                           "00;0",
+                           "99;1;",
+                           "\\\\0",
+                           "!;0;*",
+                           "9.9.99.999;0;_",
+                           "!99/99/0000;1;_",
+                           "LLL-AAA;0; ",
+                           "cC#;1;_"};
+    const std::u32string pool = U"0123456789aZç/.-_ ;\\!";
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (const char* mask : masks) {
+        TEditMask m(mask);
+        for (int round = 0; round < 200; ++round) {
+            std::u32string in;
+            for (unsigned n = next() % 14; n > 0; --n)
+                in.push_back(pool[next() % pool.size()]);
+            std::u32string edit = m.Format(detail::ToU8(in));
+            if (m.IsEmpty())
+                continue;
+            ASSERT_EQ(static_cast<int>(edit.size()), m.Length()) << mask;
+            // Typing and erasing at any caret stays inside the edit text.
+            int caret = static_cast<int>(next() % (edit.size() + 1));
+            m.TypeChar(edit, caret, pool[next() % pool.size()]);
+            m.Erase(edit, caret, next() % 2 == 0);
+            ASSERT_EQ(static_cast<int>(edit.size()), m.Length()) << mask;
+            ASSERT_GE(caret, 0);
+            ASSERT_LE(caret, m.Length());
+            if (m.StoresLiterals() && m.BlankChar() != U' ') {
+                std::string stored = m.TextOf(edit);
+                if (!stored.empty() && stored.size() == detail::ToU8(edit).size()) {
+                    EXPECT_EQ(m.Format(stored), edit) << mask << " " << stored;
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -67,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
             "Latin1", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ol\xE1\"}",
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Mensagem malformada recebida pelo servidor de aplicação."}})"},
         BadRequest{
+            "BrokenInsideArgs",
+            R"({"jsonrpc":"2.0","id":2,"method":"module.call","params":{"token":"tok-ana",)"
+            R"("method":"Swap","args":[{"t":"text","v":"a"[}]}],"byref":[0]}})",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Mensagem malformada recebida pelo servidor de aplicação."}})"},
+        BadRequest{
             "Batch", "[1,2]",
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"},
         BadRequest{

@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                  kInvalid},
         BadReply{"BrokenAfterId", test::Frame(R"({"jsonrpc":"2.0","id":1,"erroarsdtaa."}})"),
                  kInvalid},
+        BadReply{"BrokenInsidePacket",
+                 test::Frame(R"({"jsonrpc":"2.0","id":1,"result":{"value":{"t":"packet",)"
+                             R"("v":{if"elds":[]}},"byref":{}}})"),
+                 kInvalid},
         BadReply{"WrongId",
                  test::Frame(R"({"jsonrpc":"2.0","id":9,"result":{"value":{"t":"empty"}}})"),
                  kInvalid},

@@ -4,8 +4,9 @@
 /// A mask has up to three sections separated by ';', as in "!99/99/0000;1;_":
 ///  - the picture: '0' a required digit, '9' an optional digit, '#' an optional digit or sign,
 ///    'L' a required letter, 'l' an optional letter, 'A' a required letter or digit, 'a' an
-///    optional one, 'C' any required character, 'c' any optional one; '\\' makes the next character a literal; every other
-///    character is a literal; a leading '!' drops leading blanks from the stored text;
+///    optional one, 'C' any required character, 'c' any optional one; '\\' makes the next character
+///    a literal; every other character is a literal; a leading '!' drops leading blanks from the
+///    stored text;
 ///  - '1' stores the literals in the text, '0' stores only the typed characters (default 1);
 ///  - the character shown in an empty position (default '_').
 

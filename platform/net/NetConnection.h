@@ -56,7 +56,7 @@ TArg Ref(std::string& variable);
 /// ETransportError when the server is unreachable, the connection drops or a reply times out
 /// (the connection is closed and the next call connects again, running BeforeConnect), and
 /// ERemoteError for an error reply. A call that failed on the way is never repeated by itself: it
-/// may have run on the server.
+/// may have run on the server. Used from one thread (the screens' thread).
 class TNetConnection {
 public:
     using TEvent = std::function<void(TNetConnection&)>;

@@ -142,8 +142,11 @@ void TRecordingTransport::ClearRecord() {
 
 TTransportFactory TRecordingTransport::Factory() const {
     TRecordingTransport self(*this);
-    return
-        [self](const TTransportSettings&) { return std::make_unique<TRecordingTransport>(self); };
+    return [self](const TTransportSettings& settings) {
+        auto t = std::make_unique<TRecordingTransport>(self);
+        t->settings_ = settings;
+        return t;
+    };
 }
 
 void TRecordingTransport::Connect() {
@@ -152,7 +155,7 @@ void TRecordingTransport::Connect() {
     ++state_->Connects;
     if (state_->FailConnects > 0) {
         --state_->FailConnects;
-        throw ETransportError(detail::UnreachableText("gravação", 0));
+        throw ETransportError(detail::UnreachableText(settings_.Host, settings_.Port));
     }
     open_ = true;
     server_.clear();

@@ -42,7 +42,8 @@ public:
     TRecordingTransport& Drop(const std::string& method);
     /// The reply used whenever the method's queue is empty.
     TRecordingTransport& Always(const std::string& method, TCallReply reply);
-    /// Makes the next `times` connects fail as an unreachable server would.
+    /// Makes the next `times` connects fail as an unreachable server at the connect's host and
+    /// port would.
     TRecordingTransport& FailConnects(int times = 1);
     /// Makes module.open refuse with this error from now on (code 0 accepts again).
     TRecordingTransport& RefuseOpen(int code, const std::string& message);
@@ -75,6 +76,7 @@ public:
 private:
     struct TState;
     std::shared_ptr<TState> state_;
+    TTransportSettings settings_;
     bool open_ = false;
     std::string server_;
 };

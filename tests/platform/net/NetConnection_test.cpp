@@ -55,10 +55,16 @@ TEST_F(NetConnectionTest, QuietFailedConnectThenCallConnectsAgainOrReportsUnreac
     rec.FailConnects(2);
     EXPECT_NO_THROW(net.SetConnected(true));
     EXPECT_FALSE(net.Connected());
-    EXPECT_FALSE(net.LastConnectError().empty());
+    EXPECT_EQ(net.LastConnectError(), "Servidor de aplicação inacessível (servidor:212).");
 
-    // The next call tries again, and this time the failure ends the action.
-    EXPECT_THROW(net.Call("GetItBem", {Arg("01")}), ETransportError);
+    // The next call tries again (with host and port asked afresh), and this time the failure
+    // ends the action.
+    try {
+        net.Call("GetItBem", {Arg("01")});
+        FAIL();
+    } catch (const ETransportError& e) {
+        EXPECT_STREQ(e.what(), "Servidor de aplicação inacessível (servidor:213).");
+    }
     EXPECT_EQ(beforeConnects, 2);
 
     rec.Reply("GetItBem", TRemoteValue::FromText("ok"));

@@ -8,9 +8,10 @@
 namespace plat {
 
 /// A text control bound to a field. Unfocused it shows the field's display text, focused its
-/// edit text. Typing while the dataset browses puts it into edit first; a text set by code does
-/// not change the dataset's state. The text reaches the field when the control is left and
-/// before the dataset posts (also from a disabled control).
+/// edit text. A refresh from the field (another record, a reload, a close) runs OnChange when the
+/// text changes, as any change of the text does. Typing while the dataset browses puts it into edit
+/// first; a text set by code does not change the dataset's state. The text reaches the field when
+/// the control is left and before the dataset posts (also from a disabled control).
 template <class TBase> class TDBTextControl : public TBase, public IFieldControl {
 public:
     TDBTextControl() : link_(*this) {}
@@ -73,7 +74,9 @@ protected:
         std::string t;
         if (f)
             t = editText_ ? f->Text() : f->DisplayText();
-        TBase::SetText(t, TChangeEvent::Fire);
+        // A source left without a dataset (being torn down with its screen) empties the control
+        // quietly: the screen's handlers may already be gone.
+        TBase::SetText(t, link_.DataSet() ? TChangeEvent::Fire : TChangeEvent::Silent);
     }
     bool BeginTyping() override { return TBase::BeginTyping() && link_.Edit(); }
     /// Without a maximum length of its own, typing stops at the size of a text field.

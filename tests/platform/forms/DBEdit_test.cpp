@@ -50,6 +50,15 @@ TEST_F(BoundEdit, ShowsTheDisplayTextUnfocusedAndTheEditTextFocused) {
     EXPECT_EQ(dbe.Text(), "1.234,50");
 }
 
+TEST_F(BoundEdit, RefreshFromTheFieldRunsTheChangeButASourceLosingItsDatasetIsQuiet) {
+    cds.Next();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dbe.Text(), "dois");
+    dts.SetDataSet(nullptr);
+    EXPECT_EQ(dbe.Text(), "");
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(BoundEdit, TypingEditsTheDatasetBeforeTheTextChanges) {
     TDataSetState stateSeenByChange = TDataSetState::Inactive;
     dbe.OnChange = [&](TControl&) { stateSeenByChange = cds.State(); };

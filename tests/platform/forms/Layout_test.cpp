@@ -8,7 +8,9 @@ using namespace plat;
 
 namespace {
 
-TBounds B(int l, int t, int w, int h) { return {l, t, w, h}; }
+TBounds B(int l, int t, int w, int h) {
+    return {l, t, w, h};
+}
 
 TEST(Layout, AlignedChildrenShareTheClientAreaFromTheEdgesInwards) {
     TForm form;

@@ -159,8 +159,6 @@ public:
 
     void Log(std::string s) { log.push_back(std::move(s)); }
 
-    // Declared before the datasets: closing them at the end still runs change handlers.
-    std::vector<std::string> log;
     TClientDataSet cdsCapa{"cdsCapa"}, cdsLinha{"cdsLinha"};
     TDataSource dtsCapa{"dtsCapa"}, dtsLinha{"dtsLinha"};
     TPanel* panEmpresa = nullptr;
@@ -171,6 +169,7 @@ public:
     TDBEdit *dbeNmCapa = nullptr, *dbeNmObs = nullptr;
     TDBGrid* dbgLinhas = nullptr;
     TSpeedButton* sbtGravar = nullptr;
+    std::vector<std::string> log;
 };
 
 class SampleForm : public zeptest::FormsTest {

@@ -424,6 +424,11 @@ bool TDataSet::Locate(std::string_view keyFields, const std::vector<TValue>& val
 
 const TValue& TDataSet::CurrentValue(int field) const {
     const auto i = static_cast<std::size_t>(field);
+    if (readRow_ >= 0 && readRow_ != cur_) {
+        if (readRow_ >= static_cast<int>(rows_.size()))
+            return kNull;
+        return rows_[static_cast<std::size_t>(readRow_)]->values[i];
+    }
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert)
         return buffer_[i];
     if (cur_ < 0)
@@ -444,6 +449,9 @@ const TValue& TDataSet::ViewValue(int row, int field) const {
 }
 
 void TDataSet::AssignFieldValue(int field, TValue v) {
+    if (readRow_ >= 0 && readRow_ != cur_)
+        throw EDatabaseError("O conjunto de dados " + name_ +
+                             " não pode ser alterado enquanto outra linha é lida.");
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
         throw EDatabaseError("O conjunto de dados " + name_ +
                              " não está em modo de edição ou inclusão.");

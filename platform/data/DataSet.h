@@ -138,6 +138,23 @@ public:
     /// Moves the cursor to a view row (as a scroll).
     void SetViewRow(int row);
 
+    /// While alive, fields read a view row instead of the cursor's, with no event and no move:
+    /// what a grid does while it draws each row, so text handlers and draw handlers see the row
+    /// being drawn. Writing a field meanwhile is refused.
+    class TReadRowScope {
+    public:
+        TReadRowScope(const TDataSet& ds, int row) : ds_(ds), previous_(ds.readRow_) {
+            ds_.readRow_ = row;
+        }
+        ~TReadRowScope() { ds_.readRow_ = previous_; }
+        TReadRowScope(const TReadRowScope&) = delete;
+        TReadRowScope& operator=(const TReadRowScope&) = delete;
+
+    private:
+        const TDataSet& ds_;
+        int previous_;
+    };
+
     /// Replaces the whole content: with declared fields the columns are taken by name (missing
     /// ones stay Null, unknown ones are dropped); otherwise the fields become `fields`. Empties
     /// the log and leaves the dataset open in browse state on the first record (AfterOpen and
@@ -213,6 +230,7 @@ private:
     std::shared_ptr<Record> pending_;     ///< the record being inserted, already in rows_
     int insertFrom_ = -1;                 ///< the current row before the insert began
     bool modified_ = false;
+    mutable int readRow_ = -1; ///< the row fields read while a TReadRowScope lives
     std::vector<LogEntry> log_;
     std::unordered_map<const Record*, std::size_t> logIndex_;
     std::vector<TDataSource*> sources_;

@@ -445,13 +445,9 @@ std::string TDBGrid::CellText(int row, int col) const {
     TDataSet* ds = DataSet();
     if (!f || !ds || row < 0 || row >= ds->ViewRowCount())
         return {};
-    if (row == ds->ViewRow())
-        return f->DisplayText();
-    // Rows away from the cursor: the stored value in the field's display form.
-    const TValue& v = ds->ViewValue(row, f->Index());
-    if (v.IsFloat() && !f->DisplayFormat().empty())
-        return FormatFloat(f->DisplayFormat(), v.Float());
-    return ValueToText(v);
+    // The field reads the row asked for, so its code-to-text handler applies to every row.
+    TDataSet::TReadRowScope read(*ds, row);
+    return f->DisplayText();
 }
 
 const TValue& TDBGrid::RowValue(int row, std::string_view fieldName) const {
@@ -499,6 +495,8 @@ TCanvas& TDBGrid::Paint() {
     const bool showSelection = focused || options_.Has(dgAlwaysShowSelection);
     for (int row = 0; row < ds->ViewRowCount(); ++row) {
         drawingRow_ = row;
+        // Draw handlers that read fields see the row being drawn.
+        TDataSet::TReadRowScope read(*ds, row);
         for (int c = 0; c < ColumnCount(); ++c) {
             TColumn& col = Columns(c);
             if (!col.Visible)

@@ -212,6 +212,33 @@ TEST_F(Grid, DrawingHandlerReadsTheRowItDraws) {
     EXPECT_EQ(g.DrawingRow(), -1);
 }
 
+TEST_F(Grid, FieldsReadTheRowBeingDrawnSoTextHandlersApplyToEveryRow) {
+    cds.Last();
+    cds.Edit();
+    cds.FieldByName("SIDE").SetAsString("D");
+    cds.Post();
+    cds.First();
+    cds.FieldByName("SIDE").OnGetText = [](TField& f, std::string& text, bool) {
+        text = f.AsString() == "D" ? "Débito" : "";
+    };
+    std::vector<std::string> seen;
+    g.OnDrawColumnCell = [&](TDBGrid&, const TRect&, int dataCol, TColumn&, TGridDrawState) {
+        if (dataCol == 0)
+            seen.push_back(cds.FieldByName("CODE").AsString());
+    };
+    g.Paint();
+    EXPECT_THAT(seen, ElementsAre("000001", "000002"));
+    EXPECT_EQ(g.CellText(1, 1), "Débito");
+    EXPECT_EQ(cds.FieldByName("CODE").AsString(), "000001") << "the cursor did not move";
+    {
+        TDataSet::TReadRowScope read(cds, 1);
+        cds.Edit();
+        EXPECT_THROW(cds.FieldByName("SIDE").SetAsString("C"), EDatabaseError)
+            << "no write while another row is read";
+        cds.Cancel();
+    }
+}
+
 TEST_F(Grid, DefaultDrawingShowsTheSelectionOnlyWhereItShould) {
     g.SetOptions({dgTitles, dgRowSelect, dgAlwaysShowSelection});
     cds.Next();

@@ -1,0 +1,89 @@
+#include "tests/appserver/TestServer.h"
+
+#include "appserver/TransferModule.h"
+#include "platform/data/Format.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RemoteError.h"
+
+#include <gtest/gtest.h>
+
+using namespace zeptest;
+using zep::server::TProduct;
+
+namespace {
+
+/// The code of the remote error a call raises, 0 when it succeeds.
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const plat::ERemoteError& e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+class Sessions : public testing::TestWithParam<TProduct> {
+protected:
+    void SetUp() override {
+        ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+        client_ = std::make_unique<TModuleClient>(GetParam(), 3);
+    }
+    void TearDown() override { plat::TClock::Reset(); }
+    plat::TCallRequest Types() { return {"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}}; }
+    std::unique_ptr<TModuleClient> client_;
+};
+
+TEST_P(Sessions, AWrongPasswordOrOperatorIsRefusedAlike) {
+    auto& t = client_->Transport();
+    EXPECT_EQ(ErrorOf([&] { t.Login("000000000001", "errada"); }), "Operador ou senha inválidos.");
+    EXPECT_EQ(ErrorOf([&] { t.Login("999999999999", kTestPassword); }), "Operador ou senha inválidos.");
+    EXPECT_EQ(CodeOf([&] { t.Login("000000000001", ""); }), plat::rpc::kErrServer);
+    // The operator code is brought to its width, as the shell may give it shorter.
+    EXPECT_EQ(t.Login("1", kTestPassword).Name, "Administrador do sistema");
+}
+
+TEST_P(Sessions, TheTokenIsStoredOnlyAsAHash) {
+    const auto rows = client_->Db().Query("SELECT DSHASHSESSAO FROM SESSAOOPERADOR");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows)
+        EXPECT_NE(r[0].Text(), client_->Token());
+}
+
+TEST_P(Sessions, AnIdleSessionExpiresAndACallSlidesIt) {
+    auto& t = client_->Transport();
+    const auto start = plat::TClock::Now();
+    auto at = [&](double minutes) { plat::TClock::Set(plat::TDateTime(start.Days() + minutes / 1440)); };
+    at(25); // the default lifetime is 30 minutes: still alive, and slid forward
+    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), 0);
+    at(50);
+    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), 0);
+    at(90);
+    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), zep::server::kTransferModuleName); }),
+              plat::rpc::kErrSessionExpired);
+}
+
+TEST_P(Sessions, AnotherServerOnTheDatabaseAcceptsTheToken) {
+    TModuleClient other(*client_, {});
+    plat::TInProcessTransport t(other.Server());
+    t.Connect();
+    t.OpenModule(client_->Token(), zep::server::kTransferModuleName);
+    EXPECT_TRUE(t.Call(client_->Token(), Types()).Value.IsPacket());
+}
+
+TEST_P(Sessions, OnlyTheTransferModuleOpensAndOnlyItsMethodsRun) {
+    plat::TInProcessTransport t(client_->Server());
+    t.Connect();
+    EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), "Zep00700.rdmOutro"); }),
+              plat::rpc::kErrModuleRefused);
+    EXPECT_EQ(CodeOf([&] { t.OpenModule("nao-e-um-token", zep::server::kTransferModuleName); }),
+              plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(ErrorOf([&] { client_->Call("DropTables", {}); }),
+              "Método DropTables não disponível no módulo Zep00700.rdmTransferContabil.");
+    EXPECT_EQ(ErrorOf([&] { client_->Call("GetItBem", {Txt("01")}); }),
+              "Método GetItBem: esperados 3 argumentos, recebidos 1.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, Sessions, BothProducts(), ProductName);
+
+} // namespace

@@ -5,7 +5,7 @@
 #include "platform/net/TcpTransport.h"
 #include "platform/net/detail/Texts.h"
 
-#include <algorithm>
+#include <stdexcept>
 
 namespace plat {
 
@@ -81,6 +81,8 @@ void TNetConnection::Connect() {
     if (BeforeConnect)
         BeforeConnect(*this);
     std::unique_ptr<ITransport> t = factory_(settings_);
+    if (!t)
+        throw std::logic_error("TNetConnection: the transport factory made no transport");
     t->Connect();
     try {
         t->OpenModule(token_, serverName_);

@@ -42,8 +42,8 @@ struct TTransportSettings {
     int Port = 0;
     /// Time allowed to establish the connection.
     int ConnectTimeoutMs = 5000;
-    /// Time allowed for a reply, counted from the end of the request. Remote processing steps
-    /// run for a while, so this is generous.
+    /// Time allowed for a reply, counted from the end of the request (and for sending the
+    /// request). Remote processing steps run for a while, so this is generous.
     int ReadTimeoutMs = 60000;
     /// Largest payload sent or accepted, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;

@@ -7,6 +7,7 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,17 @@ protected:
             return;
         }
         e->accept();
+    }
+    /// The operator minimised, maximised or restored the window: the form's state says so,
+    /// so that a later restore by the module is a change the window follows.
+    void changeEvent(QEvent* e) override {
+        TBase::changeEvent(e);
+        if (e->type() != QEvent::WindowStateChange || !View || !View->Form())
+            return;
+        Qt::WindowStates s = this->windowState();
+        View->Form()->SetWindowState(s & Qt::WindowMinimized   ? plat::wsMinimized
+                                     : s & Qt::WindowMaximized ? plat::wsMaximized
+                                                               : plat::wsNormal);
     }
 };
 

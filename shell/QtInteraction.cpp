@@ -21,6 +21,23 @@ namespace shell {
 
 using detail::Q;
 
+namespace {
+/// Gives the focus back to the window that had it when a dialog opened: window systems without
+/// a window manager (a virtual display) do not reactivate it by themselves.
+class TActiveWindowBack {
+public:
+    TActiveWindowBack() : window_(QApplication::activeWindow()) {}
+    ~TActiveWindowBack() {
+        if (window_ && window_->isVisible())
+            window_->activateWindow();
+    }
+    QWidget* Window() const { return window_; }
+
+private:
+    QPointer<QWidget> window_;
+};
+} // namespace
+
 TQtInteraction::TQtInteraction(TFormWindows& windows) : windows_(windows) {
     auto& app = plat::Application();
     previous_ = app.HasInteraction() ? &app.Interaction() : nullptr;
@@ -65,9 +82,16 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
             return plat::mrOk;
         }
         // The operator gave up logging in: say so in words, not with the server's error.
-        return MessageBox("A sessão expirou. Entre novamente para continuar.", caption,
-                          plat::TMsgIcon::Warning, plat::TMsgButtons::OK);
+        return ShowBox("A sessão expirou. Entre novamente para continuar.", caption,
+                       plat::TMsgIcon::Warning, plat::TMsgButtons::OK);
     }
+    return ShowBox(text, caption, icon, buttons);
+}
+
+
+int TQtInteraction::ShowBox(const std::string& text, const std::string& caption,
+                            plat::TMsgIcon icon, plat::TMsgButtons buttons) {
+    TActiveWindowBack back;
     QMessageBox::Icon qicon = QMessageBox::Information;
     switch (icon) {
     case plat::TMsgIcon::Error: qicon = QMessageBox::Critical; break;
@@ -75,7 +99,7 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
     case plat::TMsgIcon::Confirmation: qicon = QMessageBox::Question; break;
     case plat::TMsgIcon::Warning: qicon = QMessageBox::Warning; break;
     }
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = back.Window();
     QMessageBox box(qicon, Q(caption.empty() ? plat::Application().Title : caption), Q(text),
                     QMessageBox::NoButton, parent);
     struct TButton {
@@ -113,16 +137,19 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
 }
 
 bool TQtInteraction::ChooseRow(plat::TDataSource& source, const std::string& title) {
-    return RunLookupDialog(source, title, QApplication::activeWindow());
+    TActiveWindowBack back;
+    return RunLookupDialog(source, title, back.Window());
 }
 
 bool TQtInteraction::ChooseRows(plat::TDataSource& source, const std::string& keyField,
                                 const std::string& title, std::vector<std::string>& chosen) {
-    return RunListDialog(source, keyField, title, chosen, QApplication::activeWindow());
+    TActiveWindowBack back;
+    return RunListDialog(source, keyField, title, chosen, back.Window());
 }
 
 void TQtInteraction::Search(plat::TDataSet& dataset) {
-    RunSearchDialog(dataset, QApplication::activeWindow());
+    TActiveWindowBack back;
+    RunSearchDialog(dataset, back.Window());
 }
 
 int TQtInteraction::ShowModal(plat::TForm& form) { return windows_.RunModal(form); }

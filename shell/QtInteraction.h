@@ -53,6 +53,8 @@ public:
 
 private:
     bool SessionExpiredNow();
+    int ShowBox(const std::string& text, const std::string& caption, plat::TMsgIcon icon,
+                plat::TMsgButtons buttons);
 
     TFormWindows& windows_;
     plat::IInteraction* previous_ = nullptr;

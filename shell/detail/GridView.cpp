@@ -343,7 +343,9 @@ private:
         QMenu menu(table_);
         for (const auto& text : column->PickList)
             menu.addAction(Q(text));
-        QAction* chosen = menu.exec(button_->mapToGlobal(QPoint(0, button_->height())));
+        QAction* chosen = nullptr;
+        QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+        menu.exec(button_->mapToGlobal(QPoint(0, button_->height())));
         if (!chosen)
             return;
         std::string text = U8(chosen->text());

@@ -1,0 +1,156 @@
+// The grid's view: rows from the dataset, cells painted from the grid's drawing, clicks and
+// keys as the operator's actions.
+
+#include "ShellTest.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/forms/FormDesign.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/UserActions.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace shell::test {
+namespace {
+
+using namespace plat;
+
+class GridViewTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        cds_.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
+                          TFieldDef("NOME", TFieldType::String, 40, "Nome")},
+                         {{TValue("01"), TValue("Matriz")},
+                          {TValue("02"), TValue("Filial Campinas")},
+                          {TValue("03"), TValue("Filial Curitiba")}});
+        dts_.SetDataSet(&cds_);
+        form_ = &NewForm();
+        grid_ = &Design<TDBGrid>(*form_, "dbgLista").Bounds(0, 0, 400, 200).Get();
+        grid_->SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines, dgEditing});
+        grid_->SetDataSource(&dts_);
+        grid_->AddColumn("CODIGO", 60);
+        grid_->AddColumn("NOME", 200).Title.Caption = "Razão social";
+    }
+    void TearDown() override {
+        TShellTest::TearDown();
+        form_ = nullptr;
+    }
+    QTableView* Table() { return qobject_cast<QTableView*>(FocusWidgetOf(*grid_)); }
+    QPoint CellCentre(int row, int col) {
+        return Table()->visualRect(Table()->model()->index(row, col)).center();
+    }
+
+    TClientDataSet cds_{"cdsLista"};
+    TDataSource dts_{"dtsLista"};
+    TForm* form_ = nullptr;
+    TDBGrid* grid_ = nullptr;
+};
+
+TEST_F(GridViewTest, ShowsTheViewRowsUnderTheColumnTitles) {
+    Show(*form_);
+    QTableView* t = Table();
+    ASSERT_NE(t, nullptr);
+    auto* m = t->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão social"));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Filial Campinas"));
+    EXPECT_EQ(t->columnWidth(1), 200);
+    // A record appended in the model is a row at once; a hidden column goes.
+    Application().Dispatch([&] {
+        cds_.Append();
+        cds_.FieldByName("CODIGO").SetText("04");
+        cds_.Post();
+    });
+    EXPECT_EQ(m->rowCount(), 4);
+    grid_->Columns(0).Visible = false;
+    grid_->AddColumn("CODIGO", 30);
+    EXPECT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código"));
+}
+
+TEST_F(GridViewTest, OwnerDrawnCellsArePaintedFromTheRecording) {
+    grid_->DefaultDrawing = false;
+    grid_->OnDrawColumnCell = [](TDBGrid& g, const TRect& rect, int, TColumn& column,
+                                 TGridDrawState) {
+        // Branches in red, the head office as it is.
+        TField* f = g.DataSet()->FindField("NOME");
+        bool branch = f && f->DisplayText().rfind("Filial", 0) == 0;
+        g.Canvas().Brush.Color = branch ? clRed : clWindow;
+        g.Canvas().Font.Color = clWindowText;
+        g.Canvas().FillRect(rect);
+        g.Canvas().TextOut(rect.Left + 2, rect.Top + 2, column.Field()->DisplayText());
+    };
+    Show(*form_);
+    QImage shot = Table()->viewport()->grab().toImage();
+    auto at = [&](int row) { return shot.pixelColor(CellCentre(row, 0) + QPoint(20, 0)); };
+    EXPECT_NE(at(0), QColor(Qt::red));
+    EXPECT_EQ(at(1), QColor(Qt::red));
+    EXPECT_EQ(at(2), QColor(Qt::red));
+}
+
+TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
+    int cellClicks = 0;
+    grid_->OnCellClick = [&](TDBGrid&, TColumn&) { ++cellClicks; };
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(2, 1));
+    EXPECT_EQ(form_->ActiveControl(), grid_);
+    EXPECT_EQ(QApplication::focusWidget(), Table());
+    EXPECT_EQ(cds_.RecNo(), 3);
+    EXPECT_EQ(grid_->SelectedIndex(), 1);
+    EXPECT_EQ(cellClicks, 1);
+    EXPECT_EQ(Table()->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("▶"));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(cds_.RecNo(), 2);
+}
+
+TEST_F(GridViewTest, TypingShowsTheInCellEditorAndTheEllipsisRunsItsHandler) {
+    grid_->Columns(1).ButtonStyle = cbsEllipsis;
+    int presses = 0;
+    grid_->OnEditButtonClick = [&](TControl&) { ++presses; };
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(0, 1));
+    TypeText(QStringLiteral("Sé"));
+    auto editors = Table()->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_TRUE(editors[0]->isVisible());
+    EXPECT_EQ(editors[0]->text(), QString::fromStdString(grid_->InplaceEditor().Text()));
+    EXPECT_TRUE(grid_->EditorMode());
+    auto buttons = Table()->viewport()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_TRUE(buttons[0]->isVisible());
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("…"));
+    buttons[0]->click();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(GridViewTest, PickListChoiceIsTypedIntoTheCell) {
+    grid_->Columns(1).PickList = {"Matriz", "Filial"};
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(1, 1));
+    auto buttons = Table()->viewport()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_TRUE(buttons[0]->isVisible());
+    QTimer::singleShot(20, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        menu->actions()[0]->trigger();
+        menu->close();
+    });
+    buttons[0]->click();
+    EXPECT_EQ(grid_->InplaceEditor().Text(), "Matriz");
+}
+
+} // namespace
+} // namespace shell::test

@@ -1,0 +1,111 @@
+// The lookup, list and search dialogs, driven with the keyboard.
+
+#include "ShellTest.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace shell::test {
+namespace {
+
+using namespace plat;
+
+class LookupDialogsTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        TFieldDef code("CDGRUPOBEM", TFieldType::String, 6, "Grupo");
+        code.DisplayWidth = 8;
+        TFieldDef name("NMGRUPOBEM", TFieldType::String, 40, "Descrição");
+        TFieldDef hidden("IDDEPRECIA", TFieldType::String, 1, "", false);
+        cds_.LoadRecords({code, name, hidden},
+                         {{TValue("000001"), TValue("Edificações"), TValue("S")},
+                          {TValue("000002"), TValue("Máquinas e equipamentos"), TValue("S")},
+                          {TValue("000003"), TValue("Veículos"), TValue("S")}});
+        dts_.SetDataSet(&cds_);
+    }
+    static QTableWidget* TableOf(QWidget* w) {
+        return w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+    }
+    TClientDataSet cds_{"qryGrupo"};
+    TDataSource dts_{"dtsGrupo"};
+};
+
+TEST_F(LookupDialogsTest, LookupOffersTheVisibleFieldsAndEnterChoosesTheRow) {
+    QStringList headers;
+    QString title;
+    WhenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        QTableWidget* t = TableOf(w);
+        ASSERT_NE(t, nullptr);
+        for (int c = 0; c < t->columnCount(); ++c)
+            headers << t->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(t->rowCount(), 3);
+        EXPECT_EQ(t->item(2, 1)->text(), QStringLiteral("Veículos"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(port_->ChooseRow(dts_, "Grupos de bens"));
+    EXPECT_EQ(title, QStringLiteral("Grupos de bens"));
+    EXPECT_EQ(headers, (QStringList{"Grupo", "Descrição"}));
+    EXPECT_EQ(cds_.FieldByName("CDGRUPOBEM").AsString(), "000003");
+}
+
+TEST_F(LookupDialogsTest, EscapeCancelsAndLeavesTheCursor) {
+    cds_.SetRecNo(2);
+    WhenModal([](QWidget*) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(port_->ChooseRow(dts_, "Grupos de bens"));
+    EXPECT_EQ(cds_.RecNo(), 2);
+}
+
+TEST_F(LookupDialogsTest, ListMarksWithSpaceAndReturnsKeysInTheDatasetsOrder) {
+    std::vector<std::string> chosen{"000003"};
+    WhenModal([](QWidget* w) {
+        QTableWidget* t = TableOf(w);
+        EXPECT_EQ(t->item(2, 0)->checkState(), Qt::Checked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // marks the first row
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "000003"}));
+
+    WhenModal([](QWidget*) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "000003"}));
+}
+
+TEST_F(LookupDialogsTest, SearchMovesToTheNextRowContainingTheText) {
+    WhenModal([](QWidget* w) {
+        w->findChild<QComboBox*>(QStringLiteral("cbbCampo"))->setCurrentIndex(1);
+        auto* text = w->findChild<QLineEdit*>(QStringLiteral("edtTexto"));
+        text->setText(QStringLiteral("ç"));
+        auto* find = w->findChild<QPushButton*>(QStringLiteral("btnLocalizar"));
+        find->click();
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblResultado"))->text(),
+                  QStringLiteral("Encontrado na linha 1."));
+        text->setText(QStringLiteral("VEÍC"));
+        find->click();
+        w->close();
+    });
+    port_->Search(cds_);
+    EXPECT_EQ(cds_.FieldByName("CDGRUPOBEM").AsString(), "000003");
+}
+
+} // namespace
+} // namespace shell::test

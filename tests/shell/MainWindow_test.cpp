@@ -1,0 +1,95 @@
+// The main window: the module's package opened into the MDI area, its failures reported.
+
+#include "ShellTest.h"
+
+#include "platform/forms/Edit.h"
+#include "platform/forms/UserActions.h"
+#include "shell/MainWindow.h"
+#include "shell/Package.h"
+#include "shell/Session.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTest>
+
+namespace shell::test {
+namespace {
+
+using namespace plat;
+
+class MainWindowTest : public TShellTest {
+protected:
+    TShellSession session_;
+};
+
+struct PackageCase {
+    const char* Name;
+    std::string Path;
+    QString Expected;
+};
+
+class BrokenPackage : public MainWindowTest, public ::testing::WithParamInterface<PackageCase> {};
+
+TEST_P(BrokenPackage, IsReportedWithAClearMessage) {
+    TMainWindow main(session_, *windows_, GetParam().Path);
+    main.show();
+    auto seen = AnswerNextBox();
+    EXPECT_FALSE(main.OpenModule());
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_TRUE(seen->Text.contains(GetParam().Expected)) << seen->Text.toStdString();
+    EXPECT_TRUE(seen->Text.contains(QString::fromStdString(GetParam().Path)));
+    EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, BrokenPackage,
+    ::testing::Values(PackageCase{"Missing", "/nonexistent/libPkg_zep00700.so",
+                                  QStringLiteral("Não foi possível carregar o pacote")},
+                      PackageCase{"WithoutIniProc", ZEP_TEST_NOENTRY_PACKAGE,
+                                  QStringLiteral("não exporta o procedimento IniProc")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindowTest, IniProcOpensTheScreenAsAnMdiChildOnceAndClosingReleasesIt) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(main.OpenModule());
+    auto subs = main.MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs[0]->windowTitle(), QStringLiteral("Tela de amostra"));
+    TForm* screen = nullptr;
+    for (TForm* f : Application().Forms())
+        if (f->Caption() == "Tela de amostra")
+            screen = f;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(windows_->WindowOf(*screen), subs[0]);
+    // Its initial focus is Qt's focus too.
+    auto* edit = screen->Find<TEdit>("edtCodigo");
+    EXPECT_EQ(screen->ActiveControl(), edit);
+    EXPECT_EQ(QApplication::focusWidget(), windows_->ViewOf(*screen)->FocusWidgetOf(*edit));
+
+    subs[0]->showMinimized();
+    ASSERT_TRUE(main.OpenModule()); // brought forward, not created again
+    EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+    EXPECT_FALSE(subs[0]->isMinimized());
+
+    subs[0]->close(); // the form's close handler frees it
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty());
+    for (TForm* f : Application().Forms())
+        EXPECT_NE(f->Caption(), "Tela de amostra");
+    ASSERT_TRUE(main.OpenModule()); // a fresh screen
+    EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsOperatorAndDatabase) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    EXPECT_TRUE(main.OperatorText().startsWith(QStringLiteral("Operador:")));
+    EXPECT_TRUE(main.DatabaseText().startsWith(QStringLiteral("Banco:")));
+}
+
+} // namespace
+} // namespace shell::test

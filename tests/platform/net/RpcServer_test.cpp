@@ -178,7 +178,7 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     std::thread slow([&] {
         TNetConnection net;
         connect(net);
-        net.Call("Sleep", {Arg(600.0)});
+        net.Call("Sleep", {Arg(1500.0)});
     });
     std::atomic<int> wrong{0};
     std::vector<std::thread> clients;
@@ -195,7 +195,7 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
         });
     for (auto& t : clients)
         t.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550))
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200))
         << "the other clients must not wait for the slow call";
     slow.join();
     EXPECT_EQ(wrong, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -180,6 +181,14 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
         connect(net);
         net.Call("Sleep", {Arg(1500.0)});
     });
+    // The slow call must hold its worker before the others start, or they could all be done
+    // before it arrives.
+    auto sleeping = [&] {
+        const auto m = handler.Methods();
+        return std::find(m.begin(), m.end(), "Sleep") != m.end();
+    };
+    while (!sleeping())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::atomic<int> wrong{0};
     std::vector<std::thread> clients;
     const auto start = std::chrono::steady_clock::now();

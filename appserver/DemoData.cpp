@@ -88,15 +88,9 @@ TRow AssetRow(const std::string& company, long long index, TRandom& rnd, TDateTi
     const double monthly = period > 0 ? acquisition / period : 0;
     const double already = done >= period && period > 0 ? acquisition : Cents(monthly * done);
     // The last depreciation was at the end of last month; the start lies `done` months before.
-    TDateTime start, last, end;
-    TValue lastValue;
-    if (done > 0) {
-        start = FirstOfMonth(parts.year, parts.month, -static_cast<int>(done));
-        last = LastOfMonth(parts.year, parts.month, -1);
-        lastValue = TValue(last);
-    } else {
-        start = FirstOfMonth(parts.year, parts.month, 0);
-    }
+    const TDateTime start = FirstOfMonth(parts.year, parts.month, done > 0 ? -static_cast<int>(done) : 0);
+    const TValue lastValue = done > 0 ? TValue(LastOfMonth(parts.year, parts.month, -1)) : TValue();
+    TDateTime end;
     end = period > 0 ? LastOfMonth(parts.year, parts.month, static_cast<int>(period - done) - 1)
                      : start;
     const double fiscal = group.FiscalMonths;

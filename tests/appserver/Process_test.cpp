@@ -10,80 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include "tests/appserver/ServerProcess.h"
 
-extern char** environ;
+#include <set>
+#include <thread>
 
 using namespace zeptest;
 using zep::server::TProduct;
 
 namespace {
-
-/// A zep-server process serving a database on a free port; stopped by the destructor.
-class TServerProcess {
-public:
-    TServerProcess(const TTestDatabase& db, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {ZEP_SERVER_BINARY, "--database", db.Url(), "--port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start zep-server");
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // The server says where it listens once it is ready.
-        FILE* f = fdopen(out[0], "r");
-        char line[512];
-        while (fgets(line, sizeof line, f)) {
-            const std::string s(line);
-            if (const auto p = s.rfind(':'); s.find("escutando em") != std::string::npos && p != std::string::npos) {
-                port_ = std::stoi(s.substr(p + 1));
-                break;
-            }
-        }
-        fclose(f);
-        if (port_ == 0)
-            throw std::runtime_error("zep-server did not start");
-    }
-    ~TServerProcess() {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    int Port() const { return port_; }
-
-    /// A logged-in connection with the module open.
-    std::pair<std::unique_ptr<plat::TTcpTransport>, std::string> Client() const {
-        plat::TTransportSettings s;
-        s.Port = port_;
-        auto t = std::make_unique<plat::TTcpTransport>(s);
-        t->Connect();
-        std::string token = t->Login("000000000001", kTestPassword).Token;
-        t->OpenModule(token, zep::server::kTransferModuleName);
-        return {std::move(t), token};
-    }
-
-private:
-    pid_t pid_ = 0;
-    int port_ = 0;
-};
 
 class Processes : public testing::TestWithParam<TProduct> {
 protected:
@@ -110,7 +45,7 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
             out.push_back(t->Call(token, {"PrxCapaOperaBem", {Txt("01"), Txt("R")}, {}}).Value.Text());
     };
     {
-        TServerProcess a(*db_, {"--number-block", "50"}), b(*db_, {"--number-block", "50"});
+        TServerProcess a(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"}), b(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"});
         std::vector<std::vector<std::string>> results(4);
         std::vector<std::thread> threads;
         for (int i = 0; i < 4; ++i)
@@ -123,7 +58,7 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
         }
     }
     // Both processes are gone; a new one continues above everything they reserved.
-    TServerProcess c(*db_, {"--number-block", "50"});
+    TServerProcess c(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"});
     std::vector<std::string> after;
     draw(c, 100, after);
     EXPECT_GT(after.front(), *all.rbegin());
@@ -134,7 +69,7 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
 }
 
 TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
-    TServerProcess server(*db_, {"--session-idle-seconds", "1", "--max-message-bytes", "100000"});
+    TServerProcess server(ZEP_SERVER_BINARY, *db_, {"--session-idle-seconds", "1", "--max-message-bytes", "100000"});
     plat::TTransportSettings s;
     s.Port = server.Port();
     plat::TTcpTransport t(s);

@@ -1,6 +1,5 @@
 #include "tests/appserver/TestDatabase.h"
 
-#include "tests/support/PgTest.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -24,9 +23,9 @@ TTestDatabase::TTestDatabase(TProduct product) {
     schema_ = "zt_" + unique;
     zep::server::TDbSettings admin;
     admin.Product = product;
-    admin.ConnInfo = PgConnString();
+    admin.ConnInfo = PgServer();
     zep::server::TDatabase::Open(admin)->ExecScript("CREATE SCHEMA " + schema_);
-    settings_.ConnInfo = PgConnString() + " options='-c search_path=" + schema_ + "'";
+    settings_.ConnInfo = PgServer() + " options='-c search_path=" + schema_ + "'";
 }
 
 TTestDatabase::~TTestDatabase() {
@@ -36,7 +35,7 @@ TTestDatabase::~TTestDatabase() {
         } else if (!schema_.empty()) {
             zep::server::TDbSettings admin;
             admin.Product = TProduct::PostgreSQL;
-            admin.ConnInfo = PgConnString();
+            admin.ConnInfo = PgServer();
             zep::server::TDatabase::Open(admin)->ExecScript("DROP SCHEMA " + schema_ + " CASCADE");
         }
     } catch (...) {
@@ -49,8 +48,9 @@ std::string TTestDatabase::Url() const {
                                                  : "postgresql:" + settings_.ConnInfo;
 }
 
-std::string ProductName(const testing::TestParamInfo<TProduct>& info) {
-    return info.param == TProduct::SQLite ? "SQLite" : "PostgreSQL";
+std::string TTestDatabase::PgServer() {
+    const char* s = std::getenv("ZEP_TEST_PG");
+    return s ? s : "";
 }
 
 } // namespace zeptest

@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/InProcessTransport.h"
 #include "tests/appserver/TestDatabase.h"
+#include "tests/appserver/TestParams.h"
 
 #include <memory>
 #include <string>

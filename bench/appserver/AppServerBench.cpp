@@ -1,0 +1,359 @@
+// End-to-end timings of the application server against a real zep-server process over loopback,
+// each printed next to a floor measured in the same run:
+//  - a batch of N assets (two number draws, Calculo_ZEP and GetIxisteItem per asset, then one
+//    SetTransContabil with N headers and N items) against raw TCP echo round trips and a
+//    straight insert of the same rows in one transaction;
+//  - GetTransContabil of many operations: time and peak memory of both processes;
+//  - small reads with 1, 2 and 8 concurrent clients.
+// SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "appserver/detail/Log.h"
+#include "appserver/detail/Records.h"
+#include "appserver/Codes.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Format.h"
+#include "platform/data/Packet.h"
+#include "tests/appserver/ServerProcess.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+
+using namespace zeptest;
+using namespace zep::server;
+using plat::TRemoteValue;
+using plat::TValue;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kPassword = "senha-de-bench";
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+/// Peak resident memory of a process in MiB (VmHWM).
+double PeakMiB(pid_t pid) {
+    std::ifstream f("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+/// Resets this process's peak to its current size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// ---- the echo floor: the same number of round trips of a request-sized message, raw TCP
+
+int Listen(int& port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(s, 1);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    return s;
+}
+
+bool ReadAll(int fd, char* p, std::size_t n) {
+    while (n) {
+        const ssize_t r = read(fd, p, n);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+double EchoFloor(int roundTrips, std::size_t size) {
+    int port = 0;
+    const int listener = Listen(port);
+    std::thread server([&] {
+        const int c = accept(listener, nullptr, nullptr);
+        int one = 1;
+        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::vector<char> buf(size);
+        while (ReadAll(c, buf.data(), size))
+            if (write(c, buf.data(), size) != static_cast<ssize_t>(size))
+                break;
+        close(c);
+    });
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int one = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<char> buf(size, 'x');
+    const auto t0 = Clock::now();
+    for (int i = 0; i < roundTrips; ++i) {
+        if (write(s, buf.data(), size) != static_cast<ssize_t>(size) || !ReadAll(s, buf.data(), size))
+            break;
+    }
+    const auto t1 = Clock::now();
+    close(s);
+    server.join();
+    close(listener);
+    return Seconds(t0, t1);
+}
+
+// ---- databases
+
+std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
+    auto db = std::make_unique<TTestDatabase>(product);
+    auto conn = db->Connect();
+    Migrate(*conn);
+    TDemoOptions options;
+    options.AssetsFirstCompany = 10;
+    options.AssetsSecondCompany = 1;
+    options.Password = kPassword;
+    SeedDemo(*conn, options);
+    if (assets > 0)
+        GenerateAssets(*conn, "01", assets);
+    return db;
+}
+
+/// The batch's packets as the batch screen builds them.
+struct TBatch {
+    plat::TDataPacket Headers, Items;
+};
+
+void AddOperation(TBatch& b, const std::string& number, const std::string& item,
+                  const std::string& asset, double months, double rate) {
+    const auto& hc = detail::HeaderColumns();
+    const auto& ic = detail::ItemColumns();
+    std::vector<TValue> h(hc.size()), i(ic.size());
+    auto set = [](const std::vector<detail::TColumn>& cols, std::vector<TValue>& row, const char* name,
+                  TValue v) { row[static_cast<std::size_t>(detail::ColumnIndex(cols, name))] = std::move(v); };
+    set(hc, h, "CDEMPRESA", TValue("01"));
+    set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));
+    set(hc, h, "DTCAPAOPEBEM", TValue(plat::TClock::Today()));
+    set(hc, h, "CDTIPOOPERBEM", TValue("000009"));
+    set(hc, h, "CDMOTIVOOPER", TValue("000001"));
+    set(hc, h, "CDOPERESPOPERA", TValue("000000000002"));
+    set(hc, h, "IDSITCAPAOPER", TValue("1"));
+    set(hc, h, "CDOPEATUCAPA", TValue("000000000001"));
+    set(hc, h, "CDOPEINCCAPA", TValue("000000000001"));
+    set(hc, h, "OPERATU", TValue("Administrador do sistema"));
+    set(hc, h, "OPERINCL", TValue("Administrador do sistema"));
+    set(hc, h, "IDIDENTCAPAOPER", TValue("09"));
+    set(hc, h, "IDTIPOFECHAOPER", TValue("C"));
+    set(ic, i, "NRSEQITCAPAOPE", TValue(item));
+    set(ic, i, "CDEMPRESA", TValue("01"));
+    set(ic, i, "NRSEQCAPAOPEBEM", TValue(number));
+    set(ic, i, "CDOPEATUITCAPA", TValue("000000000001"));
+    set(ic, i, "CDOPEINCITCAPA", TValue("000000000001"));
+    set(ic, i, "CDBEMATIVO", TValue(asset));
+    set(ic, i, "QTITCAPAOPEANTE", TValue(1.0));
+    set(ic, i, "QTITCAPAOPENOVO", TValue(1.0));
+    set(ic, i, "VRITCAPAOPERA", TValue(0.0));
+    set(ic, i, "IDSIMULOPERABEM", TValue("R"));
+    set(ic, i, "CDGRUPOITCANTE", TValue("000002"));
+    set(ic, i, "CDGRUPOITCNOVO", TValue("000005"));
+    set(ic, i, "QTMESDEPITCANTE", TValue(120.0));
+    set(ic, i, "VRTAXDEPITCANTE", TValue(10.0));
+    set(ic, i, "DSOBSITCAPAOPER", TValue("Transferência em lote"));
+    set(ic, i, "CDTIPDEPITCANTE", TValue("000001"));
+    set(ic, i, "CDTIPDEPITCNOVO", TValue("000001"));
+    set(ic, i, "VRFALTADEPANTE", TValue(1000.0));
+    set(ic, i, "QTMESDEPITCNOVO", TValue(months));
+    set(ic, i, "VRTAXDEPITCNOVO", TValue(rate));
+    b.Headers.Rows.push_back(std::move(h));
+    b.Items.Rows.push_back(std::move(i));
+}
+
+/// The rows as the server stores them, for the insert floor.
+std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<detail::TColumn>& cols,
+                             std::vector<std::string>& names) {
+    names.clear();
+    std::vector<std::size_t> keep;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].Role != detail::TRole::Copy || std::string(cols[c].Name) == "CDBEMATIVO") {
+            keep.push_back(c);
+            names.emplace_back(cols[c].Name);
+        }
+    std::vector<TRow> rows;
+    for (const auto& r : p.Rows) {
+        TRow row;
+        for (std::size_t c : keep) {
+            TValue v = r[c];
+            if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() && cols[c].Role == detail::TRole::Stamp)
+                v = TValue(plat::TClock::Now());
+            row.push_back(v);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void BatchBench(TProduct product, const char* name, int assets) {
+    // A fifth of the generated assets is in the target group already: generate enough.
+    auto db = Prepare(product, assets + assets / 4 + 10);
+    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"});
+    server.SetPassword(kPassword);
+    auto [t, token] = server.Client();
+    std::vector<std::string> codes;
+    db->Connect()->QueryEach("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                             "CDGRUPOBEM <> '000005' ORDER BY CDBEMATIVO",
+                             {}, [&](const TRow& r) {
+                                 if (static_cast<int>(codes.size()) < assets)
+                                     codes.push_back(r[0].Text());
+                             });
+    TBatch batch;
+    batch.Headers.Fields = detail::FieldDefs(detail::HeaderColumns());
+    batch.Items.Fields = detail::FieldDefs(detail::ItemColumns());
+    const auto t0 = Clock::now();
+    for (const std::string& asset : codes) {
+        const std::string number = t->Call(token, {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}}).Value.Text();
+        const std::string item = t->Call(token, {"PrxItCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R"), TRemoteValue::FromText(number)}, {}}).Value.Text();
+        const auto calc = plat::DecodeDataPacket(
+            t->Call(token, {"Calculo_ZEP", {TRemoteValue::FromText("01"), TRemoteValue::FromText(asset), TRemoteValue::FromText("000005"), TRemoteValue::FromText("000001")}, {}})
+                .Value.Packet());
+        const double exists = t->Call(token, {"GetIxisteItem", {TRemoteValue::FromText("000005"), TRemoteValue::FromText(asset), TRemoteValue::FromText("01")}, {}}).Value.Number();
+        if (exists > 0)
+            throw std::runtime_error("unexpected existing transfer");
+        AddOperation(batch, number, item, asset, calc.Rows[0][2].Float(), calc.Rows[0][4].Float());
+    }
+    const auto t1 = Clock::now();
+    const double calls = Seconds(t0, t1);
+    const std::string headers = plat::EncodeDataPacket(batch.Headers);
+    const std::string items = plat::EncodeDataPacket(batch.Items);
+    const auto t2 = Clock::now();
+    t->Call(token, {"SetTransContabil", {TRemoteValue::FromPacket(headers), TRemoteValue::FromPacket(items), TRemoteValue::FromText("TC")}, {2}});
+    const auto t3 = Clock::now();
+    const double write = Seconds(t2, t3);
+
+    const double echo = EchoFloor(4 * static_cast<int>(codes.size()), 160);
+    auto floorDb = Prepare(product, assets + assets / 4 + 10);
+    auto conn = floorDb->Connect();
+    std::vector<std::string> hNames, iNames;
+    const auto hRows = StoredRows(batch.Headers, detail::HeaderColumns(), hNames);
+    auto hRows2 = hRows;
+    const auto iRows = StoredRows(batch.Items, detail::ItemColumns(), iNames);
+    for (std::size_t r = 0; r < hRows2.size(); ++r)
+        hRows2[r][0] = iRows[r][2]; // the header's asset is its item's
+    const auto t4 = Clock::now();
+    {
+        TTransaction tx(*conn, true);
+        conn->InsertRows("CAPAOPERABEM", hNames, hRows2);
+        conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
+        tx.Commit();
+    }
+    const double insert = Seconds(t4, Clock::now());
+    std::printf("%-10s batch of %zu assets: %zu calls %.3f s, echo floor %.3f s, ratio %.2f (target <= 2.5)\n",
+                name, codes.size(), 4 * codes.size(), calls, echo, calls / echo);
+    std::printf("%-10s batch write (%zu + %zu rows, %.1f MB): %.3f s, insert floor %.3f s, ratio %.2f (target <= 3)\n",
+                name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write, insert,
+                write / insert);
+}
+
+std::string ZeroPadded(int n) { return ZeroPad(n, kWidthNumero); }
+
+void ListBench(TProduct product, const char* name, int operations) {
+    auto db = Prepare(product, 1000);
+    {
+        auto conn = db->Connect();
+        TBatch batch;
+        for (int i = 0; i < operations; ++i) {
+            const std::string n = ZeroPadded(1000000 + i);
+            AddOperation(batch, n, n, ZeroPadded(11 + i % 1000), 60, 20);
+        }
+        std::vector<std::string> hNames, iNames;
+        auto hRows = StoredRows(batch.Headers, detail::HeaderColumns(), hNames);
+        const auto iRows = StoredRows(batch.Items, detail::ItemColumns(), iNames);
+        for (std::size_t r = 0; r < hRows.size(); ++r)
+            hRows[r][0] = iRows[r][2]; // the header's asset is its item's
+        TTransaction tx(*conn, true);
+        conn->InsertRows("CAPAOPERABEM", hNames, hRows);
+        conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
+        tx.Commit();
+    }
+    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "2"});
+    server.SetPassword(kPassword);
+    auto [t, token] = server.Client();
+    const double serverBefore = PeakMiB(server.Pid());
+    ResetPeak();
+    const double clientBefore = PeakMiB(0);
+    const auto t0 = Clock::now();
+    const auto reply = t->Call(token, {"GetTransContabil", {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")}, {3}});
+    plat::TClientDataSet ds;
+    ds.SetData(reply.Value.Packet());
+    const double seconds = Seconds(t0, Clock::now());
+    std::printf("%-10s GetTransContabil of %d operations (%.1f MB): %.3f s loaded; peak memory "
+                "server %.0f -> %.0f MiB, client +%.0f MiB\n",
+                name, ds.RecordCount(), reply.Value.Packet().size() / 1e6, seconds, serverBefore,
+                PeakMiB(server.Pid()), PeakMiB(0) - clientBefore);
+}
+
+void ReadsBench(TProduct product, const char* name, double seconds) {
+    auto db = Prepare(product, 0);
+    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "8"});
+    server.SetPassword(kPassword);
+    for (int clients : {1, 2, 8}) {
+        std::atomic<long> calls{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&] {
+                auto [t, token] = server.Client();
+                while (!stop)
+                    if (t->Call(token, {"GetCdPatrBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("0000000002")}, {}}).Value.IsPacket())
+                        ++calls;
+            });
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        stop = true;
+        for (auto& th : threads)
+            th.join();
+        std::printf("%-10s small reads, %d client(s): %.0f calls/s\n", name, clients, calls / seconds);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int assets = 10000, operations = 100000;
+    double seconds = 2;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        if (k == "--assets")
+            assets = std::atoi(argv[i + 1]);
+        else if (k == "--operations")
+            operations = std::atoi(argv[i + 1]);
+        else if (k == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+    }
+    zep::server::detail::SetLogEnabled(false);
+    std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
+    if (!TTestDatabase::PgServer().empty())
+        products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
+    else
+        std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    try {
+        for (const auto& [product, name] : products) {
+            BatchBench(product, name, assets);
+            ListBench(product, name, operations);
+            ReadsBench(product, name, seconds);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zep-bench-appserver: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -211,18 +211,32 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     EXPECT_EQ(handler.opens, 6 + 1 + 6);
 }
 
-TEST_F(RpcServerTest, StopEndsOpenConnectionsAndPortIsReported) {
-    EXPECT_NE(server->Port(), 0);
+// The application server restarted while a screen was open: the call that meets the closed
+// connection fails with a message, and the next one connects to the new server.
+TEST_F(RpcServerTest, AfterARestartTheNextCallReconnects) {
+    const std::uint16_t port = server->Port();
+    ASSERT_NE(port, 0);
     TNetConnection net;
-    net.SetHost("127.0.0.1");
-    net.SetPort(server->Port());
+    int connects = 0;
+    net.BeforeConnect = [&](TNetConnection& c) {
+        ++connects;
+        c.SetHost("127.0.0.1");
+        c.SetPort(port);
+    };
     net.SetServerName(test::kModule);
     net.SetToken("tok-ana");
     net.SetConnected(true);
     server->Stop();
+    server->Stop();
     EXPECT_EQ(server->Port(), 0);
     EXPECT_THROW(net.Call("Echo", {Arg("x")}), ETransportError);
-    server->Stop();
+    EXPECT_FALSE(net.Connected());
+
+    TRpcServerSettings settings;
+    settings.Port = port;
+    Start(settings);
+    EXPECT_EQ(net.Call("Echo", {Arg("de novo")}).Text(), "de novo");
+    EXPECT_EQ(connects, 2);
 }
 
 TEST(RpcServer, PortInUseIsAnOperatorError) {

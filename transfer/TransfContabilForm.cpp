@@ -57,6 +57,7 @@ TBtnPesquisa* Lookup(TForm& f, const char* name, TWinControl* parent, int left, 
     TBtnPesquisa* b = &Design<TBtnPesquisa>(f, name, parent)
                            .Bounds(left, top, kButtonSize, kButtonSize)
                            .Hint(title)
+                           .Caption("...")
                            .Get();
     b->Associate = edit;
     b->Title = title;
@@ -175,28 +176,28 @@ void TfrmTransfContabil::DescribeControls() {
     // ---- company and period, under the command bar
     panEmpresa = &Design<TPanel>(f, "panEmpresa").Align(alTop).Bounds(0, 31, 787, 52).Get();
     const int top = 16;
-    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 52, true);
+    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 62, true);
     medCdEmpresa = &Design<TMaskEdit>(f, "medCdEmpresa", panEmpresa)
-                        .Bounds(62, top, 25, kEditHeight)
+                        .Bounds(72, top, 30, kEditHeight)
                         .Color(clInfoBk)
                         .Set([](TMaskEdit& e) { e.SetMaxLength(2); })
                         .Get();
-    btpEmpresa = Lookup(f, "btpEmpresa", panEmpresa, 89, top, medCdEmpresa, "Empresa", dtsEmpresa);
+    btpEmpresa = Lookup(f, "btpEmpresa", panEmpresa, 104, top, medCdEmpresa, "Empresa", dtsEmpresa);
     btpEmpresa->EmptyError = "Não há Empresa cadastrada";
     edtNmEmpresa = &Design<TEdit>(f, "edtNmEmpresa", panEmpresa)
-                        .Bounds(112, top, 280, kEditHeight)
+                        .Bounds(127, top, 260, kEditHeight)
                         .Color(clBtnFace)
                         .Enabled(false)
                         .TabStop(false)
                         .Get();
-    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 412, top, 50, true);
+    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, true);
     depDtInicial = &Design<TDateEditPlus>(f, "depDtInicial", panEmpresa)
-                        .Bounds(464, top, 85, kEditHeight)
+                        .Bounds(466, top, 100, kEditHeight)
                         .Color(clWindow)
                         .Get();
-    lblA = LabelAt(f, "lblA", panEmpresa, "à", 555, top, 10, true);
+    lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, true);
     depDtFinal = &Design<TDateEditPlus>(f, "depDtFinal", panEmpresa)
-                      .Bounds(569, top, 85, kEditHeight)
+                      .Bounds(588, top, 100, kEditHeight)
                       .Color(clWindow)
                       .Get();
     SetInitialFocus(medCdEmpresa);
@@ -223,54 +224,60 @@ void TfrmTransfContabil::DescribeControls() {
     scbNovoGrupoBem = &Design<TScrollBox>(f, "scbNovoGrupoBem", page).Bounds(0, 0, 771, 156).Get();
     panDadosCapa = Area(f, "panDadosCapa", scbNovoGrupoBem, 0, 0, 767, 114);
     TDataSource* capa = dtsPadrao;
+    // Columns: labels, codes, their lookup buttons, names.
+    const int labelW = 100, codeX = 110, nameX = codeX + 80;
     int y = 6;
-    lblNrOper = LabelAt(f, "lblNrOper", panDadosCapa, "Nr. Operação", 8, y, 82);
-    dbeNrOper = Display(f, "dbeNrOper", panDadosCapa, 92, y, 80, capa, "NRSEQCAPAOPEBEM");
-    lblDtOper = LabelAt(f, "lblDtOper", panDadosCapa, "Data Operação", 190, y, 82);
+    lblNrOper = LabelAt(f, "lblNrOper", panDadosCapa, "Nr. Operação", 8, y, labelW);
+    dbeNrOper = Display(f, "dbeNrOper", panDadosCapa, codeX, y, 80, capa, "NRSEQCAPAOPEBEM");
+    lblDtOper = LabelAt(f, "lblDtOper", panDadosCapa, "Data Operação", nameX + 16, y, labelW);
     depDtOper = &Design<TDBDateEditPlus>(f, "depDtOper", panDadosCapa)
-                     .Bounds(274, y, 85, kEditHeight)
+                     .Bounds(nameX + 120, y, 100, kEditHeight)
                      .Color(clInfoBk)
                      .Set([capa](TDBDateEditPlus& e) { e.Bind(capa, "DTCAPAOPEBEM"); })
                      .Get();
     y += kRow;
-    lblTipoOper = LabelAt(f, "lblTipoOper", panDadosCapa, "Tipo Operação", 8, y, 82);
+    lblTipoOper = LabelAt(f, "lblTipoOper", panDadosCapa, "Tipo Operação", 8, y, labelW);
     dbeCdTipoOper =
-        Entry(f, "dbeCdTipoOper", panDadosCapa, 92, y, 55, capa, "CDTIPOOPERBEM", clInfoBk);
+        Entry(f, "dbeCdTipoOper", panDadosCapa, codeX, y, 55, capa, "CDTIPOOPERBEM", clInfoBk);
     dbeCdTipoOper->SetMaxLength(6);
-    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", panDadosCapa, 149, y, dbeCdTipoOper, "Operação",
-                             dtsPesqTipoOper);
-    dbeNmTipoOper = Display(f, "dbeNmTipoOper", panDadosCapa, 172, y, 330, capa, "NMTIPOOPERBEM");
-    dbeIdTipoOper = Display(f, "dbeIdTipoOper", panDadosCapa, 506, y, 160, capa, "IDIDENTCAPAOPER");
+    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", panDadosCapa, codeX + 57, y, dbeCdTipoOper,
+                             "Operação", dtsPesqTipoOper);
+    dbeNmTipoOper = Display(f, "dbeNmTipoOper", panDadosCapa, nameX, y, 320, capa, "NMTIPOOPERBEM");
+    dbeIdTipoOper =
+        Display(f, "dbeIdTipoOper", panDadosCapa, nameX + 324, y, 170, capa, "IDIDENTCAPAOPER");
     y += kRow;
-    lblMotivoOper = LabelAt(f, "lblMotivoOper", panDadosCapa, "Motivo", 8, y, 82);
+    lblMotivoOper = LabelAt(f, "lblMotivoOper", panDadosCapa, "Motivo", 8, y, labelW);
     dbeCdMotivoOper =
-        Entry(f, "dbeCdMotivoOper", panDadosCapa, 92, y, 55, capa, "CDMOTIVOOPER", clInfoBk);
+        Entry(f, "dbeCdMotivoOper", panDadosCapa, codeX, y, 55, capa, "CDMOTIVOOPER", clInfoBk);
     dbeCdMotivoOper->SetMaxLength(6);
-    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", panDadosCapa, 149, y, dbeCdMotivoOper,
+    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", panDadosCapa, codeX + 57, y, dbeCdMotivoOper,
                                "Motivo Operação", dtsPesqMotivoOper);
     dbeNmMotivoOper =
-        Display(f, "dbeNmMotivoOper", panDadosCapa, 172, y, 330, capa, "NMMOTIVOOPER");
+        Display(f, "dbeNmMotivoOper", panDadosCapa, nameX, y, 320, capa, "NMMOTIVOOPER");
     y += kRow;
-    lblOperResp = LabelAt(f, "lblOperResp", panDadosCapa, "Responsável", 8, y, 82);
+    // The operator code is twice as wide, so its button and name sit further right.
+    lblOperResp = LabelAt(f, "lblOperResp", panDadosCapa, "Responsável", 8, y, labelW);
     dbeCdOperResp =
-        Entry(f, "dbeCdOperResp", panDadosCapa, 92, y, 100, capa, "CDOPERESPOPERA", clInfoBk);
+        Entry(f, "dbeCdOperResp", panDadosCapa, codeX, y, 100, capa, "CDOPERESPOPERA", clInfoBk);
     dbeCdOperResp->SetMaxLength(12);
-    btnOperResp = Lookup(f, "btnOperResp", panDadosCapa, 194, y, dbeCdOperResp, "Responsável",
-                         dtsPesqOperResp);
-    dbeNmOperResp = Display(f, "dbeNmOperResp", panDadosCapa, 217, y, 285, capa, "NMOPERADOR");
+    btnOperResp = Lookup(f, "btnOperResp", panDadosCapa, codeX + 102, y, dbeCdOperResp,
+                         "Responsável", dtsPesqOperResp);
+    dbeNmOperResp =
+        Display(f, "dbeNmOperResp", panDadosCapa, codeX + 125, y, 275, capa, "NMOPERADOR");
 
     panBem = Area(f, "panBem", scbNovoGrupoBem, 0, 114, 767, 38);
     y = 8;
-    lblNrBem = LabelAt(f, "lblNrBem", panBem, "Nr. Bem", 8, y, 82);
+    lblNrBem = LabelAt(f, "lblNrBem", panBem, "Nr. Bem", 8, y, labelW);
     dbeCdNrBem = &Design<TEdit>(f, "dbeCdNrBem", panBem)
-                      .Bounds(92, y, 160, kEditHeight)
+                      .Bounds(codeX, y, 160, kEditHeight)
                       .Color(clInfoBk)
                       .Set([](TEdit& e) { e.SetMaxLength(30); })
                       .Get();
-    btnPesqNrBem = Lookup(f, "btnPesqNrBem", panBem, 254, y, dbeCdNrBem, "Bem", dtsPesqNrBem);
-    dbeNmNrBem = Display(f, "dbeNmNrBem", panBem, 277, y, 300, capa, "NMBEMATIVO");
+    btnPesqNrBem =
+        Lookup(f, "btnPesqNrBem", panBem, codeX + 162, y, dbeCdNrBem, "Bem", dtsPesqNrBem);
+    dbeNmNrBem = Display(f, "dbeNmNrBem", panBem, codeX + 185, y, 280, capa, "NMBEMATIVO");
     edtBemDepreciado = &Design<TEdit>(f, "edtBemDepreciado", panBem)
-                            .Bounds(581, y, 180, kEditHeight)
+                            .Bounds(codeX + 471, y, 180, kEditHeight)
                             .Color(clBtnFace)
                             .TabStop(false)
                             .Set([](TEdit& e) { e.SetReadOnly(true); })
@@ -297,32 +304,32 @@ void TfrmTransfContabil::DescribeControls() {
     grbParamAntigos = Group(f, "grbParamAntigos", panDadosOper, "Parâmetros Antigos do Bem", 4, 4,
                             boxWidth, boxHeight);
     y = 20;
-    lblGrupoAnte = LabelAt(f, "lblGrupoAnte", grbParamAntigos, "Grupo", 8, y, 94);
+    lblGrupoAnte = LabelAt(f, "lblGrupoAnte", grbParamAntigos, "Grupo", 8, y, 112);
     dbeCdGrupoAnte =
-        Display(f, "dbeCdGrupoAnte", grbParamAntigos, 104, y, 55, item, "CDGRUPOITCANTE");
+        Display(f, "dbeCdGrupoAnte", grbParamAntigos, 122, y, 55, item, "CDGRUPOITCANTE");
     dbeNmGrupoAnte =
-        Display(f, "dbeNmGrupoAnte", grbParamAntigos, 161, y, 203, item, "NMGRUPOANTE");
+        Display(f, "dbeNmGrupoAnte", grbParamAntigos, 179, y, 180, item, "NMGRUPOANTE");
     y += kRow;
-    lblTipoDepAnte = LabelAt(f, "lblTipoDepAnte", grbParamAntigos, "Tipo Depreciação", 8, y, 94);
+    lblTipoDepAnte = LabelAt(f, "lblTipoDepAnte", grbParamAntigos, "Tipo Depreciação", 8, y, 112);
     dbeCdTipoDepAnte =
-        Display(f, "dbeCdTipoDepAnte", grbParamAntigos, 104, y, 55, item, "CDTIPDEPITCANTE");
+        Display(f, "dbeCdTipoDepAnte", grbParamAntigos, 122, y, 55, item, "CDTIPDEPITCANTE");
     dbeNmTipoDepAnte =
-        Display(f, "dbeNmTipoDepAnte", grbParamAntigos, 161, y, 203, item, "NMDEPRECANTE");
+        Display(f, "dbeNmTipoDepAnte", grbParamAntigos, 179, y, 180, item, "NMDEPRECANTE");
     y += kRow;
     lblAtualIncentivo =
-        LabelAt(f, "lblAtualIncentivo", grbParamAntigos, "Incentivo/Coefic.", 8, y, 94);
+        LabelAt(f, "lblAtualIncentivo", grbParamAntigos, "Incentivo/Coefic.", 8, y, 112);
     dbeAtualIncentivo =
-        Display(f, "dbeAtualIncentivo", grbParamAntigos, 104, y, 80, item, "INCENTANTE");
-    dbeAtualCoefic = Display(f, "dbeAtualCoefic", grbParamAntigos, 188, y, 80, item, "COEFANTE");
+        Display(f, "dbeAtualIncentivo", grbParamAntigos, 122, y, 80, item, "INCENTANTE");
+    dbeAtualCoefic = Display(f, "dbeAtualCoefic", grbParamAntigos, 206, y, 80, item, "COEFANTE");
     y += kRow;
-    lblAtualMeses = LabelAt(f, "lblAtualMeses", grbParamAntigos, "Vida Útil (meses)", 8, y, 94);
+    lblAtualMeses = LabelAt(f, "lblAtualMeses", grbParamAntigos, "Vida Útil (meses)", 8, y, 112);
     dbeAtualMeses =
-        Display(f, "dbeAtualMeses", grbParamAntigos, 104, y, 55, item, "QTMESDEPITCANTE");
+        Display(f, "dbeAtualMeses", grbParamAntigos, 122, y, 55, item, "QTMESDEPITCANTE");
     y += kRow;
     lblAtualTaxaAnual =
-        LabelAt(f, "lblAtualTaxaAnual", grbParamAntigos, "Taxa Anual (%)", 8, y, 94);
+        LabelAt(f, "lblAtualTaxaAnual", grbParamAntigos, "Taxa Anual (%)", 8, y, 112);
     dbeAtualTaxaAnual =
-        Display(f, "dbeAtualTaxaAnual", grbParamAntigos, 104, y, 80, item, "VRTAXDEPITCANTE");
+        Display(f, "dbeAtualTaxaAnual", grbParamAntigos, 122, y, 80, item, "VRTAXDEPITCANTE");
 
     // The revaluation's old values, each across from its new value in "Dados para reavaliação".
     const int revalTop = 160, revalHeight = 136;
@@ -343,36 +350,37 @@ void TfrmTransfContabil::DescribeControls() {
               8 + boxWidth, 4, boxWidth, boxHeight);
     PanTransfCont = Area(f, "PanTransfCont", grpNovoGrupoBem, 4, 16, boxWidth - 8, 140);
     y = 4; // rows line up with the old parameters' rows
-    lblNovoGrupo = LabelAt(f, "lblNovoGrupo", PanTransfCont, "Grupo", 4, y, 94);
+    lblNovoGrupo = LabelAt(f, "lblNovoGrupo", PanTransfCont, "Grupo", 4, y, 112);
     dbeCdNovoGrupo =
-        Entry(f, "dbeCdNovoGrupo", PanTransfCont, 100, y, 55, item, "CDGRUPOITCNOVO", clInfoBk);
+        Entry(f, "dbeCdNovoGrupo", PanTransfCont, 118, y, 55, item, "CDGRUPOITCNOVO", clInfoBk);
     dbeCdNovoGrupo->SetMaxLength(6);
-    btnNovoGrupoBem = Lookup(f, "btnNovoGrupoBem", PanTransfCont, 157, y, dbeCdNovoGrupo,
+    btnNovoGrupoBem = Lookup(f, "btnNovoGrupoBem", PanTransfCont, 175, y, dbeCdNovoGrupo,
                              "Grupo de Bem", dtsPesqGrupoBem);
     dbeNmNovoGruboBem =
-        Display(f, "dbeNmNovoGruboBem", PanTransfCont, 180, y, 180, item, "NMGRUPONOVO");
+        Display(f, "dbeNmNovoGruboBem", PanTransfCont, 198, y, 160, item, "NMGRUPONOVO");
     y += kRow;
-    lblNovoTipoDep = LabelAt(f, "lblNovoTipoDep", PanTransfCont, "Tipo Depreciação", 4, y, 94);
+    lblNovoTipoDep = LabelAt(f, "lblNovoTipoDep", PanTransfCont, "Tipo Depreciação", 4, y, 112);
     dbeCdTipoDepNovo =
-        Entry(f, "dbeCdTipoDepNovo", PanTransfCont, 100, y, 55, item, "CDTIPDEPITCNOVO", clInfoBk);
+        Entry(f, "dbeCdTipoDepNovo", PanTransfCont, 118, y, 55, item, "CDTIPDEPITCNOVO", clInfoBk);
     dbeCdTipoDepNovo->SetMaxLength(6);
-    btnNovoTipoDep = Lookup(f, "btnNovoTipoDep", PanTransfCont, 157, y, dbeCdTipoDepNovo,
+    btnNovoTipoDep = Lookup(f, "btnNovoTipoDep", PanTransfCont, 175, y, dbeCdTipoDepNovo,
                             "Tipo Depreciação", dtsPesqTipoDeprec);
     dbeNmTipoDepNovo =
-        Display(f, "dbeNmTipoDepNovo", PanTransfCont, 180, y, 180, item, "NMDEPRECNOVO");
+        Display(f, "dbeNmTipoDepNovo", PanTransfCont, 198, y, 160, item, "NMDEPRECNOVO");
     y += kRow;
-    lblNovoIncentivo = LabelAt(f, "lblNovoIncentivo", PanTransfCont, "Incentivo/Coefic.", 4, y, 94);
+    lblNovoIncentivo =
+        LabelAt(f, "lblNovoIncentivo", PanTransfCont, "Incentivo/Coefic.", 4, y, 112);
     dbeNovoIncentivo =
-        Display(f, "dbeNovoIncentivo", PanTransfCont, 100, y, 80, item, "INCENTNOVO");
-    dbeNovoCoefic = Display(f, "dbeNovoCoefic", PanTransfCont, 184, y, 80, item, "COEFNOVO");
+        Display(f, "dbeNovoIncentivo", PanTransfCont, 118, y, 80, item, "INCENTNOVO");
+    dbeNovoCoefic = Display(f, "dbeNovoCoefic", PanTransfCont, 202, y, 80, item, "COEFNOVO");
     y += kRow;
-    lblNovoMeses = LabelAt(f, "lblNovoMeses", PanTransfCont, "Vida Útil (meses)", 4, y, 94);
-    dbeNovoMeses = Display(f, "dbeNovoMeses", PanTransfCont, 100, y, 55, item, "QTMESDEPITCNOVO");
-    lblNovoAno = LabelAt(f, "lblNovoAno", PanTransfCont, "", 159, y, 200);
+    lblNovoMeses = LabelAt(f, "lblNovoMeses", PanTransfCont, "Vida Útil (meses)", 4, y, 112);
+    dbeNovoMeses = Display(f, "dbeNovoMeses", PanTransfCont, 118, y, 55, item, "QTMESDEPITCNOVO");
+    lblNovoAno = LabelAt(f, "lblNovoAno", PanTransfCont, "", 177, y, 180);
     y += kRow;
-    lblNovoTaxaAnual = LabelAt(f, "lblNovoTaxaAnual", PanTransfCont, "Taxa Anual (%)", 4, y, 94);
+    lblNovoTaxaAnual = LabelAt(f, "lblNovoTaxaAnual", PanTransfCont, "Taxa Anual (%)", 4, y, 112);
     dbeNovoTaxaAnual =
-        Display(f, "dbeNovoTaxaAnual", PanTransfCont, 100, y, 80, item, "VRTAXDEPITCNOVO");
+        Display(f, "dbeNovoTaxaAnual", PanTransfCont, 118, y, 80, item, "VRTAXDEPITCNOVO");
 
     grbReavalia = Group(f, "grbReavalia", grpNovoGrupoBem, "Dados para reavaliação", 8, revalTop,
                         boxWidth - 16, revalHeight);
@@ -400,32 +408,32 @@ void TfrmTransfContabil::DescribeControls() {
 
     // "Observação": the asset's figures in two columns, then the observation text
     panObservacao = Area(f, "panObservacao", tshObservacao, 0, 0, pageWidth, pageHeight);
-    const int valueLeft = 160, dateLabelLeft = 300, dateLeft = 452;
+    const int valueLeft = 160, dateLabelLeft = 290, dateLeft = 462;
     y = 8;
     lblVrAquisicao = LabelAt(f, "lblVrAquisicao", panObservacao, "Vr. Aquisição", 8, y, 150);
     dbeVrAquisicao =
         Display(f, "dbeVrAquisicao", panObservacao, valueLeft, y, 110, item, "VRAQUIBEMATIVO");
     lblDtIniDepreciacao = LabelAt(f, "lblDtIniDepreciacao", panObservacao, "Início Depreciação",
-                                  dateLabelLeft, y, 150);
+                                  dateLabelLeft, y, 170);
     dbeDtIniDepreciacao =
-        Display(f, "dbeDtIniDepreciacao", panObservacao, dateLeft, y, 85, item, "DTINIDEPRECBEM");
+        Display(f, "dbeDtIniDepreciacao", panObservacao, dateLeft, y, 100, item, "DTINIDEPRECBEM");
     y += kRow;
     lblVrDepreciado = LabelAt(f, "lblVrDepreciado", panObservacao, "Vr. Depreciado", 8, y, 150);
     dbeVrDepreciado =
         Display(f, "dbeVrDepreciado", panObservacao, valueLeft, y, 110, item, "VRJADEPBEMATIVO");
     lblDtUltDepreciacao = LabelAt(f, "lblDtUltDepreciacao", panObservacao, "Ùltima Depreciação",
-                                  dateLabelLeft, y, 150);
+                                  dateLabelLeft, y, 170);
     dbeDtUltDepreciacao =
-        Display(f, "dbeDtUltDepreciacao", panObservacao, dateLeft, y, 85, item, "DTULTDEPBEM");
+        Display(f, "dbeDtUltDepreciacao", panObservacao, dateLeft, y, 100, item, "DTULTDEPBEM");
     y += kRow;
     lblVrUltDepreciacao =
         LabelAt(f, "lblVrUltDepreciacao", panObservacao, "Vr. Ultima Depreciação", 8, y, 150);
     dbeVrUltDepreciacao =
         Display(f, "dbeVrUltDepreciacao", panObservacao, valueLeft, y, 110, item, "VRULTDEPBEM");
     lblDtFinDepreciacao = LabelAt(f, "lblDtFinDepreciacao", panObservacao,
-                                  "Final Previsto Depreciação", dateLabelLeft, y, 150);
+                                  "Final Previsto Depreciação", dateLabelLeft, y, 170);
     dbeDtFinDepreciacao =
-        Display(f, "dbeDtFinDepreciacao", panObservacao, dateLeft, y, 85, item, "DTFINDEPBEM");
+        Display(f, "dbeDtFinDepreciacao", panObservacao, dateLeft, y, 100, item, "DTFINDEPBEM");
     y += kRow;
     lblVrADepreciar = LabelAt(f, "lblVrADepreciar", panObservacao, "Vr. à Depreciar", 8, y, 150);
     dbeVrADepreciar =

@@ -41,28 +41,27 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
         throw plat::EOperatorError("Grupo de bem deve ser informado.");
     if (typeCode.empty())
         throw plat::EOperatorError("Tipo de depreciação deve ser informado.");
-    const auto group = env.Db.QueryOne(
-        "SELECT QTMESDEPREGRBEM, IDDEPRECIAGRBEM, IDDEPRECIAFISC, QTMESDEPREFISC FROM GRUPOBEM "
-        "WHERE CDEMPRESA = ? AND CDGRUPOBEM = ?",
-        {TValue(company), TValue(groupCode)});
-    if (!group)
+    // One statement for group and type: the batch asks this once per asset.
+    const auto row = env.Db.QueryOne(
+        "SELECT G.QTMESDEPREGRBEM, G.IDDEPRECIAGRBEM, G.IDDEPRECIAFISC, G.QTMESDEPREFISC, "
+        "T.NRCOETIPODEP, T.VRTXINCFISTPDEP FROM GRUPOBEM G LEFT JOIN TIPODEPREC T ON "
+        "T.CDEMPRESA = G.CDEMPRESA AND T.CDTIPODEPREC = ? WHERE G.CDEMPRESA = ? AND G.CDGRUPOBEM = ?",
+        {TValue(typeCode), TValue(company), TValue(groupCode)});
+    if (!row)
         throw plat::EOperatorError("Grupo de bem " + groupCode + " não cadastrado na empresa " +
                                    company + ".");
-    const auto& g = *group;
+    const auto& g = *row;
     if (g[1].Text() != "S")
         throw plat::EOperatorError("Grupo de bem " + groupCode + " não realiza depreciação.");
     const double months = g[0].Float();
     if (months <= 0)
         throw plat::EOperatorError("Grupo de bem " + groupCode +
                                    " não tem período de depreciação contábil.");
-    const auto type = env.Db.QueryOne(
-        "SELECT NRCOETIPODEP, VRTXINCFISTPDEP FROM TIPODEPREC WHERE CDEMPRESA = ? AND CDTIPODEPREC = ?",
-        {TValue(company), TValue(typeCode)});
-    if (!type)
+    if (g[4].IsNull())
         throw plat::EOperatorError("Tipo de depreciação " + typeCode +
                                    " não cadastrado na empresa " + company + ".");
-    const double coefficient = (*type)[0].Float();
-    const double incentive = (*type)[1].Float();
+    const double coefficient = g[4].Float();
+    const double incentive = g[5].Float();
     const double fiscalMonths = g[3].Float();
     const double fiscalRate =
         fiscalMonths > 0 ? 1200.0 / fiscalMonths * coefficient * (1 + incentive / 100.0) : 0.0;

@@ -241,6 +241,12 @@ void BatchBench(TProduct product, const char* name, int assets) {
     const double write = Seconds(t2, t3);
 
     const double echo = EchoFloor(4 * static_cast<int>(codes.size()), 160);
+    // Where the time of a call goes: a draw served from memory costs the wire and the session
+    // check only.
+    const auto d0 = Clock::now();
+    for (std::size_t k = 0; k < codes.size(); ++k)
+        t->Call(token, {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}});
+    const double perDraw = Seconds(d0, Clock::now()) / static_cast<double>(codes.size()) * 1e6;
     auto floorDb = Prepare(product, assets + assets / 4 + 10);
     auto conn = floorDb->Connect();
     std::vector<std::string> hNames, iNames;
@@ -259,6 +265,8 @@ void BatchBench(TProduct product, const char* name, int assets) {
     const double insert = Seconds(t4, Clock::now());
     std::printf("%-10s batch of %zu assets: %zu calls %.3f s, echo floor %.3f s, ratio %.2f (target <= 2.5)\n",
                 name, codes.size(), 4 * codes.size(), calls, echo, calls / echo);
+    std::printf("%-10s   per call: %.1f us on average, %.1f us for a draw from memory, %.1f us per echo\n",
+                name, calls / (4.0 * codes.size()) * 1e6, perDraw, echo / (4.0 * codes.size()) * 1e6);
     std::printf("%-10s batch write (%zu + %zu rows, %.1f MB): %.3f s, insert floor %.3f s, ratio %.2f (target <= 3)\n",
                 name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write, insert,
                 write / insert);

@@ -148,6 +148,18 @@ TEST_F(TransfContabilForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrd
         EXPECT_LE(l.Right, e.Left) << label->Name();
         EXPECT_TRUE(l.Top >= e.Top && l.Bottom <= e.Bottom) << label->Name();
     }
+    // Lookup buttons follow their edit on its row.
+    int lookups = 0;
+    for (const auto& c : screen.Components())
+        if (auto* b = dynamic_cast<TBtnPesquisa*>(c.get())) {
+            ++lookups;
+            ASSERT_NE(b->Associate, nullptr) << b->Name();
+            EXPECT_EQ(b->Parent(), b->Associate->Parent()) << b->Name();
+            const TRect& r = layout.Of(b);
+            const TRect& e = layout.Of(b->Associate);
+            EXPECT_TRUE(r.Top == e.Top && r.Left >= e.Right && r.Left - e.Right <= 4) << b->Name();
+        }
+    EXPECT_EQ(lookups, 7);
 }
 
 // Probe of the layout check itself: a field dropped onto its neighbour is caught.

@@ -1,6 +1,6 @@
 // The package as the shell uses it: loaded from its file with the dynamic loader, opened with
 // IniProc. The screen's code is shared with this test (both link the screen's library), so the
-// test sees the unit's variables the package sets.
+// test sees the unit's variables the package sets, also after the package is unloaded.
 
 #include "module/Pkg_zep00700.h"
 #include "tests/transfer/ScreenTestEnv.h"
@@ -17,35 +17,26 @@ namespace unit = Cli_zep00700;
 
 namespace {
 
-/// The package, loaded once for the whole test program (a shell loads it once too).
-struct TPackage {
-    void* Handle = nullptr;
-    bool CreatedFlagAfterLoad = true;
-
-    template <class F> F* Entry(const char* name) const {
-        return reinterpret_cast<F*>(dlsym(Handle, name));
-    }
-};
-TPackage package;
-
-class PackageEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // A flag left set by anything before the load must not survive it.
-        unit::boIdCriado = true;
-        package.Handle = dlopen(ZEP_PACKAGE_FILE, RTLD_NOW | RTLD_LOCAL);
-        package.CreatedFlagAfterLoad = unit::boIdCriado;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
-
+/// Loads the package for each test and unloads it afterwards, as a shell's session would.
 class Package : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(package.Handle, nullptr) << dlerror();
-        iniProc = package.Entry<void()>("IniProc");
+        // A flag left set by anything before the load must not survive it.
+        unit::boIdCriado = true;
+        handle = dlopen(ZEP_PACKAGE_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        createdFlagAfterLoad = unit::boIdCriado;
+        iniProc = Entry<void()>("IniProc");
         ASSERT_NE(iniProc, nullptr);
+    }
+    void TearDown() override {
+        Application().Reset(); // no screen outlives the package
+        if (handle)
+            dlclose(handle);
+    }
+
+    template <class F> F* Entry(const char* name) const {
+        return reinterpret_cast<F*>(dlsym(handle, name));
     }
     /// The one screen there is.
     TfrmTransfContabil& Screen() {
@@ -55,19 +46,28 @@ protected:
     }
 
     TScreenTestEnv env;
+    void* handle = nullptr;
+    bool createdFlagAfterLoad = true;
     void (*iniProc)() = nullptr;
 };
 
-TEST_F(Package, LoadingRunsTheUnitInitialisationAndDescribesThePackage) {
-    EXPECT_FALSE(package.CreatedFlagAfterLoad);
-    auto* info = package.Entry<const TPackageInfoTable*()>("GetPackageInfoTable");
+TEST_F(Package, LoadAndUnloadRunTheUnitInitialisationAndFinalisation) {
+    EXPECT_FALSE(createdFlagAfterLoad);
+    auto* info = Entry<const TPackageInfoTable*()>("GetPackageInfoTable");
     ASSERT_NE(info, nullptr);
     const TPackageInfoTable* t = info();
     EXPECT_STREQ(t->Name, "Pkg_zep00700");
     ASSERT_EQ(t->UnitCount, 1);
     EXPECT_STREQ(t->Units[0], "Cli_zep00700");
-    EXPECT_NE(package.Entry<void()>("Initialize"), nullptr);
-    EXPECT_NE(package.Entry<void()>("Finalize"), nullptr);
+    EXPECT_NE(Entry<void()>("Initialize"), nullptr);
+    EXPECT_NE(Entry<void()>("Finalize"), nullptr);
+
+    unit::StTipoOper = "TC";
+    unit::stbemativo = "0000000001";
+    ASSERT_EQ(dlclose(handle), 0);
+    handle = nullptr;
+    EXPECT_EQ(dlopen(ZEP_PACKAGE_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the package unloads";
+    EXPECT_EQ(unit::StTipoOper + unit::stbemativo, "");
 }
 
 TEST_F(Package, SecondIniProcRestoresTheSameScreenWithItsData) {
@@ -184,12 +184,12 @@ TEST_F(Package, FinalizeReleasesAnOpenScreenAndClearsTheUnitTexts) {
     unit::StSetTipo = "R";
     unit::stData = "T";
     unit::stbemativo = "0000000001";
-    package.Entry<void()>("Finalize")();
+    Entry<void()>("Finalize")();
     EXPECT_TRUE(env.Screens().empty());
     EXPECT_FALSE(unit::boIdCriado);
     EXPECT_EQ(unit::StTipoOper + unit::StSetTipo + unit::stData + unit::stbemativo, "");
 
-    package.Entry<void()>("Initialize")(); // loaded again, for the tests that follow
+    Entry<void()>("Initialize")(); // the package works on after a new initialisation
     iniProc();
     EXPECT_EQ(env.Screens().size(), 1u);
 }

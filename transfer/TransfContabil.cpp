@@ -34,6 +34,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     };
     OnActivate = [this](TControl& s) { FormActivate(s); };
     sbtCadAut->OnClick = [this](TControl& s) { sbtCadAutClick(s); };
+    HookFirstHalf();
     DoCreate();
 }
 

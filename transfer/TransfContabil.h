@@ -21,6 +21,7 @@
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
 #include "platform/net/NetConnection.h"
+#include "server/TransferContabilServer.h"
 
 /// The screen's SQL query component. One alias, so the screen switches query kinds in one line.
 using TTransfQuery = TADOIBQuery;
@@ -246,7 +247,145 @@ public:
     /// screen's behaviour; until then the design-time states stand.
     void HabilitaBotao();
 
+    // ==== BEGIN first-half handlers: company and period, the list, header fields, the asset,
+    // the transfer item (TransfContabilList.cpp, TransfContabilHeader.cpp,
+    // TransfContabilAsset.cpp, TransfContabilItem.cpp)
+
+    // ---- company, period and the operation list
+    /// Entering the company or a period field discards the loaded list: list page in front,
+    /// list closed, the form and line pages disabled.
+    void medCdEmpresaEnter(plat::TControl& sender);
+    void depDtInicialEnter(plat::TControl& sender);
+    void depDtFinalEnter(plat::TControl& sender);
+    /// Digits and backspace only.
+    void medCdEmpresaKeyPress(plat::TControl& sender, char32_t& key);
+    /// Checks the company (Vd_Empresa).
+    void medCdEmpresaExit(plat::TControl& sender);
+    /// The date edits' own date check.
+    void depDtInicialExit(plat::TControl& sender);
+    void depDtFinalExit(plat::TControl& sender);
+    /// Offers every company.
+    void btpEmpresaBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen company's code and name.
+    void btpEmpresaAfterPesq(TBtnPesquisa& sender);
+    /// Loads the operation list of the company and period, then checks the period.
+    void panEmpresaExit(plat::TControl& sender);
+    /// Loads the current operation's item, patrimony code and the open page's lines.
+    void cdsTransferContabilAfterScroll(plat::TDataSet& dataSet);
+    /// Written-off operations in the inactive-caption colour, the selection highlighted.
+    void dbgPadraoDrawColumnCell(plat::TDBGrid& sender, const plat::TRect& rect, int dataCol,
+                                 plat::TColumn& column, plat::TGridDrawState state);
+    /// Reloads the list, keeping the current operation.
+    void pgcPadraoChange(plat::TControl& sender);
+    /// Reloads the list and the open page's lines, keeping the current operation.
+    void sbtVerificarClick(plat::TControl& sender) override;
+    /// The search dialog on the open page's lines, or on the list.
+    void sbtProcurarClick(plat::TControl& sender) override;
+    /// On the form's data page: a new operation (header and item in insert state, dated today).
+    void sbtIncluirClick(plat::TControl& sender) override;
+    /// The depreciated-state text from the item's value still to depreciate.
+    void tshFormularioEnter(plat::TControl& sender);
+    /// The company must be given and registered; shows its name.
+    void Vd_Empresa();
+    /// Both period dates or neither, the start not after the end.
+    void Vd_DtPeriodo();
+
+    // ---- header fields: operation type, motive, responsible, date
+    /// Digits and backspace only, for every code edit of the header and of the item.
+    void dbeCdTipoOperKeyPress(plat::TControl& sender, char32_t& key);
+    void btnPesqTipoOperBeforePesq(TBtnPesquisa& sender);
+    void btnPesqTipoOperAfterPesq(TBtnPesquisa& sender);
+    void btnPesqMotivoOperBeforePesq(TBtnPesquisa& sender);
+    void btnPesqMotivoOperAfterPesq(TBtnPesquisa& sender);
+    void btnOperRespBeforePesq(TBtnPesquisa& sender);
+    void btnOperRespAfterPesq(TBtnPesquisa& sender);
+    void dbeCdTipoOperExit(plat::TControl& sender);
+    void dbeCdMotivoOperExit(plat::TControl& sender);
+    void dbeCdOperRespExit(plat::TControl& sender);
+    void dbeCdTipoOperChange(plat::TControl& sender);
+    void dbeCdMotivoOperChange(plat::TControl& sender);
+    void dbeCdOperRespChange(plat::TControl& sender);
+    void depDtOperExit(plat::TControl& sender);
+    void depDtOperChange(plat::TControl& sender);
+    /// The operation type, asked of the server; its identification decides the kind.
+    /// `required` (before a post) makes an empty code an error; on leaving the field it passes.
+    void Vd_CdTipoOper(bool required);
+    /// The motive of the company and operation type.
+    void Vd_CdMotivoOper(bool required);
+    /// The responsible operator.
+    void Vd_CdOper(bool required);
+    /// The operation date against the chosen asset's depreciation dates.
+    void Vd_DtOper();
+
+    // ---- the asset
+    void btnPesqNrBemBeforePesq(TBtnPesquisa& sender);
+    void btnPesqNrBemAfterPesq(TBtnPesquisa& sender);
+    /// Any change of the patrimony code clears everything taken from the previous asset.
+    void dbeCdNrBemChange(plat::TControl& sender);
+    void dbeCdNrBemExit(plat::TControl& sender);
+    /// The typed patrimony code must name an asset of the company; its figures fill the item.
+    void Vd_NrBem(bool required);
+    /// The asset's remaining values of the operation's closing kind into the item.
+    void preenche_campos();
+
+    // ---- the transfer item
+    void btnNovoGrupoBemBeforePesq(TBtnPesquisa& sender);
+    void btnNovoGrupoBemAfterPesq(TBtnPesquisa& sender);
+    void btnNovoTipoDepBeforePesq(TBtnPesquisa& sender);
+    void btnNovoTipoDepAfterPesq(TBtnPesquisa& sender);
+    void dbeCdNovoGrupoChange(plat::TControl& sender);
+    void dbeCdTipoDepNovoChange(plat::TControl& sender);
+    void dbeCdNovoGrupoExit(plat::TControl& sender);
+    void dbeCdTipoDepNovoExit(plat::TControl& sender);
+    /// Draws the new item's number from the server.
+    void cdsItCapaAfterInsert(plat::TDataSet& dataSet);
+    /// Stamps company, operation, quantities and operator; rechecks the type and the rate.
+    void cdsItCapaBeforePost(plat::TDataSet& dataSet);
+    void cdsItCapaAfterScroll(plat::TDataSet& dataSet);
+    /// The new group: a depreciating group of the company whose life exceeds the months already
+    /// depreciated.
+    void Vd_CdGrupoBem(bool required);
+    /// The new depreciation type of the company.
+    void Vd_TipoDeprec(bool required);
+    /// The new useful life as years and months beside the months field (the flag is unused).
+    void vd_VidaUt(bool unused = false);
+
+    // ---- operations the handlers above call whose rules arrive with the next step
+    /// Shows the transfer or the revaluation fields by the operation kind.
+    virtual void ControlaCampos();
+    /// Recomputes the new rate and months of the item.
+    virtual void CalculaTaxa();
+
 private:
+    /// Connects the first-half handlers to their controls and datasets.
+    void HookFirstHalf();
+    /// The typed remote calls over the screen's connection.
+    zep::TTransferContabilServer Server() const;
+    /// The company code as the selection panel holds it.
+    std::string Empresa() const;
+    /// The list load shared by the page change and the verify command: list, item, locate the
+    /// remembered operation, patrimony code.
+    void ReloadKeeping(const std::string& operation);
+    /// The current operation's item and patrimony code.
+    void LoadItem(const std::string& operation);
+    void LoadPatrimony();
+    /// Specification lines or accounting entries of the current operation, for the open page.
+    void LoadOpenPageLines();
+    /// True while the header, or the item, is being edited or inserted.
+    bool HeaderEditing() const;
+    bool ItemEditing() const;
+    /// Puts the header, then the item, into edit state where they browse (a lookup choice on
+    /// an operation that is not being edited yet).
+    void EditHeaderAndItem();
+    /// The operation kind's display text of a type class.
+    std::string IdentificationTextOf(const std::string& typeClass) const;
+    /// The depreciated-state text and colour from the value still to depreciate; a negative
+    /// value empties the text or leaves it, as asked.
+    void ShowDepreciatedState(double remaining, bool emptyWhenNegative);
+    /// Fails a check: focus, catalogue text, end of the action.
+    [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
+    // ==== END first-half handlers
+
     /// The control tree with its design-time settings (TransfContabilForm.cpp).
     void DescribeControls();
     /// Datasets, queries, data sources, the connection and the catalogue

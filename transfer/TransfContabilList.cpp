@@ -1,0 +1,317 @@
+// TfrmTransfContabil: the company and period, the operation list and its reloads, and the
+// wiring of the handlers of the list, the header fields, the asset and the item.
+
+#include "transfer/TransfContabil.h"
+
+#include "transfer/Cli_zep00700.h"
+#include "transfer/detail/ScreenCalls.h"
+
+#include "library/Lookup.h"
+#include "library/Showavi.h"
+#include "platform/data/Format.h"
+#include "records/CodeDomains.h"
+
+using namespace plat;
+using namespace zep::transfer::detail;
+
+namespace {
+
+/// Busy indication kind while the screen reads from the server.
+constexpr int kBusyRead = 6;
+
+} // namespace
+
+void TfrmTransfContabil::HookFirstHalf() {
+    // Company and period.
+    medCdEmpresa->OnEnter = [this](TControl& s) { medCdEmpresaEnter(s); };
+    medCdEmpresa->OnKeyPress = [this](TControl& s, char32_t& k) { medCdEmpresaKeyPress(s, k); };
+    medCdEmpresa->OnExit = [this](TControl& s) { medCdEmpresaExit(s); };
+    depDtInicial->OnEnter = [this](TControl& s) { depDtInicialEnter(s); };
+    depDtInicial->OnExit = [this](TControl& s) { depDtInicialExit(s); };
+    depDtFinal->OnEnter = [this](TControl& s) { depDtFinalEnter(s); };
+    depDtFinal->OnExit = [this](TControl& s) { depDtFinalExit(s); };
+    btpEmpresa->OnBeforePesq = [this](TBtnPesquisa& s) { btpEmpresaBeforePesq(s); };
+    btpEmpresa->OnAfterPesq = [this](TBtnPesquisa& s) { btpEmpresaAfterPesq(s); };
+    panEmpresa->OnExit = [this](TControl& s) { panEmpresaExit(s); };
+
+    // The list.
+    cdsTransferContabil->AfterScroll = [this](TDataSet& ds) { cdsTransferContabilAfterScroll(ds); };
+    // The handler draws the whole cell itself.
+    dbgPadrao->DefaultDrawing = false;
+    dbgPadrao->OnDrawColumnCell = [this](TDBGrid& g, const TRect& r, int col, TColumn& c,
+                                         TGridDrawState st) {
+        dbgPadraoDrawColumnCell(g, r, col, c, st);
+    };
+    pgcPadrao->OnChange = [this](TControl& s) { pgcPadraoChange(s); };
+    tshFormulario->OnEnter = [this](TControl& s) { tshFormularioEnter(s); };
+
+    // Header fields.
+    for (TDBEdit* code :
+         {dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNovoGrupo, dbeCdTipoDepNovo})
+        code->OnKeyPress = [this](TControl& s, char32_t& k) { dbeCdTipoOperKeyPress(s, k); };
+    btnPesqTipoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqTipoOperBeforePesq(s); };
+    btnPesqTipoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqTipoOperAfterPesq(s); };
+    btnPesqMotivoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperBeforePesq(s); };
+    btnPesqMotivoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperAfterPesq(s); };
+    btnOperResp->OnBeforePesq = [this](TBtnPesquisa& s) { btnOperRespBeforePesq(s); };
+    btnOperResp->OnAfterPesq = [this](TBtnPesquisa& s) { btnOperRespAfterPesq(s); };
+    dbeCdTipoOper->OnExit = [this](TControl& s) { dbeCdTipoOperExit(s); };
+    dbeCdMotivoOper->OnExit = [this](TControl& s) { dbeCdMotivoOperExit(s); };
+    dbeCdOperResp->OnExit = [this](TControl& s) { dbeCdOperRespExit(s); };
+    dbeCdTipoOper->OnChange = [this](TControl& s) { dbeCdTipoOperChange(s); };
+    dbeCdMotivoOper->OnChange = [this](TControl& s) { dbeCdMotivoOperChange(s); };
+    dbeCdOperResp->OnChange = [this](TControl& s) { dbeCdOperRespChange(s); };
+    depDtOper->OnExit = [this](TControl& s) { depDtOperExit(s); };
+    depDtOper->OnChange = [this](TControl& s) { depDtOperChange(s); };
+
+    // The asset.
+    btnPesqNrBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqNrBemBeforePesq(s); };
+    btnPesqNrBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqNrBemAfterPesq(s); };
+    dbeCdNrBem->OnChange = [this](TControl& s) { dbeCdNrBemChange(s); };
+    dbeCdNrBem->OnExit = [this](TControl& s) { dbeCdNrBemExit(s); };
+
+    // The item.
+    btnNovoGrupoBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemBeforePesq(s); };
+    btnNovoGrupoBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemAfterPesq(s); };
+    btnNovoTipoDep->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoTipoDepBeforePesq(s); };
+    btnNovoTipoDep->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoTipoDepAfterPesq(s); };
+    dbeCdNovoGrupo->OnChange = [this](TControl& s) { dbeCdNovoGrupoChange(s); };
+    dbeCdTipoDepNovo->OnChange = [this](TControl& s) { dbeCdTipoDepNovoChange(s); };
+    dbeCdNovoGrupo->OnExit = [this](TControl& s) { dbeCdNovoGrupoExit(s); };
+    dbeCdTipoDepNovo->OnExit = [this](TControl& s) { dbeCdTipoDepNovoExit(s); };
+    cdsItCapa->AfterInsert = [this](TDataSet& ds) { cdsItCapaAfterInsert(ds); };
+    cdsItCapa->BeforePost = [this](TDataSet& ds) { cdsItCapaBeforePost(ds); };
+    cdsItCapa->AfterScroll = [this](TDataSet& ds) { cdsItCapaAfterScroll(ds); };
+}
+
+zep::TTransferContabilServer TfrmTransfContabil::Server() const {
+    return zep::TTransferContabilServer(*netTransferContabil);
+}
+
+std::string TfrmTransfContabil::Empresa() const { return medCdEmpresa->Text(); }
+
+void TfrmTransfContabil::Refuse(TWinControl* focus, const char* key) {
+    // The message must reach the operator even when the control cannot take the focus now.
+    if (focus && focus->CanFocus())
+        focus->SetFocus();
+    Consiste::MensErro(msgPadrao->Msg(key), true);
+    throw std::logic_error("MensErro returned after an abort"); // not reached
+}
+
+// ---- company and period
+
+namespace {
+
+/// Whatever was loaded for the old selection goes as soon as the operator starts to change it.
+void DiscardSelection(TfrmTransfContabil& s) {
+    s.pgcPadrao->SetActivePage(s.tshPadrao);
+    s.cdsTransferContabil->Close();
+    for (TTabSheet* page : {s.tshFormulario, s.tshEspecificacao, s.tshContabilizacao})
+        page->SetEnabled(false);
+}
+
+} // namespace
+
+void TfrmTransfContabil::medCdEmpresaEnter(TControl&) { DiscardSelection(*this); }
+void TfrmTransfContabil::depDtInicialEnter(TControl&) { DiscardSelection(*this); }
+void TfrmTransfContabil::depDtFinalEnter(TControl&) { DiscardSelection(*this); }
+
+void TfrmTransfContabil::medCdEmpresaKeyPress(TControl&, char32_t& key) { KeepDigits(key); }
+
+void TfrmTransfContabil::medCdEmpresaExit(TControl&) { Vd_Empresa(); }
+void TfrmTransfContabil::depDtInicialExit(TControl&) { depDtInicial->CheckValidDate(); }
+void TfrmTransfContabil::depDtFinalExit(TControl&) { depDtFinal->CheckValidDate(); }
+
+void TfrmTransfContabil::btpEmpresaBeforePesq(TBtnPesquisa&) {
+    qryEmpresa->Close();
+    qryEmpresa->ParamByName("P_CDEMPRESA").SetAsString("");
+    qryEmpresa->ParamByName("P_TCDEMPRESA").SetAsString("T");
+    qryEmpresa->Open();
+}
+
+void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
+    medCdEmpresa->SetText(Str(*qryEmpresa, "CDEMPRESA"));
+    edtNmEmpresa->SetText(Str(*qryEmpresa, "NMEMPRESA"));
+}
+
+void TfrmTransfContabil::Vd_Empresa() {
+    if (Consiste::EmptyString(medCdEmpresa->Text()))
+        Refuse(medCdEmpresa, "EMPRESA_INF");
+    medCdEmpresa->SetText(Consiste::Ajusta(medCdEmpresa->Text(), 2));
+    qryEmpresa->Close();
+    qryEmpresa->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
+    qryEmpresa->ParamByName("P_TCDEMPRESA").SetAsString("");
+    qryEmpresa->Open();
+    if (qryEmpresa->IsEmpty())
+        Refuse(medCdEmpresa, "EMPRESA_CAD");
+    edtNmEmpresa->SetText(Str(*qryEmpresa, "NMEMPRESA"));
+}
+
+void TfrmTransfContabil::Vd_DtPeriodo() {
+    const bool noStart = depDtInicial->IsEmptyText(), noEnd = depDtFinal->IsEmptyText();
+    if (noStart && !noEnd)
+        Refuse(depDtInicial, "DTINI_INF");
+    if (!noStart && noEnd)
+        Refuse(depDtFinal, "DTFIN_INF");
+    if (!noStart && depDtFinal->Date() < depDtInicial->Date())
+        Refuse(depDtInicial, "DATAINI_DATAFIM");
+}
+
+void TfrmTransfContabil::panEmpresaExit(TControl&) {
+    Vd_Empresa();
+    Cli_zep00700::stData = depDtInicial->IsEmptyText() && depDtFinal->IsEmptyText() ? "T" : "";
+    {
+        Showavi::TBusy busy(kBusyRead, this);
+        LoadChecked(*cdsTransferContabil, [&] {
+            return Server().GetTransContabil(Empresa(), depDtInicial->Date(), depDtFinal->Date(),
+                                             Cli_zep00700::stData);
+        });
+        LoadItem(Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM"));
+        LoadPatrimony();
+    }
+    if (cdsTransferContabil->IsEmpty())
+        for (TTabSheet* page : {tshFormulario, tshEspecificacao, tshContabilizacao})
+            page->SetEnabled(false);
+    // The list stays loaded with the period even when the period is then refused.
+    Vd_DtPeriodo();
+    pgcPadrao->SetActivePage(tshPadrao);
+}
+
+// ---- the list and its current operation
+
+void TfrmTransfContabil::LoadItem(const std::string& operation) {
+    LoadChecked(*cdsItCapa,
+                [&] { return Server().GetItBem(Empresa(), operation, Cli_zep00700::StTipoOper); });
+}
+
+void TfrmTransfContabil::LoadPatrimony() {
+    LoadChecked(*cdsCdpatriBem, [&] {
+        return Server().GetCdPatrBem(Empresa(), Str(*cdsTransferContabil, "CDBEMATIVO"));
+    });
+    dbeCdNrBem->SetText(Str(*cdsCdpatriBem, "CDPATRIBEMATIVO"));
+}
+
+void TfrmTransfContabil::LoadOpenPageLines() {
+    TTabSheet* page = pgcDadosOper->ActivePage();
+    if (page == tshEspecificacao)
+        LoadChecked(*cdsEspecOperaBem, [&] {
+            return Server().GetEspecItCapaOper(Empresa(), dbeNrOper->Text(),
+                                               Str(*cdsItCapa, "NRSEQITCAPAOPE"));
+        });
+    else if (page == tshContabilizacao)
+        LoadChecked(*cdsCtblCapaOpe, [&] {
+            return Server().GetCtblItCapaOper(Empresa(), Str(*cdsTransferContabil, "DTCAPAOPEBEM"),
+                                              Str(*cdsTransferContabil, "CDBEMATIVO"));
+        });
+}
+
+void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
+    const std::string ident = Str(ds, "IDIDENTCAPAOPER");
+    if (ident == zep::kIdentTransferencia)
+        Cli_zep00700::StTipoOper = zep::kTipoOperTransferencia;
+    else if (ident == zep::kIdentReavaliacao)
+        Cli_zep00700::StTipoOper = zep::kTipoOperReavaliacao;
+
+    if (ds.State() == TDataSetState::Insert) {
+        // A new operation has nothing stored to load: the previous operation's item and asset
+        // go, and the include starts the new item.
+        if (cdsItCapa->Active())
+            cdsItCapa->EmptyDataSet();
+        dbeCdNrBem->SetText("");
+    } else {
+        Showavi::TBusy busy(kBusyRead, this);
+        LoadItem(dbeNrOper->Text());
+        LoadPatrimony();
+        LoadOpenPageLines();
+    }
+    tshFormularioEnter(*tshFormulario);
+    if (ds.IsEmpty())
+        pgcDadosOper->SetActivePage(tshDadosOperacao);
+}
+
+void TfrmTransfContabil::tshFormularioEnter(TControl&) {
+    if (!cdsItCapa->Active() || cdsItCapa->IsEmpty())
+        return;
+    // A negative remainder leaves whatever the text showed.
+    ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(), false);
+}
+
+void TfrmTransfContabil::dbgPadraoDrawColumnCell(TDBGrid& sender, const TRect& rect, int dataCol,
+                                                 TColumn&, TGridDrawState state) {
+    TCanvas& canvas = sender.Canvas();
+    const int row = sender.DrawingRow();
+    if (state.Selected) {
+        canvas.Brush.Color = clHighlight;
+        canvas.Font.Color = clHighlightText;
+    } else {
+        canvas.Brush.Color = clInfoBk;
+        const TValue& writtenOff = sender.RowValue(row, "DTBAIXATOTABEMA");
+        const bool off = writtenOff.IsDateTime() && !writtenOff.DateTime().IsZero();
+        canvas.Font.Color = off ? clInactiveCaption : clBlack;
+    }
+    canvas.FillRect(rect);
+    canvas.TextOut(rect.Left + 3, rect.Top + 3, sender.CellText(row, dataCol));
+}
+
+void TfrmTransfContabil::ReloadKeeping(const std::string& operation) {
+    Showavi::TBusy busy(kBusyRead, this);
+    LoadChecked(*cdsTransferContabil, [&] {
+        return Server().GetTransContabil(Empresa(), depDtInicial->Date(), depDtFinal->Date(),
+                                         Cli_zep00700::stData);
+    });
+    LoadItem(dbeNrOper->Text());
+    // Not found: the list stays on its first operation.
+    cdsTransferContabil->Locate("NRSEQCAPAOPEBEM", {TValue(operation)}, {.CaseInsensitive = true});
+    LoadPatrimony();
+}
+
+void TfrmTransfContabil::pgcPadraoChange(TControl&) {
+    const std::string operation = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
+    pgcDadosOper->SetActivePage(tshDadosOperacao);
+    ReloadKeeping(operation);
+}
+
+void TfrmTransfContabil::sbtVerificarClick(TControl&) {
+    const std::string operation = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
+    {
+        Showavi::TBusy busy(kBusyRead, this);
+        LoadOpenPageLines();
+    }
+    ReloadKeeping(operation);
+}
+
+void TfrmTransfContabil::sbtProcurarClick(TControl& sender) {
+    TTabSheet* page = pgcDadosOper->ActivePage();
+    if (page == tshEspecificacao || page == tshContabilizacao) {
+        TDataSet* lines = page == tshEspecificacao ? static_cast<TDataSet*>(cdsEspecOperaBem)
+                                                   : static_cast<TDataSet*>(cdsCtblCapaOpe);
+        if (lines && lines->Active())
+            Procurar::Procura(*lines);
+        return;
+    }
+    TfrmPadraoGrid::sbtProcurarClick(sender);
+}
+
+void TfrmTransfContabil::sbtIncluirClick(TControl& sender) {
+    TTabSheet* page = pgcDadosOper->ActivePage();
+    if (page == tshContabilizacao || page == tshEspecificacao) {
+        TDataSet& lines = page == tshContabilizacao ? static_cast<TDataSet&>(*cdsCtblCapaOpe)
+                                                    : static_cast<TDataSet&>(*cdsEspecOperaBem);
+        if (lines.State() == TDataSetState::Browse)
+            lines.Append();
+        return;
+    }
+    tshFormulario->SetEnabled(true);
+    pgcPadrao->SetActivePage(tshFormulario);
+    pgcDadosOper->SetActivePage(tshDadosOperacao);
+    TfrmPadraoGrid::sbtIncluirClick(sender);
+    depDtOper->SetFocus();
+    if (!cdsItCapa->Active())
+        cdsItCapa->CreateDataSet();
+    cdsItCapa->Append();
+    edtBemDepreciado->SetText("");
+    cdsTransferContabil->FieldByName("DTCAPAOPEBEM").SetAsDateTime(TClock::Today());
+}
+
+void TfrmTransfContabil::ControlaCampos() {} // the field layout by operation kind comes later
+void TfrmTransfContabil::CalculaTaxa() {}    // the rate calculation comes later

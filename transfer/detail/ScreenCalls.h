@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers the transfer screen's handlers share: loading a checked reply into a dataset,
+// the digits-only key filter, and field shorthands.
+
+#include "library/Consiste.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/RemoteValue.h"
+
+#include <string>
+#include <string_view>
+
+namespace zep::transfer::detail {
+
+/// Runs a remote call through the reply check and loads its packet into `target`.
+template <class Call> void LoadChecked(plat::TClientDataSet& target, Call&& call) {
+    Consiste::LoadReply(target, Consiste::CheckResultServ(std::forward<Call>(call)));
+}
+
+/// Code edits take digits and backspace only; anything else is discarded.
+inline void KeepDigits(char32_t& key) {
+    if (key != 8 && (key < U'0' || key > U'9'))
+        key = 0;
+}
+
+/// A field's plain text (empty for Null, and when the dataset is closed).
+inline std::string Str(const plat::TDataSet& ds, std::string_view field) {
+    return ds.Active() ? ds.FieldByName(field).AsString() : std::string();
+}
+
+/// True when the dataset is being edited or inserted.
+inline bool Editing(const plat::TDataSet& ds) {
+    return ds.State() == plat::TDataSetState::Edit || ds.State() == plat::TDataSetState::Insert;
+}
+
+/// Puts a browsing dataset that has a record into edit state.
+inline void EditIfBrowsing(plat::TDataSet& ds) {
+    if (ds.State() == plat::TDataSetState::Browse && !ds.IsEmpty())
+        ds.Edit();
+}
+
+} // namespace zep::transfer::detail

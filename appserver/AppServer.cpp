@@ -37,7 +37,8 @@ private:
 TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
       numbers_(settings_.NumberBlock) {
-    if (settings_.Database.Product == TProduct::PostgreSQL && settings_.Database.StatementTimeoutMs == 0)
+    if (settings_.Database.Product == TProduct::PostgreSQL &&
+        settings_.Database.StatementTimeoutMs == 0)
         settings_.Database.StatementTimeoutMs = settings_.CallDeadlineMs;
     // Fail at start, not at the first call, when the database cannot be reached.
     Release(TDatabase::Open(settings_.Database));
@@ -82,9 +83,11 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
     switch (e.Kind()) {
     case EDbError::TKind::Timeout:
         return "A chamada " + method +
-               " excedeu o tempo limite do servidor de aplicação e foi cancelada; nada foi gravado.";
+               " excedeu o tempo limite do servidor de aplicação e foi cancelada; nada foi "
+               "gravado.";
     case EDbError::TKind::Busy:
-        return "O banco de dados está ocupado com outra gravação; nada foi gravado. Tente novamente.";
+        return "O banco de dados está ocupado com outra gravação; nada foi gravado. Tente "
+               "novamente.";
     case EDbError::TKind::Connection:
         return "O banco de dados do servidor de aplicação está inacessível.";
     case EDbError::TKind::Unique:
@@ -145,22 +148,32 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
         lease.Db().SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
         TCallEnv env{lease.Db(), op, numbers_};
         plat::TCallReply reply = CallTransferModule(env, request);
-        detail::LogEvent("call", {{"method", request.Method}, {"operator", op},
-                                  {"ms", elapsed()}, {"result", "ok"}});
+        detail::LogEvent(
+            "call",
+            {{"method", request.Method}, {"operator", op}, {"ms", elapsed()}, {"result", "ok"}});
         return reply;
     } catch (const EDbError& e) {
         if (e.Kind() == EDbError::TKind::Connection)
             lease.Drop();
-        detail::LogEvent("call", {{"method", request.Method}, {"operator", op}, {"ms", elapsed()},
-                                  {"result", "error"}, {"detail", e.what()}});
+        detail::LogEvent("call", {{"method", request.Method},
+                                  {"operator", op},
+                                  {"ms", elapsed()},
+                                  {"result", "error"},
+                                  {"detail", e.what()}});
         throw plat::EOperatorError(OperatorText(e, request.Method));
     } catch (const plat::EOperatorError& e) {
-        detail::LogEvent("call", {{"method", request.Method}, {"operator", op}, {"ms", elapsed()},
-                                  {"result", "refused"}, {"message", e.what()}});
+        detail::LogEvent("call", {{"method", request.Method},
+                                  {"operator", op},
+                                  {"ms", elapsed()},
+                                  {"result", "refused"},
+                                  {"message", e.what()}});
         throw;
     } catch (const std::exception& e) {
-        detail::LogEvent("call", {{"method", request.Method}, {"operator", op}, {"ms", elapsed()},
-                                  {"result", "error"}, {"detail", e.what()}});
+        detail::LogEvent("call", {{"method", request.Method},
+                                  {"operator", op},
+                                  {"ms", elapsed()},
+                                  {"result", "error"},
+                                  {"detail", e.what()}});
         throw plat::EOperatorError("Falha interna do servidor de aplicação na chamada " +
                                    request.Method + "; nada foi gravado.");
     }

@@ -19,7 +19,8 @@ struct TServerSettings {
     /// A session ends after this long without a call.
     double SessionIdleSeconds = 1800;
     /// A call still running after this long is stopped and its transaction rolled back. Shorter
-    /// than the client's read timeout, so the client hears why.
+    /// than the client's read timeout, so the client hears why. 0 stops a call at its first
+    /// statement.
     int CallDeadlineMs = 45000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;

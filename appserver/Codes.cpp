@@ -10,7 +10,8 @@ std::string Ajusta(std::string_view code, int width) {
         return {};
     const auto last = code.find_last_not_of(" \t");
     std::string out(code.substr(first, last - first + 1));
-    const bool digits = std::all_of(out.begin(), out.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::all_of(out.begin(), out.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits && static_cast<int>(out.size()) < width)
         out.insert(0, static_cast<std::size_t>(width) - out.size(), '0');
     return out;

@@ -42,8 +42,8 @@ class EDbError : public plat::EOperatorError {
 public:
     enum class TKind { Other, Unique, ForeignKey, Check, NotNull, Busy, Timeout, Connection };
     EDbError(TKind kind, std::string message, std::string constraint = {}, std::string column = {})
-        : plat::EOperatorError(std::move(message)), kind_(kind),
-          constraint_(std::move(constraint)), column_(std::move(column)) {}
+        : plat::EOperatorError(std::move(message)), kind_(kind), constraint_(std::move(constraint)),
+          column_(std::move(column)) {}
     TKind Kind() const { return kind_; }
     /// Upper-case name of the violated constraint, when the product names it.
     const std::string& Constraint() const { return constraint_; }
@@ -95,7 +95,8 @@ public:
     /// All rows of a query.
     std::vector<TRow> Query(std::string_view sql, const std::vector<plat::TValue>& params = {});
     /// The first row, or nullopt.
-    std::optional<TRow> QueryOne(std::string_view sql, const std::vector<plat::TValue>& params = {});
+    std::optional<TRow> QueryOne(std::string_view sql,
+                                 const std::vector<plat::TValue>& params = {});
 
     /// A stored date: a date-time as it is, an ISO-8601 text read back, Null for Null.
     static plat::TValue DateOf(const plat::TValue& stored);

@@ -14,7 +14,9 @@ namespace {
 using plat::TDateTime;
 using plat::TValue;
 
-double Cents(double v) { return std::round(v * 100.0) / 100.0; }
+double Cents(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
 
 TDateTime FirstOfMonth(int year, int month, int shift) {
     int index = year * 12 + (month - 1) + shift;
@@ -54,8 +56,8 @@ constexpr TDeprType kTypes[] = {
     {"000004", "Incentivada", 1, 10},
 };
 
-constexpr const char* kAssetNouns[] = {"Galpão", "Torno mecânico", "Caminhão", "Mesa de escritório",
-                                       "Servidor", "Terreno"};
+constexpr const char* kAssetNouns[] = {
+    "Galpão", "Torno mecânico", "Caminhão", "Mesa de escritório", "Servidor", "Terreno"};
 
 /// A small deterministic generator, so every seeding gives the same figures.
 struct TRandom {
@@ -67,11 +69,12 @@ struct TRandom {
 };
 
 const std::vector<std::string> kAssetColumns = {
-    "CDEMPRESA", "CDBEMATIVO", "CDPATRIBEMATIVO", "NMBEMATIVO", "CDFILIAL", "CDGRUPOBEM",
-    "CDTIPODEPREC", "QTATUABEMATIVO", "VRAQUIBEMATIVO", "VRINIDEPBEM", "VRJADEPBEMATIVO",
-    "VRULTDEPBEM", "VRFALTADEPBEM", "DTINIDEPRECBEM", "DTULTDEPBEM", "DTFINDEPBEM", "QTMESDEPBEM",
-    "QTMESJADEPBEM", "QTMESFALTADBEM", "VRTAXANODEPBEM", "QTMESDEPBEMFISC", "QTMESJADEPBEMFIS",
-    "QTMESFALTDBEMFIS", "VRJADEPBEMFIS", "VRFALTDEPBEMFIS", "VRTXANODEPBEMFI", "DTBAIXATOTABEMA"};
+    "CDEMPRESA",       "CDBEMATIVO",       "CDPATRIBEMATIVO",  "NMBEMATIVO",     "CDFILIAL",
+    "CDGRUPOBEM",      "CDTIPODEPREC",     "QTATUABEMATIVO",   "VRAQUIBEMATIVO", "VRINIDEPBEM",
+    "VRJADEPBEMATIVO", "VRULTDEPBEM",      "VRFALTADEPBEM",    "DTINIDEPRECBEM", "DTULTDEPBEM",
+    "DTFINDEPBEM",     "QTMESDEPBEM",      "QTMESJADEPBEM",    "QTMESFALTADBEM", "VRTAXANODEPBEM",
+    "QTMESDEPBEMFISC", "QTMESJADEPBEMFIS", "QTMESFALTDBEMFIS", "VRJADEPBEMFIS",  "VRFALTDEPBEMFIS",
+    "VRTXANODEPBEMFI", "DTBAIXATOTABEMA"};
 
 /// One asset's row. Every fourth depreciating asset is fully depreciated, so some asset's months
 /// already depreciated equal its group's period; every seventh has not started.
@@ -84,11 +87,13 @@ TRow AssetRow(const std::string& company, long long index, TRandom& rnd, TDateTi
     const double period = group.Months;
     double done = 0;
     if (period > 0)
-        done = index % 4 == 0 ? period : (index % 7 == 0 ? 0 : 1 + rnd.Below(static_cast<int>(period) - 1));
+        done = index % 4 == 0 ? period
+                              : (index % 7 == 0 ? 0 : 1 + rnd.Below(static_cast<int>(period) - 1));
     const double monthly = period > 0 ? acquisition / period : 0;
     const double already = done >= period && period > 0 ? acquisition : Cents(monthly * done);
     // The last depreciation was at the end of last month; the start lies `done` months before.
-    const TDateTime start = FirstOfMonth(parts.year, parts.month, done > 0 ? -static_cast<int>(done) : 0);
+    const TDateTime start =
+        FirstOfMonth(parts.year, parts.month, done > 0 ? -static_cast<int>(done) : 0);
     const TValue lastValue = done > 0 ? TValue(LastOfMonth(parts.year, parts.month, -1)) : TValue();
     TDateTime end;
     end = period > 0 ? LastOfMonth(parts.year, parts.month, static_cast<int>(period - done) - 1)
@@ -100,15 +105,30 @@ TRow AssetRow(const std::string& company, long long index, TRandom& rnd, TDateTi
                    : 0;
     const std::string code = ZeroPad(index, kWidthBem);
     return TRow{
-        TValue(company), TValue(code), TValue("PAT-" + company + "-" + ZeroPad(index, 6)),
+        TValue(company),
+        TValue(code),
+        TValue("PAT-" + company + "-" + ZeroPad(index, 6)),
         TValue(std::string(kAssetNouns[g]) + " " + ZeroPad(index, 4)),
-        TValue(ZeroPad(1 + index % 3, kWidthFilial)), TValue(group.Code), TValue(type.Code),
-        TValue(static_cast<double>(1 + (index % 10 == 0 ? rnd.Below(9) : 0))), TValue(acquisition),
-        TValue(acquisition), TValue(already), TValue(done > 0 ? Cents(monthly) : 0.0),
-        TValue(Cents(acquisition - already)), TValue(start), lastValue, TValue(end),
-        TValue(period), TValue(done), TValue(period - done),
-        TValue(period > 0 ? 1200.0 / period * type.Coefficient : 0.0), TValue(fiscal),
-        TValue(fiscalDone), TValue(fiscal - fiscalDone), TValue(fiscalAlready),
+        TValue(ZeroPad(1 + index % 3, kWidthFilial)),
+        TValue(group.Code),
+        TValue(type.Code),
+        TValue(static_cast<double>(1 + (index % 10 == 0 ? rnd.Below(9) : 0))),
+        TValue(acquisition),
+        TValue(acquisition),
+        TValue(already),
+        TValue(done > 0 ? Cents(monthly) : 0.0),
+        TValue(Cents(acquisition - already)),
+        TValue(start),
+        lastValue,
+        TValue(end),
+        TValue(period),
+        TValue(done),
+        TValue(period - done),
+        TValue(period > 0 ? 1200.0 / period * type.Coefficient : 0.0),
+        TValue(fiscal),
+        TValue(fiscalDone),
+        TValue(fiscal - fiscalDone),
+        TValue(fiscalAlready),
         TValue(Cents(acquisition - fiscalAlready)),
         TValue(fiscal > 0 ? 1200.0 / fiscal * type.Coefficient * (1 + type.Incentive / 100) : 0.0),
         TValue()};
@@ -139,19 +159,21 @@ void SeedReference(TDatabase& db, const std::string& company, const std::string&
                          TValue(t.Incentive)});
     Insert(db, "TIPODEPREC",
            {"CDEMPRESA", "CDTIPODEPREC", "NMTIPODEPREC", "NRCOETIPODEP", "VRTXINCFISTPDEP"}, types);
-    Insert(db, "TIPOOPERBEM", {"CDEMPRESA", "CDTIPOOPERBEM", "NMTIPOOPERBEM", "IDTIPOOPERBEM"},
-           {{TValue(company), TValue("000006"), TValue("Reavaliação"), TValue("06")},
-            {TValue(company), TValue("000007"), TValue("Reavaliação por laudo técnico"),
-             TValue("06")},
-            {TValue(company), TValue("000009"), TValue("Transferência contábil"), TValue("09")}});
+    Insert(
+        db, "TIPOOPERBEM", {"CDEMPRESA", "CDTIPOOPERBEM", "NMTIPOOPERBEM", "IDTIPOOPERBEM"},
+        {{TValue(company), TValue("000006"), TValue("Reavaliação"), TValue("06")},
+         {TValue(company), TValue("000007"), TValue("Reavaliação por laudo técnico"), TValue("06")},
+         {TValue(company), TValue("000009"), TValue("Transferência contábil"), TValue("09")}});
     // Motive 000002 exists for the transfer type only: a motive belongs to one type.
-    Insert(db, "MOTIVOOPER", {"CDEMPRESA", "CDTIPOOPERBEM", "CDMOTIVOOPER", "NMMOTIVOOPER"},
-           {{TValue(company), TValue("000006"), TValue("000001"), TValue("Laudo de avaliação")},
-            {TValue(company), TValue("000006"), TValue("000003"), TValue("Ajuste de vida útil")},
-            {TValue(company), TValue("000007"), TValue("000001"), TValue("Laudo de avaliação")},
-            {TValue(company), TValue("000009"), TValue("000001"), TValue("Reclassificação contábil")},
-            {TValue(company), TValue("000009"), TValue("000002"), TValue("Correção de cadastro")}});
-    Insert(db, "ESPECIFICABEM", {"CDEMPRESA", "CDESPECIFICABEM", "NMESPECIFICABEM", "IDESPECIFICABEM"},
+    Insert(
+        db, "MOTIVOOPER", {"CDEMPRESA", "CDTIPOOPERBEM", "CDMOTIVOOPER", "NMMOTIVOOPER"},
+        {{TValue(company), TValue("000006"), TValue("000001"), TValue("Laudo de avaliação")},
+         {TValue(company), TValue("000006"), TValue("000003"), TValue("Ajuste de vida útil")},
+         {TValue(company), TValue("000007"), TValue("000001"), TValue("Laudo de avaliação")},
+         {TValue(company), TValue("000009"), TValue("000001"), TValue("Reclassificação contábil")},
+         {TValue(company), TValue("000009"), TValue("000002"), TValue("Correção de cadastro")}});
+    Insert(db, "ESPECIFICABEM",
+           {"CDEMPRESA", "CDESPECIFICABEM", "NMESPECIFICABEM", "IDESPECIFICABEM"},
            {{TValue(company), TValue("000001"), TValue("Data do laudo"), TValue("01")},
             {TValue(company), TValue("000002"), TValue("Valor do laudo"), TValue("02")},
             {TValue(company), TValue("000003"), TValue("Responsável técnico"), TValue("03")},
@@ -162,17 +184,28 @@ void SeedReference(TDatabase& db, const std::string& company, const std::string&
             {TValue(company), TValue("000006"), TValue("000003")},
             {TValue(company), TValue("000007"), TValue("000001")},
             {TValue(company), TValue("000009"), TValue("000004")}});
-    Insert(db, "CONTACTBL", {"CDEMPRESA", "CDCONTCTBL", "NMCONTCTBL", "IDDEBCONTCTBL", "IDCRECONTCTBL"},
-           {{TValue(company), TValue("1.2.3.01.0001"), TValue("Imobilizado - edificações"), TValue("S"), TValue("S")},
-            {TValue(company), TValue("1.2.3.01.0002"), TValue("Imobilizado - máquinas"), TValue("S"), TValue("S")},
-            {TValue(company), TValue("1.2.3.09.0001"), TValue("Depreciação acumulada"), TValue("N"), TValue("S")},
-            {TValue(company), TValue("3.1.1.01.0001"), TValue("Despesa de depreciação"), TValue("S"), TValue("N")},
-            {TValue(company), TValue("4.1.1.01.0001"), TValue("Reserva de reavaliação"), TValue("N"), TValue("S")}});
-    Insert(db, "HISTPADR", {"CDEMPRESA", "CDHISTPADR", "DSHISTPADR", "IDDEBHISTPADR", "IDCREHISTPADR"},
-           {{TValue(company), TValue("0001"), TValue("Transferência entre grupos do imobilizado"), TValue("S"), TValue("S")},
-            {TValue(company), TValue("0002"), TValue("Reavaliação de bem do imobilizado"), TValue("S"), TValue("S")},
-            {TValue(company), TValue("0003"), TValue("Estorno de depreciação"), TValue("S"), TValue("N")},
-            {TValue(company), TValue("0004"), TValue("Ajuste de depreciação acumulada"), TValue("N"), TValue("S")}});
+    Insert(db, "CONTACTBL",
+           {"CDEMPRESA", "CDCONTCTBL", "NMCONTCTBL", "IDDEBCONTCTBL", "IDCRECONTCTBL"},
+           {{TValue(company), TValue("1.2.3.01.0001"), TValue("Imobilizado - edificações"),
+             TValue("S"), TValue("S")},
+            {TValue(company), TValue("1.2.3.01.0002"), TValue("Imobilizado - máquinas"),
+             TValue("S"), TValue("S")},
+            {TValue(company), TValue("1.2.3.09.0001"), TValue("Depreciação acumulada"), TValue("N"),
+             TValue("S")},
+            {TValue(company), TValue("3.1.1.01.0001"), TValue("Despesa de depreciação"),
+             TValue("S"), TValue("N")},
+            {TValue(company), TValue("4.1.1.01.0001"), TValue("Reserva de reavaliação"),
+             TValue("N"), TValue("S")}});
+    Insert(db, "HISTPADR",
+           {"CDEMPRESA", "CDHISTPADR", "DSHISTPADR", "IDDEBHISTPADR", "IDCREHISTPADR"},
+           {{TValue(company), TValue("0001"), TValue("Transferência entre grupos do imobilizado"),
+             TValue("S"), TValue("S")},
+            {TValue(company), TValue("0002"), TValue("Reavaliação de bem do imobilizado"),
+             TValue("S"), TValue("S")},
+            {TValue(company), TValue("0003"), TValue("Estorno de depreciação"), TValue("S"),
+             TValue("N")},
+            {TValue(company), TValue("0004"), TValue("Ajuste de depreciação acumulada"),
+             TValue("N"), TValue("S")}});
     std::vector<TRow> pairs;
     for (const char* account : {"1.2.3.01.0001", "1.2.3.01.0002"})
         for (const char* history : {"0001", "0002"})
@@ -211,13 +244,19 @@ struct TDemoOperation {
 void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
     const TDateTime today = now.DatePart();
     const auto parts = today.Decode();
-    const int lotDaysAgo = static_cast<int>(today.Days() - FirstOfMonth(parts.year, parts.month, -3).AddDays(9).Days());
+    const int lotDaysAgo = static_cast<int>(
+        today.Days() - FirstOfMonth(parts.year, parts.month, -3).AddDays(9).Days());
     const TDemoOperation ops[] = {
-        {"0000000001", "0000000002", "000009", "000001", "09", "1", "C", 5, "000003", "000001", 60, 20},
-        {"0000000002", "0000000003", "000006", "000001", "06", "1", "F", 3, nullptr, nullptr, 0, 10},
-        {"0000000003", "0000000005", "000009", "000002", "09", "2", "C", 10, "000005", "000002", 60, 30},
-        {"0000000004", "0000000006", "000009", "000001", "09", "4", "C", lotDaysAgo, "000002", "000001", 120, 10},
-        {"0000000005", "0000000007", "000007", "000001", "06", "2", "C", 2, nullptr, nullptr, 24, 50},
+        {"0000000001", "0000000002", "000009", "000001", "09", "1", "C", 5, "000003", "000001", 60,
+         20},
+        {"0000000002", "0000000003", "000006", "000001", "06", "1", "F", 3, nullptr, nullptr, 0,
+         10},
+        {"0000000003", "0000000005", "000009", "000002", "09", "2", "C", 10, "000005", "000002", 60,
+         30},
+        {"0000000004", "0000000006", "000009", "000001", "09", "4", "C", lotDaysAgo, "000002",
+         "000001", 120, 10},
+        {"0000000005", "0000000007", "000007", "000001", "06", "2", "C", 2, nullptr, nullptr, 24,
+         50},
     };
     std::vector<TRow> headers, items, entries;
     for (const TDemoOperation& op : ops) {
@@ -235,39 +274,68 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
                            TValue(op.Type), TValue(date), TValue(now), TValue(now),
                            TValue(op.Ident), TValue(op.Situation), TValue(), TValue(op.Closing)});
         auto code = [](const char* c) { return c ? TValue(c) : TValue(); };
-        items.push_back({TValue(company), TValue(op.Number), TValue(op.Number), TValue("R"),
-                         TValue(op.Asset), a[1], code(op.NewType), a[0], code(op.NewGroup),
-                         TValue(1.0), TValue(1.0), TValue("000000000001"), TValue("000000000001"),
-                         TValue(now), TDatabase::DateOf(a[10]), TDatabase::DateOf(a[8]),
-                         TDatabase::DateOf(a[9]), TValue("Operação de demonstração"), TValue(now),
-                         TValue(0.0), TValue(0.0), a[11], a[11], TValue(op.NewMonths), a[2],
-                         TValue(0.0), a[5], a[6], TValue(), a[4], a[3], a[4], TValue(op.NewRate),
-                         a[7], a[5]});
+        items.push_back({TValue(company),
+                         TValue(op.Number),
+                         TValue(op.Number),
+                         TValue("R"),
+                         TValue(op.Asset),
+                         a[1],
+                         code(op.NewType),
+                         a[0],
+                         code(op.NewGroup),
+                         TValue(1.0),
+                         TValue(1.0),
+                         TValue("000000000001"),
+                         TValue("000000000001"),
+                         TValue(now),
+                         TDatabase::DateOf(a[10]),
+                         TDatabase::DateOf(a[8]),
+                         TDatabase::DateOf(a[9]),
+                         TValue("Operação de demonstração"),
+                         TValue(now),
+                         TValue(0.0),
+                         TValue(0.0),
+                         a[11],
+                         a[11],
+                         TValue(op.NewMonths),
+                         a[2],
+                         TValue(0.0),
+                         a[5],
+                         a[6],
+                         TValue(),
+                         a[4],
+                         a[3],
+                         a[4],
+                         TValue(op.NewRate),
+                         a[7],
+                         a[5]});
         if (std::string(op.Situation) != "1") {
             const double value = a[4].IsFloat() ? a[4].Float() : 0.0;
             for (const auto& [order, side, account, history] :
                  {std::tuple{"001", "D", "1.2.3.01.0002", "0001"},
                   std::tuple{"002", "C", "1.2.3.01.0001", "0001"}})
-                entries.push_back({TValue(company), TValue("R"), TValue(op.Number), TValue(op.Number),
-                                   TValue(order), TValue(side), TValue(value), TValue(now),
-                                   TValue("000000000001"), TValue("000000000001"), TValue(now),
-                                   TValue(history), TValue(), TValue(account)});
+                entries.push_back({TValue(company), TValue("R"), TValue(op.Number),
+                                   TValue(op.Number), TValue(order), TValue(side), TValue(value),
+                                   TValue(now), TValue("000000000001"), TValue("000000000001"),
+                                   TValue(now), TValue(history), TValue(), TValue(account)});
         }
     }
     Insert(db, "CAPAOPERABEM",
            {"CDEMPRESA", "NRSEQCAPAOPEBEM", "CDBEMATIVO", "CDMOTIVOOPER", "CDOPEATUCAPA",
             "CDOPEINCCAPA", "CDOPERESPOPERA", "CDTIPOOPERBEM", "DTCAPAOPEBEM", "DTATUCAPAOPER",
-            "DTINCCAPAOPER", "IDIDENTCAPAOPER", "IDSITCAPAOPER", "NRSEQOPERABEM", "IDTIPOFECHAOPER"},
+            "DTINCCAPAOPER", "IDIDENTCAPAOPER", "IDSITCAPAOPER", "NRSEQOPERABEM",
+            "IDTIPOFECHAOPER"},
            headers);
     Insert(db, "ITCAPAOPERABEM",
-           {"CDEMPRESA", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "IDSIMULOPERABEM", "CDBEMATIVO",
-            "CDTIPDEPITCANTE", "CDTIPDEPITCNOVO", "CDGRUPOITCANTE", "CDGRUPOITCNOVO", "COEFANTE",
-            "COEFNOVO", "CDOPEATUITCAPA", "CDOPEINCITCAPA", "DTINCITCAPAOPER", "DTFINDEPBEM",
-            "DTINIDEPRECBEM", "DTULTDEPBEM", "DSOBSITCAPAOPER", "DTATUITCAPAOPER", "INCENTNOVO",
-            "INCENTANTE", "QTITCAPAOPEANTE", "QTITCAPAOPENOVO", "QTMESDEPITCNOVO",
-            "QTMESDEPITCANTE", "VRITCAPAOPERA", "VRINIDEPBEM", "VRJADEPBEMATIVO", "VRFALTADEPNOVO",
-            "VRFALTADEPANTE", "VRTAXDEPITCANTE", "VRFALTADEPBEM", "VRTAXDEPITCNOVO", "VRULTDEPBEM",
-            "VRAQUIBEMATIVO"},
+           {"CDEMPRESA",       "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE",  "IDSIMULOPERABEM",
+            "CDBEMATIVO",      "CDTIPDEPITCANTE", "CDTIPDEPITCNOVO", "CDGRUPOITCANTE",
+            "CDGRUPOITCNOVO",  "COEFANTE",        "COEFNOVO",        "CDOPEATUITCAPA",
+            "CDOPEINCITCAPA",  "DTINCITCAPAOPER", "DTFINDEPBEM",     "DTINIDEPRECBEM",
+            "DTULTDEPBEM",     "DSOBSITCAPAOPER", "DTATUITCAPAOPER", "INCENTNOVO",
+            "INCENTANTE",      "QTITCAPAOPEANTE", "QTITCAPAOPENOVO", "QTMESDEPITCNOVO",
+            "QTMESDEPITCANTE", "VRITCAPAOPERA",   "VRINIDEPBEM",     "VRJADEPBEMATIVO",
+            "VRFALTADEPNOVO",  "VRFALTADEPANTE",  "VRTAXDEPITCANTE", "VRFALTADEPBEM",
+            "VRTAXDEPITCNOVO", "VRULTDEPBEM",     "VRAQUIBEMATIVO"},
            items);
     Insert(db, "CTBLITCAPAOPER",
            {"CDEMPRESA", "IDSIMULOPERABEM", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "NRSEQCTBLITCAPA",
@@ -293,7 +361,8 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
     std::vector<TRow> lotLines;
     for (const TRow& e : entries)
         if (e[2].Text() == "0000000004")
-            lotLines.push_back({e[0], TValue(lotMonth), e[2], e[3], e[4], e[5], e[13], e[11], e[6]});
+            lotLines.push_back(
+                {e[0], TValue(lotMonth), e[2], e[3], e[4], e[5], e[13], e[11], e[6]});
     Insert(db, "ITLOTECTBL",
            {"CDEMPRESA", "DTMESLOTECTBL", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "NRSEQCTBLITCAPA",
             "IDTIPOOPERCONT", "CDCONTCTBL", "CDHISTPADR", "VRITLOTECTBL"},
@@ -308,16 +377,18 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
     {
         TTransaction tx(db, true);
         if (db.QueryOne("SELECT CDEMPRESA FROM EMPRESA"))
-            throw plat::EOperatorError(
-                "O banco de dados já contém empresas: os dados de demonstração não foram gravados.");
+            throw plat::EOperatorError("O banco de dados já contém empresas: os dados de "
+                                       "demonstração não foram gravados.");
         Insert(db, "OPERADOR", {"CDOPERADOR", "NMOPERADOR"},
                {{TValue("000000000001"), TValue("Administrador do sistema")},
                 {TValue("000000000002"), TValue("Ana Contadora")},
                 {TValue("000000000003"), TValue("Bruno Analista")}});
         SeedReference(db, "01", "Zep Indústria de Máquinas Ltda");
         SeedReference(db, "02", "Zep Comércio e Serviços S.A.");
-        Insert(db, "BEMATIVO", kAssetColumns, Assets("01", 1, options.AssetsFirstCompany, now.DatePart()));
-        Insert(db, "BEMATIVO", kAssetColumns, Assets("02", 1, options.AssetsSecondCompany, now.DatePart()));
+        Insert(db, "BEMATIVO", kAssetColumns,
+               Assets("01", 1, options.AssetsFirstCompany, now.DatePart()));
+        Insert(db, "BEMATIVO", kAssetColumns,
+               Assets("02", 1, options.AssetsSecondCompany, now.DatePart()));
         // One asset of each company was written off at the end of last month.
         const auto p = now.Decode();
         db.Exec("UPDATE BEMATIVO SET DTBAIXATOTABEMA = ? WHERE CDBEMATIVO = ?",
@@ -336,9 +407,10 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
 
 std::vector<std::string> GenerateAssets(TDatabase& db, const std::string& company, int count) {
     TTransaction tx(db, true);
-    const auto top = db.QueryOne("SELECT MAX(CDBEMATIVO) FROM BEMATIVO WHERE CDEMPRESA = ?",
-                                 {TValue(company)});
-    const long long first = top && (*top)[0].IsText() ? std::atoll((*top)[0].Text().c_str()) + 1 : 1;
+    const auto top =
+        db.QueryOne("SELECT MAX(CDBEMATIVO) FROM BEMATIVO WHERE CDEMPRESA = ?", {TValue(company)});
+    const long long first =
+        top && (*top)[0].IsText() ? std::atoll((*top)[0].Text().c_str()) + 1 : 1;
     auto rows = Assets(company, first, count, plat::TClock::Today());
     Insert(db, "BEMATIVO", kAssetColumns, rows);
     tx.Commit();
@@ -356,7 +428,8 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         "B.QTMESDEPBEM, B.QTMESJADEPBEM, B.QTMESFALTADBEM, B.VRJADEPBEMFIS, B.VRFALTDEPBEMFIS, "
         "B.QTMESDEPBEMFISC, B.QTMESJADEPBEMFIS, B.QTMESFALTDBEMFIS, B.DTINIDEPRECBEM, "
         "B.DTULTDEPBEM, B.DTFINDEPBEM, G.QTMESDEPREGRBEM "
-        "FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = B.CDEMPRESA AND G.CDGRUPOBEM = B.CDGRUPOBEM",
+        "FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = B.CDEMPRESA AND G.CDGRUPOBEM = "
+        "B.CDGRUPOBEM",
         {}, [&](const TRow& r) {
             const std::string who = "bem " + r[0].Text() + "/" + r[1].Text();
             auto num = [&](int i) { return r[static_cast<std::size_t>(i)].Float(); };
@@ -374,7 +447,8 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
                   "meses fiscais restantes diferem de período fiscal - meses depreciados");
             const TValue start = TDatabase::DateOf(r[13]), last = TDatabase::DateOf(r[14]),
                          end = TDatabase::DateOf(r[15]);
-            check(start.DateTime() <= end.DateTime(), "início da depreciação após o final previsto");
+            check(start.DateTime() <= end.DateTime(),
+                  "início da depreciação após o final previsto");
             if (!last.IsNull())
                 check(start.DateTime() <= last.DateTime() && last.DateTime() <= end.DateTime(),
                       "última depreciação fora do intervalo início-final previsto");

@@ -27,9 +27,10 @@ long long TNumberIssuer::Reserve(TDatabase& db, const std::string& company, TKin
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {TValue(company)}))
         throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
     // A company's first draw creates its counter above any number already stored.
-    const auto top = db.QueryOne(op ? "SELECT MAX(NRSEQCAPAOPEBEM) FROM CAPAOPERABEM WHERE CDEMPRESA = ?"
-                                    : "SELECT MAX(NRSEQITCAPAOPE) FROM ITCAPAOPERABEM WHERE CDEMPRESA = ?",
-                                 {TValue(company)});
+    const auto top =
+        db.QueryOne(op ? "SELECT MAX(NRSEQCAPAOPEBEM) FROM CAPAOPERABEM WHERE CDEMPRESA = ?"
+                       : "SELECT MAX(NRSEQITCAPAOPE) FROM ITCAPAOPERABEM WHERE CDEMPRESA = ?",
+                    {TValue(company)});
     const double highest = top && (*top)[0].IsText() ? std::atof((*top)[0].Text().c_str()) : 0.0;
     const auto row = db.QueryOne(
         "INSERT INTO SEQNUMERO (CDEMPRESA, IDSEQNUMERO, NRULTSEQNUMERO) VALUES (?, ?, ?) "

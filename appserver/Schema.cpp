@@ -10,11 +10,10 @@ namespace {
 
 using plat::TValue;
 
-constexpr const char* kVersionTable =
-    "CREATE TABLE IF NOT EXISTS VERSAOESQUEMA ("
-    " NRVERSAOESQUEMA INTEGER NOT NULL,"
-    " DTAPLICESQUEMA TIMESTAMP NOT NULL,"
-    " CONSTRAINT PK_VERSAOESQUEMA PRIMARY KEY (NRVERSAOESQUEMA))";
+constexpr const char* kVersionTable = "CREATE TABLE IF NOT EXISTS VERSAOESQUEMA ("
+                                      " NRVERSAOESQUEMA INTEGER NOT NULL,"
+                                      " DTAPLICESQUEMA TIMESTAMP NOT NULL,"
+                                      " CONSTRAINT PK_VERSAOESQUEMA PRIMARY KEY (NRVERSAOESQUEMA))";
 
 /// Counter kinds and where their numbers are stored.
 struct TCounterSource {
@@ -40,8 +39,8 @@ std::vector<int> Migrate(TDatabase& db) {
     const int latest = db::LatestVersion();
     if (current > latest)
         throw plat::EOperatorError("O banco de dados está na versão " + std::to_string(current) +
-                                   " do esquema, mais nova que a versão " +
-                                   std::to_string(latest) + " deste servidor.");
+                                   " do esquema, mais nova que a versão " + std::to_string(latest) +
+                                   " deste servidor.");
     std::vector<int> applied;
     for (const db::TMigration& m : db::MigrationsFor(db.Product())) {
         if (m.Version <= current)

@@ -43,9 +43,10 @@ plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
     {
         TTransaction tx(db, true);
         db.Exec("DELETE FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ?", {TValue(TDateTime(now))});
-        db.Exec("INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
-                "VALUES (?, ?, ?, ?)",
-                {TValue(hash), TValue(op), TValue(TDateTime(now)), TValue(TDateTime(now + idleDays_))});
+        db.Exec(
+            "INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
+            "VALUES (?, ?, ?, ?)",
+            {TValue(hash), TValue(op), TValue(TDateTime(now)), TValue(TDateTime(now + idleDays_))});
         tx.Commit();
     }
     {

@@ -45,7 +45,8 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
     const auto row = env.Db.QueryOne(
         "SELECT G.QTMESDEPREGRBEM, G.IDDEPRECIAGRBEM, G.IDDEPRECIAFISC, G.QTMESDEPREFISC, "
         "T.NRCOETIPODEP, T.VRTXINCFISTPDEP FROM GRUPOBEM G LEFT JOIN TIPODEPREC T ON "
-        "T.CDEMPRESA = G.CDEMPRESA AND T.CDTIPODEPREC = ? WHERE G.CDEMPRESA = ? AND G.CDGRUPOBEM = ?",
+        "T.CDEMPRESA = G.CDEMPRESA AND T.CDTIPODEPREC = ? WHERE G.CDEMPRESA = ? AND G.CDGRUPOBEM = "
+        "?",
         {TValue(typeCode), TValue(company), TValue(groupCode)});
     if (!row)
         throw plat::EOperatorError("Grupo de bem " + groupCode + " não cadastrado na empresa " +
@@ -65,11 +66,11 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
     const double fiscalMonths = g[3].Float();
     const double fiscalRate =
         fiscalMonths > 0 ? 1200.0 / fiscalMonths * coefficient * (1 + incentive / 100.0) : 0.0;
-    TPacketWriter w({TFieldDef("P_DEPRECIA", TFieldType::String, 1),
-                     TFieldDef("P_DEPRECIAFI", TFieldType::String, 1),
-                     TFieldDef("P_MESES", TFieldType::Float), TFieldDef("P_MESESFI", TFieldType::Float),
-                     TFieldDef("P_VIDAUTIL", TFieldType::Float),
-                     TFieldDef("P_VIDAUTILFI", TFieldType::Float)});
+    TPacketWriter w(
+        {TFieldDef("P_DEPRECIA", TFieldType::String, 1),
+         TFieldDef("P_DEPRECIAFI", TFieldType::String, 1), TFieldDef("P_MESES", TFieldType::Float),
+         TFieldDef("P_MESESFI", TFieldType::Float), TFieldDef("P_VIDAUTIL", TFieldType::Float),
+         TFieldDef("P_VIDAUTILFI", TFieldType::Float)});
     w.Row({g[1], g[2], TValue(months), TValue(fiscalMonths > 0 ? fiscalMonths : 0.0),
            TValue(1200.0 / months * coefficient), TValue(fiscalRate)});
     return PacketReply(w.Finish());

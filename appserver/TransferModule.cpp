@@ -34,7 +34,9 @@ std::string TArgs::Text(std::size_t i) const {
                                std::to_string(i + 1) + " deve ser um texto, não um pacote.");
 }
 
-std::string TArgs::Code(std::size_t i, int width) const { return Ajusta(Text(i), width); }
+std::string TArgs::Code(std::size_t i, int width) const {
+    return Ajusta(Text(i), width);
+}
 
 std::optional<plat::TDateTime> TArgs::Date(std::size_t i) const {
     const plat::TRemoteValue& v = Raw(i);
@@ -105,6 +107,8 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
     return it->second(env, request);
 }
 
-bool IsWriteMethod(const std::string& method) { return method.rfind("Set", 0) == 0; }
+bool IsWriteMethod(const std::string& method) {
+    return method.rfind("Set", 0) == 0;
+}
 
 } // namespace zep::server

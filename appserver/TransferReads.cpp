@@ -104,12 +104,17 @@ plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
             "I.VRFALTADEPANTE, I.VRTAXDEPITCANTE, I.VRFALTADEPBEM, I.VRTAXDEPITCNOVO, "
             "I.VRULTDEPBEM, I.VRAQUIBEMATIVO, C.IDIDENTCAPAOPER "
             "FROM ITCAPAOPERABEM I "
-            "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM "
+            "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND C.NRSEQCAPAOPEBEM = "
+            "I.NRSEQCAPAOPEBEM "
             "LEFT JOIN BEMATIVO B ON B.CDEMPRESA = I.CDEMPRESA AND B.CDBEMATIVO = I.CDBEMATIVO "
-            "LEFT JOIN GRUPOBEM GN ON GN.CDEMPRESA = I.CDEMPRESA AND GN.CDGRUPOBEM = I.CDGRUPOITCNOVO "
-            "LEFT JOIN GRUPOBEM GA ON GA.CDEMPRESA = I.CDEMPRESA AND GA.CDGRUPOBEM = I.CDGRUPOITCANTE "
-            "LEFT JOIN TIPODEPREC TN ON TN.CDEMPRESA = I.CDEMPRESA AND TN.CDTIPODEPREC = I.CDTIPDEPITCNOVO "
-            "LEFT JOIN TIPODEPREC TA ON TA.CDEMPRESA = I.CDEMPRESA AND TA.CDTIPODEPREC = I.CDTIPDEPITCANTE "
+            "LEFT JOIN GRUPOBEM GN ON GN.CDEMPRESA = I.CDEMPRESA AND GN.CDGRUPOBEM = "
+            "I.CDGRUPOITCNOVO "
+            "LEFT JOIN GRUPOBEM GA ON GA.CDEMPRESA = I.CDEMPRESA AND GA.CDGRUPOBEM = "
+            "I.CDGRUPOITCANTE "
+            "LEFT JOIN TIPODEPREC TN ON TN.CDEMPRESA = I.CDEMPRESA AND TN.CDTIPODEPREC = "
+            "I.CDTIPDEPITCNOVO "
+            "LEFT JOIN TIPODEPREC TA ON TA.CDEMPRESA = I.CDEMPRESA AND TA.CDTIPODEPREC = "
+            "I.CDTIPDEPITCANTE "
             "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = I.CDOPEINCITCAPA "
             "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = I.CDOPEATUITCAPA "
             "WHERE I.CDEMPRESA = ? AND I.NRSEQCAPAOPEBEM = ? ORDER BY I.NRSEQITCAPAOPE",
@@ -126,22 +131,25 @@ plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
 
 plat::TCallReply GetCdPatrBem(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 2);
-    return PacketReply(QueryPacket(
-        env.Db, {TFieldDef("CDPATRIBEMATIVO", S, 30)},
-        "SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
-        {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
+    return PacketReply(
+        QueryPacket(env.Db, {TFieldDef("CDPATRIBEMATIVO", S, 30)},
+                    "SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
+                    {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
 plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 3);
     const std::string mode = args.Text(0);
-    std::vector<TFieldDef> fields{TFieldDef("CDTIPOOPERBEM", S, 6), TFieldDef("NMTIPOOPERBEM", S, 50),
+    std::vector<TFieldDef> fields{TFieldDef("CDTIPOOPERBEM", S, 6),
+                                  TFieldDef("NMTIPOOPERBEM", S, 50),
                                   TFieldDef("IDTIPOOPERBEM", S, 2)};
-    const std::string select = "SELECT CDTIPOOPERBEM, NMTIPOOPERBEM, IDTIPOOPERBEM FROM TIPOOPERBEM "
-                               "WHERE CDEMPRESA = ?";
+    const std::string select =
+        "SELECT CDTIPOOPERBEM, NMTIPOOPERBEM, IDTIPOOPERBEM FROM TIPOOPERBEM "
+        "WHERE CDEMPRESA = ?";
     const TValue company(args.Code(1, kWidthEmpresa));
     if (mode == "1")
-        return PacketReply(QueryPacket(env.Db, fields, select + " ORDER BY CDTIPOOPERBEM", {company}));
+        return PacketReply(
+            QueryPacket(env.Db, fields, select + " ORDER BY CDTIPOOPERBEM", {company}));
     if (mode == "2") {
         const std::string code = args.Code(2, kWidthCodigo);
         if (code.empty())
@@ -154,16 +162,26 @@ plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
 
 plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 2);
-    const std::vector<TFieldDef> fields{
-        TFieldDef("CDPATRIBEMATIVO", S, 20, "Código"), TFieldDef("CDBEMATIVO", S, 10),
-        TFieldDef("NMBEMATIVO", S, 50, "Nome"), TFieldDef("VRAQUIBEMATIVO", F),
-        TFieldDef("VRINIDEPBEM", F), TFieldDef("VRJADEPBEMATIVO", F), TFieldDef("VRULTDEPBEM", F),
-        TFieldDef("VRFALTADEPBEM", F), TFieldDef("DTINIDEPRECBEM", D), TFieldDef("DTULTDEPBEM", D),
-        TFieldDef("DTFINDEPBEM", D), TFieldDef("CDGRUPOBEM", S, 6), TFieldDef("QTMESDEPBEM", F),
-        TFieldDef("VRTAXANODEPBEM", F), TFieldDef("QTATUABEMATIVO", F),
-        TFieldDef("NMGRUPOBEM", S, 50), TFieldDef("CDTIPODEPREC", S, 6),
-        TFieldDef("NMTIPODEPREC", S, 50), TFieldDef("NRCOETIPODEP", F),
-        TFieldDef("VRTXINCFISTPDEP", F)};
+    const std::vector<TFieldDef> fields{TFieldDef("CDPATRIBEMATIVO", S, 20, "Código"),
+                                        TFieldDef("CDBEMATIVO", S, 10),
+                                        TFieldDef("NMBEMATIVO", S, 50, "Nome"),
+                                        TFieldDef("VRAQUIBEMATIVO", F),
+                                        TFieldDef("VRINIDEPBEM", F),
+                                        TFieldDef("VRJADEPBEMATIVO", F),
+                                        TFieldDef("VRULTDEPBEM", F),
+                                        TFieldDef("VRFALTADEPBEM", F),
+                                        TFieldDef("DTINIDEPRECBEM", D),
+                                        TFieldDef("DTULTDEPBEM", D),
+                                        TFieldDef("DTFINDEPBEM", D),
+                                        TFieldDef("CDGRUPOBEM", S, 6),
+                                        TFieldDef("QTMESDEPBEM", F),
+                                        TFieldDef("VRTAXANODEPBEM", F),
+                                        TFieldDef("QTATUABEMATIVO", F),
+                                        TFieldDef("NMGRUPOBEM", S, 50),
+                                        TFieldDef("CDTIPODEPREC", S, 6),
+                                        TFieldDef("NMTIPODEPREC", S, 50),
+                                        TFieldDef("NRCOETIPODEP", F),
+                                        TFieldDef("VRTXINCFISTPDEP", F)};
     std::string sql =
         "SELECT B.CDPATRIBEMATIVO, B.CDBEMATIVO, B.NMBEMATIVO, B.VRAQUIBEMATIVO, B.VRINIDEPBEM, "
         "B.VRJADEPBEMATIVO, B.VRULTDEPBEM, B.VRFALTADEPBEM, B.DTINIDEPRECBEM, B.DTULTDEPBEM, "
@@ -200,10 +218,11 @@ plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r) {
 
 plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 2);
-    return PacketReply(QueryPacket(
-        env.Db, {TFieldDef("QTMESJADEPBEM", F), TFieldDef("QTMESFALTDBEMFIS", F)},
-        "SELECT QTMESJADEPBEM, QTMESFALTDBEMFIS FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
-        {TValue(args.Code(1, kWidthEmpresa)), TValue(args.Code(0, kWidthBem))}));
+    return PacketReply(
+        QueryPacket(env.Db, {TFieldDef("QTMESJADEPBEM", F), TFieldDef("QTMESFALTDBEMFIS", F)},
+                    "SELECT QTMESJADEPBEM, QTMESFALTDBEMFIS FROM BEMATIVO WHERE CDEMPRESA = ? AND "
+                    "CDBEMATIVO = ?",
+                    {TValue(args.Code(1, kWidthEmpresa)), TValue(args.Code(0, kWidthBem))}));
 }
 
 plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
@@ -223,7 +242,8 @@ plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) 
         "L.DTESPECITCAPAOP, L.VRESPECITCAPAOP, L.DTINCESPEOPERA, L.CDOPEINCESPOPER, "
         "L.DTATUOPEESPOPER, L.CDOPEATUESPOPER, OA.NMOPERADOR, OI.NMOPERADOR "
         "FROM ESPECITCAPAOPER L "
-        "LEFT JOIN ESPECIFICABEM E ON E.CDEMPRESA = L.CDEMPRESA AND E.CDESPECIFICABEM = L.CDESPECIFICABEM "
+        "LEFT JOIN ESPECIFICABEM E ON E.CDEMPRESA = L.CDEMPRESA AND E.CDESPECIFICABEM = "
+        "L.CDESPECIFICABEM "
         "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = L.CDOPEATUESPOPER "
         "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = L.CDOPEINCESPOPER "
         "WHERE L.CDEMPRESA = ? AND L.NRSEQCAPAOPEBEM = ? AND L.NRSEQITCAPAOPE = ? "
@@ -235,14 +255,15 @@ plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) 
 plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 3);
     const std::vector<TFieldDef> fields{
-        TFieldDef("CDEMPRESA", S, 2), TFieldDef("IDSIMULOPERABEM", S, 1),
+        TFieldDef("CDEMPRESA", S, 2),        TFieldDef("IDSIMULOPERABEM", S, 1),
         TFieldDef("NRSEQCAPAOPEBEM", S, 10), TFieldDef("NRSEQITCAPAOPE", S, 10),
-        TFieldDef("IDTIPOOPERCONT", S, 1), TFieldDef("NRSEQCTBLITCAPA", S, 3),
-        TFieldDef("VRCONTCTBLITC", F), TFieldDef("DTINCCTBLITC", D),
+        TFieldDef("IDTIPOOPERCONT", S, 1),   TFieldDef("NRSEQCTBLITCAPA", S, 3),
+        TFieldDef("VRCONTCTBLITC", F),       TFieldDef("DTINCCTBLITC", D),
         TFieldDef("CDOPEATUCTBLITC", S, 12), TFieldDef("CDOPEINCCTBLITC", S, 12),
-        TFieldDef("DTATUOPECTBLITC", D), TFieldDef("OPERINCL", S, 50), TFieldDef("OPERATU", S, 50),
-        TFieldDef("CDHISTPADR", S, 4), TFieldDef("DSHISTPADR", S, 60), TFieldDef("LOCATE", S, 24),
-        TFieldDef("CDCONTCTBL", S, 20), TFieldDef("NMCONTCTBL", S, 40)};
+        TFieldDef("DTATUOPECTBLITC", D),     TFieldDef("OPERINCL", S, 50),
+        TFieldDef("OPERATU", S, 50),         TFieldDef("CDHISTPADR", S, 4),
+        TFieldDef("DSHISTPADR", S, 60),      TFieldDef("LOCATE", S, 24),
+        TFieldDef("CDCONTCTBL", S, 20),      TFieldDef("NMCONTCTBL", S, 40)};
     const auto date = args.Date(1);
     const std::string asset = args.Code(2, kWidthBem);
     if (!date || asset.empty())
@@ -254,7 +275,8 @@ plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
         "E.CDOPEINCCTBLITC, E.DTATUOPECTBLITC, OI.NMOPERADOR, OA.NMOPERADOR, E.CDHISTPADR, "
         "H.DSHISTPADR, E.LOCATE, E.CDCONTCTBL, K.NMCONTCTBL "
         "FROM CAPAOPERABEM C "
-        "JOIN CTBLITCAPAOPER E ON E.CDEMPRESA = C.CDEMPRESA AND E.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM "
+        "JOIN CTBLITCAPAOPER E ON E.CDEMPRESA = C.CDEMPRESA AND E.NRSEQCAPAOPEBEM = "
+        "C.NRSEQCAPAOPEBEM "
         "LEFT JOIN HISTPADR H ON H.CDEMPRESA = E.CDEMPRESA AND H.CDHISTPADR = E.CDHISTPADR "
         "LEFT JOIN CONTACTBL K ON K.CDEMPRESA = E.CDEMPRESA AND K.CDCONTCTBL = E.CDCONTCTBL "
         "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = E.CDOPEINCCTBLITC "

@@ -52,8 +52,8 @@ TValue Normalize(const TColumn& c, const TValue& v, const std::string& record) {
         if (v.TextView().empty())
             return {};
         if (plat::Utf8Length(v.TextView()) > static_cast<std::size_t>(c.Size) && c.Size > 0)
-            Refuse(record, std::string("o campo ") + c.Name + " excede " +
-                               std::to_string(c.Size) + " caracteres");
+            Refuse(record, std::string("o campo ") + c.Name + " excede " + std::to_string(c.Size) +
+                               " caracteres");
         return v;
     }
     case TFieldType::DateTime: {
@@ -137,7 +137,9 @@ std::vector<int> StoredColumns(const std::vector<TColumn>& cols, bool header) {
     return out;
 }
 
-std::string Text(const TValue& v) { return v.IsText() ? v.Text() : std::string(); }
+std::string Text(const TValue& v) {
+    return v.IsText() ? v.Text() : std::string();
+}
 
 /// Codes of a key brought to their width, so "1" and "01" name one company.
 void AdjustCode(TRecord& r, int column, int width) {
@@ -167,11 +169,17 @@ std::string ItemName(const TRecord& r) {
            " da empresa " + Text(r.Values[iEmpresa]);
 }
 using TKey = std::pair<std::string, std::string>;
-TKey HeaderKey(const TRecord& r) { return {Text(r.Values[hEmpresa]), Text(r.Values[hNumero])}; }
-TKey ItemHeaderKey(const TRecord& r) { return {Text(r.Values[iEmpresa]), Text(r.Values[iNumero])}; }
+TKey HeaderKey(const TRecord& r) {
+    return {Text(r.Values[hEmpresa]), Text(r.Values[hNumero])};
+}
+TKey ItemHeaderKey(const TRecord& r) {
+    return {Text(r.Values[iEmpresa]), Text(r.Values[iNumero])};
+}
 
 /// Values compare by type; NULL equals an empty text or date (both are NULL once normalized).
-bool SameValue(const TValue& a, const TValue& b) { return a == b; }
+bool SameValue(const TValue& a, const TValue& b) {
+    return a == b;
+}
 
 /// A packet argument decoded into entries of one table.
 std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TColumn>& cols,
@@ -284,7 +292,8 @@ private:
     }
 
     void CheckItemFigures(const TRecord& i) {
-        for (const char* c : {"QTMESDEPITCNOVO", "QTMESDEPITCANTE", "VRTAXDEPITCNOVO", "VRTAXDEPITCANTE"}) {
+        for (const char* c :
+             {"QTMESDEPITCNOVO", "QTMESDEPITCANTE", "VRTAXDEPITCNOVO", "VRTAXDEPITCANTE"}) {
             const TValue& v = i.Values[static_cast<std::size_t>(Col(I, c))];
             if (v.IsFloat() && v.Float() < 0)
                 Refuse(ItemName(i), std::string("o campo ") + c + " não pode ser negativo");
@@ -309,7 +318,8 @@ private:
         const std::string ident = typeClass == "09" ? "09" : "06";
         const std::string sent = Text(h.Values[hIdent]);
         if (!sent.empty() && sent != ident)
-            Refuse(name, "a identificação " + sent + " não corresponde ao tipo de operação " + type);
+            Refuse(name,
+                   "a identificação " + sent + " não corresponde ao tipo de operação " + type);
         h.Values[hIdent] = TValue(ident);
         const std::string closing = Text(h.Values[hFecha]);
         if (ident == "09") {
@@ -344,7 +354,8 @@ private:
         auto it = lookups_.find(cacheKey);
         if (it == lookups_.end()) {
             const auto row = db_.QueryOne(sql, params);
-            it = lookups_.emplace(cacheKey, row ? std::optional(Text((*row)[0])) : std::nullopt).first;
+            it = lookups_.emplace(cacheKey, row ? std::optional(Text((*row)[0])) : std::nullopt)
+                     .first;
         }
         if (!it->second)
             Refuse(record, missing);
@@ -354,8 +365,9 @@ private:
     // ---- locks and set-based checks
 
     std::string InList() const {
-        return db_.Product() == TProduct::SQLite ? "IN (SELECT value FROM json_each(?))"
-                                                 : "IN (SELECT jsonb_array_elements_text(CAST(? AS JSONB)))";
+        return db_.Product() == TProduct::SQLite
+                   ? "IN (SELECT value FROM json_each(?))"
+                   : "IN (SELECT jsonb_array_elements_text(CAST(? AS JSONB)))";
     }
     static TValue JsonArray(const std::set<std::string>& codes) {
         std::string json = "[";
@@ -414,7 +426,8 @@ private:
 
     // ---- stored rows
 
-    std::optional<TRecord> Stored(const std::vector<TColumn>& cols, bool header, const TRecord& key) {
+    std::optional<TRecord> Stored(const std::vector<TColumn>& cols, bool header,
+                                  const TRecord& key) {
         const std::vector<int> stored = StoredColumns(cols, header);
         std::string sql = "SELECT ";
         for (std::size_t k = 0; k < stored.size(); ++k)
@@ -436,7 +449,8 @@ private:
         TRecord r{std::vector<TValue>(cols.size()), std::vector<bool>(cols.size(), false)};
         for (std::size_t k = 0; k < stored.size(); ++k) {
             const auto c = static_cast<std::size_t>(stored[k]);
-            r.Values[c] = Normalize(cols[c], AsFieldType((*row)[k], cols[c].Type), "registro gravado");
+            r.Values[c] =
+                Normalize(cols[c], AsFieldType((*row)[k], cols[c].Type), "registro gravado");
             r.Present[c] = true;
         }
         return r;
@@ -478,8 +492,9 @@ private:
             return; // already gone: a repeat after a lost reply
         RequirePending(Situation(ItemHeaderKey(original)), name);
         RequireUnchanged(I, original, *stored, name);
-        Write(name, "DELETE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND "
-                    "NRSEQITCAPAOPE = ?",
+        Write(name,
+              "DELETE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND "
+              "NRSEQITCAPAOPE = ?",
               {original.Values[iEmpresa], original.Values[iNumero], original.Values[iItem]});
         deletedHeaders_.insert(ItemHeaderKey(original));
     }
@@ -547,7 +562,9 @@ private:
                                  "AND NRSEQCAPAOPEBEM = ?",
                                  {TValue(key.first), TValue(key.second)}))
                     Refuse(name, "a operação já tem um item");
-                Write(name, "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+                Write(name,
+                      "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND "
+                      "NRSEQCAPAOPEBEM = ?",
                       {i.Values[iBem], TValue(key.first), TValue(key.second)});
             }
             i.Values[iSimul] = TValue("R");
@@ -559,7 +576,8 @@ private:
                 Refuse(name, "a operação já tem um item neste pacote");
             rows.push_back(RowOf(I, false, i));
         }
-        RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item", "número de item já utilizado");
+        RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item",
+                       "número de item já utilizado");
         InsertAll("ITCAPAOPERABEM", I, false, rows, "Itens");
     }
 
@@ -595,7 +613,8 @@ private:
         try {
             db_.InsertRows(table, names, rows);
         } catch (const EDbError& e) {
-            Translate(e, rows.size() == 1 ? std::string(what) + " enviados" : std::string(what) + " do lote");
+            Translate(e, rows.size() == 1 ? std::string(what) + " enviados"
+                                          : std::string(what) + " do lote");
         }
     }
 
@@ -638,7 +657,8 @@ private:
         UpdateRow("ITCAPAOPERABEM", I, false, merged, name,
                   " WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND NRSEQITCAPAOPE = ?",
                   {merged.Values[iEmpresa], merged.Values[iNumero], merged.Values[iItem]});
-        Write(name, "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+        Write(name,
+              "UPDATE CAPAOPERABEM SET CDBEMATIVO = ? WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
               {merged.Values[iBem], merged.Values[iEmpresa], merged.Values[iNumero]});
     }
 
@@ -677,7 +697,8 @@ private:
 
     // ---- statements
 
-    void Write(const std::string& record, const std::string& sql, const std::vector<TValue>& params) {
+    void Write(const std::string& record, const std::string& sql,
+               const std::vector<TValue>& params) {
         try {
             db_.Exec(sql, params);
         } catch (const EDbError& e) {
@@ -692,8 +713,9 @@ private:
         case EDbError::TKind::Unique:
             Refuse(record, "registro já cadastrado (" + e.Column() + e.Constraint() + ")");
         case EDbError::TKind::ForeignKey:
-            Refuse(record, "referência a um cadastro inexistente" +
-                               (e.Constraint().empty() ? std::string() : " (" + e.Constraint() + ")"));
+            Refuse(record,
+                   "referência a um cadastro inexistente" +
+                       (e.Constraint().empty() ? std::string() : " (" + e.Constraint() + ")"));
         case EDbError::TKind::Check:
             Refuse(record, "valor fora do domínio permitido (" + e.Constraint() + ")");
         case EDbError::TKind::NotNull:

@@ -37,7 +37,9 @@ private:
     sigset_t set_;
 };
 
-std::unique_ptr<TDatabase> Connect(const std::string& url) { return TDatabase::Open(ParseDatabase(url)); }
+std::unique_ptr<TDatabase> Connect(const std::string& url) {
+    return TDatabase::Open(ParseDatabase(url));
+}
 
 void PrintPasswords(const TSeedReport& report) {
     for (const auto& [op, password] : report.Passwords)
@@ -92,11 +94,14 @@ int main(int argc, char** argv) {
     auto* setPassword = app.add_subcommand("set-password", "Define a senha de um operador");
     std::string op, password;
     setPassword->add_option("--operator", op, "Código do operador")->required();
-    setPassword->add_option("--password", password, "Senha (senão ZEP_PASSWORD ou a entrada padrão)")
+    setPassword
+        ->add_option("--password", password, "Senha (senão ZEP_PASSWORD ou a entrada padrão)")
         ->envname("ZEP_PASSWORD");
     auto* lot = app.add_subcommand("lot", "Libera ou reabre o lote contábil de um mês");
     std::string action, month;
-    lot->add_option("action", action, "release ou reopen")->required()->check(CLI::IsMember({"release", "reopen"}));
+    lot->add_option("action", action, "release ou reopen")
+        ->required()
+        ->check(CLI::IsMember({"release", "reopen"}));
     lot->add_option("--company", company, "Empresa")->required();
     lot->add_option("--month", month, "Mês (aaaa-mm)")->required();
     lot->add_option("--operator", op, "Operador responsável");

@@ -14,8 +14,8 @@ std::atomic<bool> enabled{true};
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = std::make_shared<spdlog::logger>("zep-server",
-                                                  std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        auto l = std::make_shared<spdlog::logger>(
+            "zep-server", std::make_shared<spdlog::sinks::stderr_sink_mt>());
         l->set_pattern("%v");
         return l;
     }();
@@ -43,6 +43,8 @@ void LogEvent(const std::string& event, const TLogFields& fields) {
     Logger().info(line);
 }
 
-void SetLogEnabled(bool e) { enabled = e; }
+void SetLogEnabled(bool e) {
+    enabled = e;
+}
 
 } // namespace zep::server::detail

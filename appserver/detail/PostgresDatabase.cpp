@@ -16,8 +16,8 @@ using plat::TValue;
 using TKind = EDbError::TKind;
 
 // Type oids of the built-in types we read (pg_type.h).
-constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
-              kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
 
 std::string Upper(const char* s) {
     std::string out = s ? s : "";
@@ -64,7 +64,8 @@ public:
             conn_ = nullptr;
             throw EDbError(TKind::Connection, "cannot connect to PostgreSQL: " + msg);
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         // The deadline of a call is checked before each statement; the statement timeout bounds
         // the one statement running when it passes.
         ExecScript("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
@@ -92,7 +93,8 @@ public:
         const int rows = PQntuples(res.r);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c)
-                row[static_cast<std::size_t>(c)] = Cell(res.r, r, c, types[static_cast<std::size_t>(c)]);
+                row[static_cast<std::size_t>(c)] =
+                    Cell(res.r, r, c, types[static_cast<std::size_t>(c)]);
             fn(row);
         }
     }
@@ -108,7 +110,8 @@ public:
         // PostgreSQL allows 65535 parameters per statement; one statement per few hundred rows
         // costs one round trip where a statement per row costs hundreds.
         const std::size_t width = columns.empty() ? 1 : columns.size();
-        const std::size_t perStatement = std::max<std::size_t>(1, std::min<std::size_t>(500, 60000 / width));
+        const std::size_t perStatement =
+            std::max<std::size_t>(1, std::min<std::size_t>(500, 60000 / width));
         std::vector<TValue> params;
         for (std::size_t start = 0; start < rows.size(); start += perStatement) {
             const std::size_t count = std::min(perStatement, rows.size() - start);
@@ -217,14 +220,16 @@ private:
         const auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
             return;
-        const std::string msg = context + ": " + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+        const std::string msg =
+            context + ": " + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
         if (PQstatus(conn_) != CONNECTION_OK) {
             PQreset(conn_);
             prepared_.clear();
             throw EDbError(TKind::Connection, msg);
         }
         const std::string state = r ? Upper(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : "";
-        const std::string constraint = r ? Upper(PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME)) : "";
+        const std::string constraint =
+            r ? Upper(PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME)) : "";
         const std::string column = r ? Upper(PQresultErrorField(r, PG_DIAG_COLUMN_NAME)) : "";
         if (state == "23505")
             throw EDbError(TKind::Unique, msg, constraint);

@@ -41,7 +41,8 @@ EDbError MakeError(sqlite3* db, int rc, const std::string& context) {
     case SQLITE_CONSTRAINT_NOTNULL: {
         std::string col = after("failed: ");
         const auto dot = col.rfind('.');
-        return EDbError(TKind::NotNull, full, {}, dot == std::string::npos ? col : col.substr(dot + 1));
+        return EDbError(TKind::NotNull, full, {},
+                        dot == std::string::npos ? col : col.substr(dot + 1));
     }
     default:
         break;
@@ -58,10 +59,9 @@ EDbError MakeError(sqlite3* db, int rc, const std::string& context) {
 class TSqliteDatabase final : public TDatabase {
 public:
     explicit TSqliteDatabase(const TDbSettings& s) {
-        const int rc = sqlite3_open_v2(s.Path.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            s.Path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -166,6 +166,9 @@ private:
     }
 
     sqlite3_stmt* Prepare(std::string_view sql) {
+        // The progress handler stops long statements; short ones are stopped here.
+        if (deadline_ && std::chrono::steady_clock::now() > *deadline_)
+            throw EDbError(TKind::Timeout, "deadline passed before the statement");
         std::string key(sql);
         if (auto it = cache_.find(key); it != cache_.end())
             return it->second;
@@ -181,8 +184,8 @@ private:
     void Bind(sqlite3_stmt* st, const std::vector<TValue>& params, int) {
         const int n = sqlite3_bind_parameter_count(st);
         if (n != static_cast<int>(params.size()))
-            throw EDbError(TKind::Other, "parameter count mismatch: " +
-                                             std::string(sqlite3_sql(st)));
+            throw EDbError(TKind::Other,
+                           "parameter count mismatch: " + std::string(sqlite3_sql(st)));
         for (int i = 0; i < n; ++i) {
             const TValue& v = params[static_cast<std::size_t>(i)];
             int rc = SQLITE_OK;
@@ -221,7 +224,8 @@ private:
             return TValue();
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            return TValue(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+            return TValue(
+                std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
         }
         }
     }

@@ -7,11 +7,11 @@
 //  - small reads with 1, 2 and 8 concurrent clients.
 // SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
 
+#include "appserver/Codes.h"
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
 #include "appserver/detail/Log.h"
 #include "appserver/detail/Records.h"
-#include "appserver/Codes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
@@ -52,7 +52,9 @@ double PeakMiB(pid_t pid) {
     return 0;
 }
 /// Resets this process's peak to its current size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // ---- the echo floor: the same number of round trips of a request-sized message, raw TCP
 
@@ -104,7 +106,8 @@ double EchoFloor(int roundTrips, std::size_t size) {
     std::vector<char> buf(size, 'x');
     const auto t0 = Clock::now();
     for (int i = 0; i < roundTrips; ++i) {
-        if (write(s, buf.data(), size) != static_cast<ssize_t>(size) || !ReadAll(s, buf.data(), size))
+        if (write(s, buf.data(), size) != static_cast<ssize_t>(size) ||
+            !ReadAll(s, buf.data(), size))
             break;
     }
     const auto t1 = Clock::now();
@@ -140,8 +143,10 @@ void AddOperation(TBatch& b, const std::string& number, const std::string& item,
     const auto& hc = detail::HeaderColumns();
     const auto& ic = detail::ItemColumns();
     std::vector<TValue> h(hc.size()), i(ic.size());
-    auto set = [](const std::vector<detail::TColumn>& cols, std::vector<TValue>& row, const char* name,
-                  TValue v) { row[static_cast<std::size_t>(detail::ColumnIndex(cols, name))] = std::move(v); };
+    auto set = [](const std::vector<detail::TColumn>& cols, std::vector<TValue>& row,
+                  const char* name, TValue v) {
+        row[static_cast<std::size_t>(detail::ColumnIndex(cols, name))] = std::move(v);
+    };
     set(hc, h, "CDEMPRESA", TValue("01"));
     set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));
     set(hc, h, "DTCAPAOPEBEM", TValue(plat::TClock::Today()));
@@ -194,7 +199,8 @@ std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<detai
         TRow row;
         for (std::size_t c : keep) {
             TValue v = r[c];
-            if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() && cols[c].Role == detail::TRole::Stamp)
+            if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() &&
+                cols[c].Role == detail::TRole::Stamp)
                 v = TValue(plat::TClock::Now());
             row.push_back(v);
         }
@@ -221,12 +227,29 @@ void BatchBench(TProduct product, const char* name, int assets) {
     batch.Items.Fields = detail::FieldDefs(detail::ItemColumns());
     const auto t0 = Clock::now();
     for (const std::string& asset : codes) {
-        const std::string number = t->Call(token, {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}}).Value.Text();
-        const std::string item = t->Call(token, {"PrxItCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R"), TRemoteValue::FromText(number)}, {}}).Value.Text();
+        const std::string number =
+            t->Call(token, {"PrxCapaOperaBem",
+                            {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")},
+                            {}})
+                .Value.Text();
+        const std::string item =
+            t->Call(token, {"PrxItCapaOperaBem",
+                            {TRemoteValue::FromText("01"), TRemoteValue::FromText("R"),
+                             TRemoteValue::FromText(number)},
+                            {}})
+                .Value.Text();
         const auto calc = plat::DecodeDataPacket(
-            t->Call(token, {"Calculo_ZEP", {TRemoteValue::FromText("01"), TRemoteValue::FromText(asset), TRemoteValue::FromText("000005"), TRemoteValue::FromText("000001")}, {}})
+            t->Call(token, {"Calculo_ZEP",
+                            {TRemoteValue::FromText("01"), TRemoteValue::FromText(asset),
+                             TRemoteValue::FromText("000005"), TRemoteValue::FromText("000001")},
+                            {}})
                 .Value.Packet());
-        const double exists = t->Call(token, {"GetIxisteItem", {TRemoteValue::FromText("000005"), TRemoteValue::FromText(asset), TRemoteValue::FromText("01")}, {}}).Value.Number();
+        const double exists =
+            t->Call(token, {"GetIxisteItem",
+                            {TRemoteValue::FromText("000005"), TRemoteValue::FromText(asset),
+                             TRemoteValue::FromText("01")},
+                            {}})
+                .Value.Number();
         if (exists > 0)
             throw std::runtime_error("unexpected existing transfer");
         AddOperation(batch, number, item, asset, calc.Rows[0][2].Float(), calc.Rows[0][4].Float());
@@ -236,7 +259,10 @@ void BatchBench(TProduct product, const char* name, int assets) {
     const std::string headers = plat::EncodeDataPacket(batch.Headers);
     const std::string items = plat::EncodeDataPacket(batch.Items);
     const auto t2 = Clock::now();
-    t->Call(token, {"SetTransContabil", {TRemoteValue::FromPacket(headers), TRemoteValue::FromPacket(items), TRemoteValue::FromText("TC")}, {2}});
+    t->Call(token, {"SetTransContabil",
+                    {TRemoteValue::FromPacket(headers), TRemoteValue::FromPacket(items),
+                     TRemoteValue::FromText("TC")},
+                    {2}});
     const auto t3 = Clock::now();
     const double write = Seconds(t2, t3);
 
@@ -245,7 +271,9 @@ void BatchBench(TProduct product, const char* name, int assets) {
     // check only.
     const auto d0 = Clock::now();
     for (std::size_t k = 0; k < codes.size(); ++k)
-        t->Call(token, {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}});
+        t->Call(
+            token,
+            {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}});
     const double perDraw = Seconds(d0, Clock::now()) / static_cast<double>(codes.size()) * 1e6;
     auto floorDb = Prepare(product, assets + assets / 4 + 10);
     auto conn = floorDb->Connect();
@@ -263,16 +291,21 @@ void BatchBench(TProduct product, const char* name, int assets) {
         tx.Commit();
     }
     const double insert = Seconds(t4, Clock::now());
-    std::printf("%-10s batch of %zu assets: %zu calls %.3f s, echo floor %.3f s, ratio %.2f (target <= 2.5)\n",
+    std::printf("%-10s batch of %zu assets: %zu calls %.3f s, echo floor %.3f s, ratio %.2f "
+                "(target <= 2.5)\n",
                 name, codes.size(), 4 * codes.size(), calls, echo, calls / echo);
-    std::printf("%-10s   per call: %.1f us on average, %.1f us for a draw from memory, %.1f us per echo\n",
-                name, calls / (4.0 * codes.size()) * 1e6, perDraw, echo / (4.0 * codes.size()) * 1e6);
-    std::printf("%-10s batch write (%zu + %zu rows, %.1f MB): %.3f s, insert floor %.3f s, ratio %.2f (target <= 3)\n",
-                name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write, insert,
-                write / insert);
+    std::printf(
+        "%-10s   per call: %.1f us on average, %.1f us for a draw from memory, %.1f us per echo\n",
+        name, calls / (4.0 * codes.size()) * 1e6, perDraw, echo / (4.0 * codes.size()) * 1e6);
+    std::printf("%-10s batch write (%zu + %zu rows, %.1f MB): %.3f s, insert floor %.3f s, ratio "
+                "%.2f (target <= 3)\n",
+                name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write,
+                insert, write / insert);
 }
 
-std::string ZeroPadded(int n) { return ZeroPad(n, kWidthNumero); }
+std::string ZeroPadded(int n) {
+    return ZeroPad(n, kWidthNumero);
+}
 
 void ListBench(TProduct product, const char* name, int operations) {
     auto db = Prepare(product, 1000);
@@ -300,7 +333,10 @@ void ListBench(TProduct product, const char* name, int operations) {
     ResetPeak();
     const double clientBefore = PeakMiB(0);
     const auto t0 = Clock::now();
-    const auto reply = t->Call(token, {"GetTransContabil", {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")}, {3}});
+    const auto reply =
+        t->Call(token, {"GetTransContabil",
+                        {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")},
+                        {3}});
     plat::TClientDataSet ds;
     ds.SetData(reply.Value.Packet());
     const double seconds = Seconds(t0, Clock::now());
@@ -322,14 +358,19 @@ void ReadsBench(TProduct product, const char* name, double seconds) {
             threads.emplace_back([&] {
                 auto [t, token] = server.Client();
                 while (!stop)
-                    if (t->Call(token, {"GetCdPatrBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("0000000002")}, {}}).Value.IsPacket())
+                    if (t->Call(token, {"GetCdPatrBem",
+                                        {TRemoteValue::FromText("01"),
+                                         TRemoteValue::FromText("0000000002")},
+                                        {}})
+                            .Value.IsPacket())
                         ++calls;
             });
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         stop = true;
         for (auto& th : threads)
             th.join();
-        std::printf("%-10s small reads, %d client(s): %.0f calls/s\n", name, clients, calls / seconds);
+        std::printf("%-10s small reads, %d client(s): %.0f calls/s\n", name, clients,
+                    calls / seconds);
     }
 }
 

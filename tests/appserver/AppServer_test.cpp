@@ -36,7 +36,8 @@ protected:
 TEST_P(Sessions, AWrongPasswordOrOperatorIsRefusedAlike) {
     auto& t = client_->Transport();
     EXPECT_EQ(ErrorOf([&] { t.Login("000000000001", "errada"); }), "Operador ou senha inválidos.");
-    EXPECT_EQ(ErrorOf([&] { t.Login("999999999999", kTestPassword); }), "Operador ou senha inválidos.");
+    EXPECT_EQ(ErrorOf([&] { t.Login("999999999999", kTestPassword); }),
+              "Operador ou senha inválidos.");
     EXPECT_EQ(CodeOf([&] { t.Login("000000000001", ""); }), plat::rpc::kErrServer);
     // The operator code is brought to its width, as the shell may give it shorter.
     EXPECT_EQ(t.Login("1", kTestPassword).Name, "Administrador do sistema");
@@ -52,7 +53,9 @@ TEST_P(Sessions, TheTokenIsStoredOnlyAsAHash) {
 TEST_P(Sessions, AnIdleSessionExpiresAndACallSlidesIt) {
     auto& t = client_->Transport();
     const auto start = plat::TClock::Now();
-    auto at = [&](double minutes) { plat::TClock::Set(plat::TDateTime(start.Days() + minutes / 1440)); };
+    auto at = [&](double minutes) {
+        plat::TClock::Set(plat::TDateTime(start.Days() + minutes / 1440));
+    };
     at(25); // the default lifetime is 30 minutes: still alive, and slid forward
     EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), 0);
     at(50);

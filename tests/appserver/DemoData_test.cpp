@@ -38,11 +38,12 @@ TEST_P(DemoData, SeededFiguresObeyTheInvariants) {
     EXPECT_EQ(zep::server::CheckInvariants(*db_), std::vector<std::string>{});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM BEMATIVO"), 300);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM BEMATIVO WHERE DTBAIXATOTABEMA IS NOT NULL"), 2);
-    EXPECT_GT(Count("SELECT COUNT(*) FROM BEMATIVO WHERE VRFALTADEPBEM = 0 AND QTMESDEPBEM > 0"), 0);
+    EXPECT_GT(Count("SELECT COUNT(*) FROM BEMATIVO WHERE VRFALTADEPBEM = 0 AND QTMESDEPBEM > 0"),
+              0);
     for (const char* situation : {"1", "2", "4"})
-        EXPECT_GT(Count("SELECT COUNT(*) FROM CAPAOPERABEM WHERE IDSITCAPAOPER = ?",
-                        {TValue(situation)}),
-                  0)
+        EXPECT_GT(
+            Count("SELECT COUNT(*) FROM CAPAOPERABEM WHERE IDSITCAPAOPER = ?", {TValue(situation)}),
+            0)
             << situation;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM LOTECTBL WHERE IDLIBLOTECTBL = 'S'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GRUPOBEM WHERE IDDEPRECIAGRBEM = 'S' AND "
@@ -75,7 +76,8 @@ TEST_P(DemoData, TheBatchQueriesMatchCodesBySubstringOnBothProducts) {
         "VRFALTADEPBEM,CDTIPODEPREC FROM BEMATIVO WHERE CDEMPRESA = ? AND "
         "((INSTR(?, CDGRUPOBEM) <> 0) OR (? = 'T')) AND ((INSTR(?, CDBEMATIVO) <> 0) OR (? = 'T')) "
         "AND ((INSTR(?, CDFILIAL) <> 0) OR (? = 'T')) ORDER BY CDPATRIBEMATIVO";
-    auto run = [&](const std::string& groups, const std::string& assets, const std::string& branches) {
+    auto run = [&](const std::string& groups, const std::string& assets,
+                   const std::string& branches) {
         return db_->Query(sql, {TValue("01"), TValue(groups), TValue(groups), TValue(assets),
                                 TValue(assets), TValue(branches), TValue(branches)});
     };
@@ -117,18 +119,15 @@ const ConstraintCase kConstraintCases[] = {
     {"DuplicateCompany", "INSERT INTO EMPRESA VALUES ('01', 'X')", EDbError::TKind::Unique},
     {"MotiveOfUnknownType", "INSERT INTO MOTIVOOPER VALUES ('01', '000006', '000001', 'M')",
      EDbError::TKind::ForeignKey},
-    {"GroupFlagOutsideDomain", "INSERT INTO GRUPOBEM VALUES ('01', '000001', 'G', 60, 'X', 'S', 60)",
-     EDbError::TKind::Check},
+    {"GroupFlagOutsideDomain",
+     "INSERT INTO GRUPOBEM VALUES ('01', '000001', 'G', 60, 'X', 'S', 60)", EDbError::TKind::Check},
     {"MissingName", "INSERT INTO EMPRESA (CDEMPRESA) VALUES ('02')", EDbError::TKind::NotNull},
 };
 
-INSTANTIATE_TEST_SUITE_P(Products, DemoData,
-                         zeptest::BothProducts(),
-                         zeptest::ProductName);
-INSTANTIATE_TEST_SUITE_P(
-    Products, SchemaConstraints,
-    testing::Combine(zeptest::BothProducts(),
-                     testing::ValuesIn(kConstraintCases)),
-    zeptest::ProductCaseName());
+INSTANTIATE_TEST_SUITE_P(Products, DemoData, zeptest::BothProducts(), zeptest::ProductName);
+INSTANTIATE_TEST_SUITE_P(Products, SchemaConstraints,
+                         testing::Combine(zeptest::BothProducts(),
+                                          testing::ValuesIn(kConstraintCases)),
+                         zeptest::ProductCaseName());
 
 } // namespace

@@ -42,14 +42,17 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
     auto draw = [](const TServerProcess& server, int count, std::vector<std::string>& out) {
         auto [t, token] = server.Client();
         for (int i = 0; i < count; ++i)
-            out.push_back(t->Call(token, {"PrxCapaOperaBem", {Txt("01"), Txt("R")}, {}}).Value.Text());
+            out.push_back(
+                t->Call(token, {"PrxCapaOperaBem", {Txt("01"), Txt("R")}, {}}).Value.Text());
     };
     {
-        TServerProcess a(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"}), b(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"});
+        TServerProcess a(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"}),
+            b(ZEP_SERVER_BINARY, *db_, {"--number-block", "50"});
         std::vector<std::vector<std::string>> results(4);
         std::vector<std::thread> threads;
         for (int i = 0; i < 4; ++i)
-            threads.emplace_back(draw, std::cref(i % 2 ? a : b), 2500, std::ref(results[static_cast<std::size_t>(i)]));
+            threads.emplace_back(draw, std::cref(i % 2 ? a : b), 2500,
+                                 std::ref(results[static_cast<std::size_t>(i)]));
         for (auto& t : threads)
             t.join();
         for (const auto& r : results) {
@@ -69,7 +72,8 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
 }
 
 TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
-    TServerProcess server(ZEP_SERVER_BINARY, *db_, {"--session-idle-seconds", "1", "--max-message-bytes", "100000"});
+    TServerProcess server(ZEP_SERVER_BINARY, *db_,
+                          {"--session-idle-seconds", "1", "--max-message-bytes", "100000"});
     plat::TTransportSettings s;
     s.Port = server.Port();
     plat::TTcpTransport t(s);
@@ -78,7 +82,8 @@ TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
     auto [other, otherToken] = server.Client();
     const plat::TCallRequest types{"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}};
     // A message above the limit is refused in Portuguese; the other clients go on.
-    plat::TCallRequest huge{"SetTransContabil", {Txt(std::string(200000, 'x')), Empty(), Txt("TC")}, {2}};
+    plat::TCallRequest huge{
+        "SetTransContabil", {Txt(std::string(200000, 'x')), Empty(), Txt("TC")}, {2}};
     const std::string tooLarge = ErrorOf([&] { other->Call(otherToken, huge); });
     EXPECT_NE(tooLarge.find("excede o tamanho máximo"), std::string::npos) << tooLarge;
     auto [third, thirdToken] = server.Client();

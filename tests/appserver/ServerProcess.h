@@ -49,7 +49,8 @@ public:
         char line[512];
         while (fgets(line, sizeof line, f)) {
             const std::string s(line);
-            if (const auto p = s.rfind(':'); s.find("escutando em") != std::string::npos && p != std::string::npos) {
+            if (const auto p = s.rfind(':');
+                s.find("escutando em") != std::string::npos && p != std::string::npos) {
                 port_ = std::stoi(s.substr(p + 1));
                 break;
             }

@@ -1,6 +1,5 @@
 #include "tests/appserver/TestDatabase.h"
 
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>

@@ -18,10 +18,11 @@ std::string ProductName(const testing::TestParamInfo<zep::server::TProduct>& inf
 /// Names a case of a (product, case) table: the product, "_", the case's Name.
 struct ProductCaseName {
     template <class Case>
-    std::string operator()(
-        const testing::TestParamInfo<std::tuple<zep::server::TProduct, Case>>& info) const {
-        return std::string(std::get<0>(info.param) == zep::server::TProduct::SQLite ? "SQLite_"
-                                                                                    : "PostgreSQL_") +
+    std::string
+    operator()(const testing::TestParamInfo<std::tuple<zep::server::TProduct, Case>>& info) const {
+        return std::string(std::get<0>(info.param) == zep::server::TProduct::SQLite
+                               ? "SQLite_"
+                               : "PostgreSQL_") +
                std::get<1>(info.param).Name;
     }
 };
@@ -34,8 +35,8 @@ inline auto BothProducts() {
 } // namespace zeptest
 
 /// Skips a PostgreSQL case when no server was given.
-#define ZEP_SKIP_UNLESS_PRODUCT(product)                                                        \
-    do {                                                                                        \
-        if ((product) == ::zep::server::TProduct::PostgreSQL)                                   \
-            ZEP_REQUIRE_PG();                                                                   \
+#define ZEP_SKIP_UNLESS_PRODUCT(product)                                                           \
+    do {                                                                                           \
+        if ((product) == ::zep::server::TProduct::PostgreSQL)                                      \
+            ZEP_REQUIRE_PG();                                                                      \
     } while (0)

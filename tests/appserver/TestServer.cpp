@@ -28,7 +28,9 @@ TModuleClient::TModuleClient(TProduct product, int assets)
 TModuleClient::TModuleClient(const TModuleClient& other, TServerSettings settings)
     : database_(other.database_) {
     db_ = database_->Connect();
+    const int statementTimeout = settings.Database.StatementTimeoutMs;
     settings.Database = database_->Settings();
+    settings.Database.StatementTimeoutMs = statementTimeout;
     server_ = std::make_unique<TAppServer>(settings);
     Connect();
 }
@@ -40,7 +42,8 @@ void TModuleClient::Connect() {
     transport_->OpenModule(token_, kTransferModuleName);
 }
 
-plat::TCallReply TModuleClient::Call(const std::string& method, std::vector<plat::TRemoteValue> args,
+plat::TCallReply TModuleClient::Call(const std::string& method,
+                                     std::vector<plat::TRemoteValue> args,
                                      std::vector<std::size_t> byRef) {
     return transport_->Call(token_, plat::TCallRequest{method, std::move(args), std::move(byRef)});
 }

@@ -48,9 +48,15 @@ private:
 };
 
 /// Shorthands for call arguments.
-inline plat::TRemoteValue Txt(std::string s) { return plat::TRemoteValue::FromText(std::move(s)); }
-inline plat::TRemoteValue Empty() { return {}; }
-inline plat::TRemoteValue Pkt(std::string json) { return plat::TRemoteValue::FromPacket(std::move(json)); }
+inline plat::TRemoteValue Txt(std::string s) {
+    return plat::TRemoteValue::FromText(std::move(s));
+}
+inline plat::TRemoteValue Empty() {
+    return {};
+}
+inline plat::TRemoteValue Pkt(std::string json) {
+    return plat::TRemoteValue::FromPacket(std::move(json));
+}
 
 /// The message of the error a call raises, or "" when it succeeds.
 std::string ErrorOf(const std::function<void()>& call);

@@ -64,12 +64,14 @@ TEST_P(Module, RateCalculationRefusesGroupsAndTypesItCannotUse) {
         const char* Type;
         const char* Message;
     };
-    for (const Case& c : {Case{"000006", "000001", "Grupo de bem 000006 não realiza depreciação."},
-                          Case{"000099", "000001", "Grupo de bem 000099 não cadastrado na empresa 01."},
-                          Case{"000003", "000099", "Tipo de depreciação 000099 não cadastrado na empresa 01."},
-                          Case{"", "000001", "Grupo de bem deve ser informado."}})
+    for (const Case& c :
+         {Case{"000006", "000001", "Grupo de bem 000006 não realiza depreciação."},
+          Case{"000099", "000001", "Grupo de bem 000099 não cadastrado na empresa 01."},
+          Case{"000003", "000099", "Tipo de depreciação 000099 não cadastrado na empresa 01."},
+          Case{"", "000001", "Grupo de bem deve ser informado."}})
         EXPECT_EQ(ErrorOf([&] {
-                      client_->Call("Calculo_ZEP", {Txt("01"), Txt("0000000002"), Txt(c.Group), Txt(c.Type)});
+                      client_->Call("Calculo_ZEP",
+                                    {Txt("01"), Txt("0000000002"), Txt(c.Group), Txt(c.Type)});
                   }),
                   c.Message);
 }
@@ -85,8 +87,9 @@ TEST_P(Module, ExistenceCheckCountsPendingTransfersOnly) {
     for (const Case& c : {Case{"000003", "0000000002", 1}, Case{"3", "2", 1},
                           Case{"000005", "0000000005", 0}, Case{"000002", "0000000006", 0},
                           Case{"", "0000000002", 0}, Case{"000002", "0000000002", 0}})
-        EXPECT_EQ(client_->Call("GetIxisteItem", {Txt(c.Group), Txt(c.Asset), Txt("01")}).Value.Number(),
-                  c.Count)
+        EXPECT_EQ(
+            client_->Call("GetIxisteItem", {Txt(c.Group), Txt(c.Asset), Txt("01")}).Value.Number(),
+            c.Count)
             << c.Group << "/" << c.Asset;
 }
 
@@ -114,10 +117,15 @@ TEST_P(Module, NumbersAreNeverIssuedTwiceByTwoServersOnOneDatabase) {
     TModuleClient restarted(*client_, small);
     EXPECT_GT(restarted.Call("PrxCapaOperaBem", {Txt("01"), Txt("R")}).Value.Text(), *all.rbegin());
     // Item numbers have their own counter, whatever operation number comes with the draw.
-    const std::string item = client_->Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("")}).Value.Text();
+    const std::string item =
+        client_->Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("")}).Value.Text();
     EXPECT_EQ(item.size(), 10u);
-    EXPECT_NE(item, client_->Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("0000000001")}).Value.Text());
-    EXPECT_EQ(ErrorOf([&] { client_->Call("PrxCapaOperaBem", {Txt("55"), Txt("R")}); }),
+    EXPECT_NE(
+        item,
+        client_->Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("0000000001")}).Value.Text());
+    EXPECT_EQ(ErrorOf([&] {
+                  client_->Call("PrxCapaOperaBem", {Txt("55"), Txt("R")});
+              }),
               "Empresa 55 não cadastrada.");
 }
 

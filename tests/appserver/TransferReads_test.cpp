@@ -52,17 +52,22 @@ TEST_P(OperationList, SelectsThePeriodOrderedByDateThenNumber) {
 const PeriodCase kPeriods[] = {
     {"LastSixDays", Day(-6), Day(0), "", {"0000000001", "0000000002", "0000000005"}},
     {"EndDayIsWhole", Day(-5), Day(-5), "", {"0000000001"}},
-    {"AllPeriodsFlag", Day(0), Day(-1), "T",
+    {"AllPeriodsFlag",
+     Day(0),
+     Day(-1),
+     "T",
      {"0000000004", "0000000003", "0000000001", "0000000002", "0000000005"}},
     {"OpenStart", Empty(), Day(-4), "", {"0000000004", "0000000003", "0000000001"}},
-    {"ZeroDateIsOpen", TRemoteValue::FromDate(TDateTime(0)), Day(-4), "",
+    {"ZeroDateIsOpen",
+     TRemoteValue::FromDate(TDateTime(0)),
+     Day(-4),
+     "",
      {"0000000004", "0000000003", "0000000001"}},
     {"InvertedPeriodIsEmpty", Day(0), Day(-10), "", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Products, OperationList,
-                         testing::Combine(zeptest::BothProducts(),
-                                          testing::ValuesIn(kPeriods)),
+                         testing::Combine(zeptest::BothProducts(), testing::ValuesIn(kPeriods)),
                          zeptest::ProductCaseName());
 
 TEST_P(Reads, HeadersCarryTheirDisplayCopies) {
@@ -91,7 +96,8 @@ TEST_P(Reads, TheItemSetsTheKindFromTheStoredIdentification) {
     };
     for (const Case& c : {Case{"0000000001", "R", 1, "TC"}, Case{"0000000002", "TC", 1, "R"},
                           Case{"", "TC", 0, nullptr}, Case{"9999999999", "R", 0, nullptr}}) {
-        const auto reply = client_->Call("GetItBem", {Txt("01"), Txt(c.Number), Txt(c.KindIn)}, {2});
+        const auto reply =
+            client_->Call("GetItBem", {Txt("01"), Txt(c.Number), Txt(c.KindIn)}, {2});
         EXPECT_EQ(plat::DecodeDataPacket(reply.Value.Packet()).Rows.size(), c.Rows) << c.Number;
         if (c.KindOut)
             EXPECT_EQ(reply.ByRef.at(2).Text(), c.KindOut) << c.Number;
@@ -122,14 +128,16 @@ TEST_P(Reads, AssetLookupsAnswerOneRowForAnExistingAsset) {
     auto counters = client_->Load("GetDeprBem", {Txt("0000000002"), Txt("01")}, {0});
     ASSERT_EQ(counters->RecordCount(), 1);
     EXPECT_EQ(counters->FieldByName("QTMESJADEPBEM").AsFloat(),
-              one->FieldByName("QTMESDEPBEM").AsFloat() - remaining->FieldByName("QTMESFALTADBEM").AsFloat());
+              one->FieldByName("QTMESDEPBEM").AsFloat() -
+                  remaining->FieldByName("QTMESFALTADBEM").AsFloat());
     auto patrimony = client_->Load("GetCdPatrBem", {Txt("01"), Txt("0000000002")});
     EXPECT_EQ(patrimony->FieldByName("CDPATRIBEMATIVO").AsString(), "PAT-01-000002");
 }
 
 TEST_P(Reads, OperationTypesByListAndByCode) {
-    EXPECT_EQ(Column(*client_->Load("GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}), "CDTIPOOPERBEM"),
-              (std::vector<std::string>{"000006", "000007", "000009"}));
+    EXPECT_EQ(
+        Column(*client_->Load("GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}), "CDTIPOOPERBEM"),
+        (std::vector<std::string>{"000006", "000007", "000009"}));
     auto one = client_->Load("GetTipoOperac", {Txt("2"), Txt("01"), Txt("000009")});
     ASSERT_EQ(one->RecordCount(), 1);
     EXPECT_EQ(one->FieldByName("IDTIPOOPERBEM").AsString(), "09");
@@ -137,21 +145,27 @@ TEST_P(Reads, OperationTypesByListAndByCode) {
 }
 
 TEST_P(Reads, LinesAndEntriesOfTheOperationOnScreen) {
-    auto lines = client_->Load("GetEspecItCapaOper", {Txt("01"), Txt("0000000002"), Txt("0000000002")});
+    auto lines =
+        client_->Load("GetEspecItCapaOper", {Txt("01"), Txt("0000000002"), Txt("0000000002")});
     EXPECT_EQ(Column(*lines, "CDESPECIFICABEM"), (std::vector<std::string>{"000001", "000003"}));
     lines->First();
     EXPECT_EQ(lines->FieldByName("IDESPECIFICABEM").AsString(), "01");
     EXPECT_EQ(lines->FieldByName("NMESPECIFICABEM").AsString(), "Data do laudo");
-    EXPECT_EQ(lines->FieldByName("DTESPECITCAPAOP").AsDateTime(), plat::TClock::Today().AddDays(-4));
+    EXPECT_EQ(lines->FieldByName("DTESPECITCAPAOP").AsDateTime(),
+              plat::TClock::Today().AddDays(-4));
     // The entries are asked by the operation's date as the platform writes it, and its asset.
     const std::string date = plat::DateToText(plat::TClock::Today().AddDays(-10));
     auto entries = client_->Load("GetCtblItCapaOper", {Txt("01"), Txt(date), Txt("0000000005")});
     EXPECT_EQ(Column(*entries, "NRSEQCTBLITCAPA"), (std::vector<std::string>{"001", "002"}));
     entries->First();
     EXPECT_EQ(entries->FieldByName("NMCONTCTBL").AsString(), "Imobilizado - máquinas");
-    EXPECT_EQ(entries->FieldByName("DSHISTPADR").AsString(), "Transferência entre grupos do imobilizado");
-    EXPECT_NE(ErrorOf([&] { client_->Call("GetCtblItCapaOper", {Txt("01"), Txt("32/13/2020"), Txt("0000000005")}); }),
-              "");
+    EXPECT_EQ(entries->FieldByName("DSHISTPADR").AsString(),
+              "Transferência entre grupos do imobilizado");
+    EXPECT_NE(
+        ErrorOf([&] {
+            client_->Call("GetCtblItCapaOper", {Txt("01"), Txt("32/13/2020"), Txt("0000000005")});
+        }),
+        "");
 }
 
 struct EmptyCase {
@@ -181,16 +195,20 @@ const EmptyCase kEmptyCases[] = {
     {"UnknownPatrimony", "PesqBemAtivo", {Txt("01"), Txt("NAO-EXISTE")}, {}},
     {"RemainingOfUnknownAsset", "GetBemAtiv", {Txt("01"), Txt("0000099999")}, {}},
     {"CountersOfUnknownAsset", "GetDeprBem", {Txt("0000099999"), Txt("01")}, {0}},
-    {"LinesOfUnknownItem", "GetEspecItCapaOper", {Txt("01"), Txt("0000000001"), Txt("0000009999")}, {}},
-    {"EntriesOfAnotherDay", "GetCtblItCapaOper", {Txt("01"), Txt("01/01/2001"), Txt("0000000005")}, {}},
+    {"LinesOfUnknownItem",
+     "GetEspecItCapaOper",
+     {Txt("01"), Txt("0000000001"), Txt("0000009999")},
+     {}},
+    {"EntriesOfAnotherDay",
+     "GetCtblItCapaOper",
+     {Txt("01"), Txt("01/01/2001"), Txt("0000000005")},
+     {}},
     {"EntriesWithoutDate", "GetCtblItCapaOper", {Txt("01"), Txt(""), Txt("0000000005")}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Products, NothingFound,
-                         testing::Combine(zeptest::BothProducts(),
-                                          testing::ValuesIn(kEmptyCases)),
+                         testing::Combine(zeptest::BothProducts(), testing::ValuesIn(kEmptyCases)),
                          zeptest::ProductCaseName());
-INSTANTIATE_TEST_SUITE_P(Products, Reads, zeptest::BothProducts(),
-                         ProductName);
+INSTANTIATE_TEST_SUITE_P(Products, Reads, zeptest::BothProducts(), ProductName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/appserver/TestServer.h"
 
+#include "appserver/Codes.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 
@@ -42,7 +43,8 @@ struct TNew {
 /// with numbers drawn from the server.
 void Append(TModuleClient& c, TOperationSets& s, const TNew& n) {
     const std::string number = c.Call("PrxCapaOperaBem", {Txt("01"), Txt("R")}).Value.Text();
-    const std::string item = c.Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("")}).Value.Text();
+    const std::string item =
+        c.Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("")}).Value.Text();
     auto& h = *s.Headers;
     h.Append();
     h.FieldByName("CDEMPRESA").SetAsString("01");
@@ -163,7 +165,8 @@ TEST_P(Writes, StaleOriginalsAreRefusedButStampsAndCopiesAreNot) {
     client_->Db().Exec("UPDATE CAPAOPERABEM SET CDOPEATUCAPA = '000000000002', DTATUCAPAOPER = ? "
                        "WHERE NRSEQCAPAOPEBEM = '0000000001'",
                        {TValue(plat::TClock::Now().AddDays(1))});
-    client_->Db().Exec("UPDATE BEMATIVO SET NMBEMATIVO = 'Renomeado' WHERE CDBEMATIVO = '0000000002'", {});
+    client_->Db().Exec(
+        "UPDATE BEMATIVO SET NMBEMATIVO = 'Renomeado' WHERE CDBEMATIVO = '0000000002'", {});
     mine->Edit();
     mine->FieldByName("CDOPERESPOPERA").SetAsString("000000000001");
     mine->Post();
@@ -173,8 +176,9 @@ TEST_P(Writes, StaleOriginalsAreRefusedButStampsAndCopiesAreNot) {
     mine->Edit();
     mine->FieldByName("CDMOTIVOOPER").SetAsString("000002");
     mine->Post();
-    client_->Db().Exec("UPDATE CAPAOPERABEM SET DTCAPAOPEBEM = ? WHERE NRSEQCAPAOPEBEM = '0000000001'",
-                       {TValue(plat::TClock::Today().AddDays(-1))});
+    client_->Db().Exec(
+        "UPDATE CAPAOPERABEM SET DTCAPAOPEBEM = ? WHERE NRSEQCAPAOPEBEM = '0000000001'",
+        {TValue(plat::TClock::Today().AddDays(-1))});
     const auto stale = ErrorOf([&] { Send(Changes(*mine), Empty()); });
     EXPECT_NE(stale.find("alterado por outro operador"), std::string::npos) << stale;
     auto now = List();
@@ -186,7 +190,8 @@ TEST_P(Writes, OnlyPendingOperationsChange) {
     auto list = List();
     ASSERT_TRUE(list->Locate("NRSEQCAPAOPEBEM", {TValue("0000000003")})); // processed
     list->Delete();
-    EXPECT_NE(Refusal(Changes(*list), Empty()).find("somente operações pendentes"), std::string::npos);
+    EXPECT_NE(Refusal(Changes(*list), Empty()).find("somente operações pendentes"),
+              std::string::npos);
     EXPECT_EQ(Operations(), 5);
 }
 
@@ -223,14 +228,19 @@ TEST_P(Writes, ABatchIsStoredWholeWithItsAssetsFromTheItems) {
                   .Float(),
               8);
     // Two of the seeded operations and the three new ones are pending.
-    EXPECT_EQ(client_->Db().QueryOne("SELECT COUNT(*) FROM CAPAOPERABEM WHERE IDSITCAPAOPER = '1'")->at(0).Float(), 5);
+    EXPECT_EQ(client_->Db()
+                  .QueryOne("SELECT COUNT(*) FROM CAPAOPERABEM WHERE IDSITCAPAOPER = '1'")
+                  ->at(0)
+                  .Float(),
+              5);
 }
 
 TEST_P(Writes, AWholePacketMixedWithAChangePacketIsRefused) {
     auto sets = EmptySets(*client_);
     Append(*client_, sets, TNew("0000000019"));
-    EXPECT_NE(Refusal(Pkt(sets.Headers->Data()), Changes(*sets.Items)).find("não pode ser enviado junto"),
-              std::string::npos);
+    EXPECT_NE(
+        Refusal(Pkt(sets.Headers->Data()), Changes(*sets.Items)).find("não pode ser enviado junto"),
+        std::string::npos);
     EXPECT_EQ(Operations(), 5);
 }
 
@@ -268,7 +278,9 @@ void EditLast(TClientDataSet& ds, const char* field, const TValue& v) {
 
 const BatchFault kBatchFaults[] = {
     {"UnknownAsset",
-     [](TModuleClient&, TOperationSets& s) { EditLast(*s.Items, "CDBEMATIVO", TValue("0000099999")); },
+     [](TModuleClient&, TOperationSets& s) {
+         EditLast(*s.Items, "CDBEMATIVO", TValue("0000099999"));
+     },
      "bem não cadastrado"},
     {"NegativeMonths",
      [](TModuleClient&, TOperationSets& s) { EditLast(*s.Items, "QTMESDEPITCNOVO", TValue(-1.0)); },
@@ -286,10 +298,13 @@ const BatchFault kBatchFaults[] = {
          EditLast(*s.Items, "NRSEQCAPAOPEBEM", TValue("0000000001"));
      },
      "número de operação já utilizado"},
-    {"HeaderWithoutItem", [](TModuleClient&, TOperationSets& s) { s.Items->Last(), s.Items->Delete(); },
+    {"HeaderWithoutItem",
+     [](TModuleClient&, TOperationSets& s) { s.Items->Last(), s.Items->Delete(); },
      "sem item no pacote de itens"},
     {"ItemOfAnotherHeader",
-     [](TModuleClient&, TOperationSets& s) { EditLast(*s.Items, "NRSEQCAPAOPEBEM", TValue("0000000777")); },
+     [](TModuleClient&, TOperationSets& s) {
+         EditLast(*s.Items, "NRSEQCAPAOPEBEM", TValue("0000000777"));
+     },
      "sem a sua operação no pacote"},
     {"SecondTransferOfAnAssetToAGroup",
      [](TModuleClient&, TOperationSets& s) {
@@ -298,7 +313,9 @@ const BatchFault kBatchFaults[] = {
      },
      kGroupExists.c_str()},
     {"SameAssetAndGroupTwiceInThePacket",
-     [](TModuleClient&, TOperationSets& s) { EditLast(*s.Items, "CDBEMATIVO", TValue("0000000015")); },
+     [](TModuleClient&, TOperationSets& s) {
+         EditLast(*s.Items, "CDBEMATIVO", TValue("0000000015"));
+     },
      kGroupExists.c_str()},
 };
 
@@ -317,7 +334,8 @@ TEST_P(Writes, TwoBatchesRacingForOneAssetAndGroupStoreExactlyOne) {
         std::atomic<int> stored{0};
         auto send = [&](TModuleClient& c, TOperationSets& s) {
             const auto error = ErrorOf([&] {
-                c.Call("SetTransContabil", {Pkt(s.Headers->Data()), Pkt(s.Items->Data()), Txt("TC")}, {2});
+                c.Call("SetTransContabil",
+                       {Pkt(s.Headers->Data()), Pkt(s.Items->Data()), Txt("TC")}, {2});
             });
             if (error.empty())
                 ++stored;
@@ -329,8 +347,29 @@ TEST_P(Writes, TwoBatchesRacingForOneAssetAndGroupStoreExactlyOne) {
         a.join();
         b.join();
         EXPECT_EQ(stored, 1) << asset;
-        EXPECT_EQ(client_->Call("GetIxisteItem", {Txt("000005"), Txt(asset), Txt("01")}).Value.Number(), 1);
+        EXPECT_EQ(
+            client_->Call("GetIxisteItem", {Txt("000005"), Txt(asset), Txt("01")}).Value.Number(),
+            1);
     }
+}
+
+TEST_P(Writes, ACallPastItsDeadlineIsRolledBack) {
+    zep::server::TServerSettings hurried;
+    hurried.CallDeadlineMs = 0; // due at once: the first statement stops the call
+    hurried.Database.StatementTimeoutMs = 60000; // the login must not time out
+    TModuleClient slow(*client_, hurried);
+    auto sets = EmptySets(*client_);
+    for (int i = 0; i < 25; ++i)
+        Append(*client_, sets, TNew(zep::server::ZeroPad(1 + i, 10), "000004"));
+    const std::string error = ErrorOf([&] {
+        slow.Call("SetTransContabil", {Pkt(sets.Headers->Data()), Pkt(sets.Items->Data()), Txt("TC")},
+                  {2});
+    });
+    EXPECT_NE(error.find("excedeu o tempo limite"), std::string::npos) << error;
+    EXPECT_EQ(Operations(), 5);
+    // The connection serves the next call.
+    Send(Pkt(sets.Headers->Data()), Pkt(sets.Items->Data()));
+    EXPECT_EQ(Operations(), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, Writes, BothProducts(), ProductName);

@@ -66,6 +66,7 @@ TfrmPadraoGrid::TfrmPadraoGrid() {
     mnuManutencao = &Add<TMenuItem>("mnuManutencao");
     mnuManutencao->SetCaption("&Manutenção");
     mnuPrincipal->Add(*mnuManutencao);
+    // Screens give their own commands Ctrl+A, T, F, O and E; the standard ones keep clear of them.
     struct Item {
         TMenuItem** item;
         const char* name;
@@ -74,12 +75,12 @@ TfrmPadraoGrid::TfrmPadraoGrid() {
         TButtonFlat* button;
     };
     const Item items[] = {
-        {&mnuIncluir, "mnuIncluir", "&Incluir", CtrlKey('I'), sbtIncluir},
-        {&mnuAlterar, "mnuAlterar", "&Alterar", CtrlKey('A'), sbtAlterar},
-        {&mnuExcluir, "mnuExcluir", "&Excluir", CtrlKey('E'), sbtExcluir},
-        {&mnuConfirmar, "mnuConfirmar", "C&onfirmar", CtrlKey('O'), sbtConfirmar},
-        {&mnuCancelar, "mnuCancelar", "&Cancelar", CtrlKey('L'), sbtCancelar},
-        {&mnuProcurar, "mnuProcurar", "&Procurar", CtrlKey('F'), sbtProcurar},
+        {&mnuIncluir, "mnuIncluir", "&Incluir", CtrlKey('N'), sbtIncluir},
+        {&mnuAlterar, "mnuAlterar", "&Alterar", CtrlKey('U'), sbtAlterar},
+        {&mnuExcluir, "mnuExcluir", "&Excluir", CtrlKey('D'), sbtExcluir},
+        {&mnuConfirmar, "mnuConfirmar", "C&onfirmar", CtrlKey('G'), sbtConfirmar},
+        {&mnuCancelar, "mnuCancelar", "&Cancelar", CtrlKey('Z'), sbtCancelar},
+        {&mnuProcurar, "mnuProcurar", "&Procurar", CtrlKey('L'), sbtProcurar},
         {&mnuVerificar, "mnuVerificar", "&Verificar", CtrlKey('R'), sbtVerificar},
         {&mnuImprimir, "mnuImprimir", "I&mprimir", CtrlKey('P'), sbtImprimir},
     };
@@ -105,8 +106,7 @@ TfrmPadraoGrid::TfrmPadraoGrid() {
     dtsPadrao->OnStateChange = [this](TDataSource& s) { dtsPadraoStateChange(s); };
 }
 
-// A menu item runs its button's command and is enabled exactly when the button is.
-void TfrmPadraoGrid::BindMenu(TMenuItem* item, TButtonFlat* button) {
+void TfrmPadraoGrid::BindMenu(TMenuItem* item, TSpeedButton* button) {
     item->OnClick = [button](TMenuItem&) {
         if (button->Reachable())
             button->Click();

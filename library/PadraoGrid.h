@@ -75,8 +75,9 @@ public:
     /// The standard catalogue's questions.
     static const std::vector<std::string>& StandardMessages();
 
-private:
-    void BindMenu(plat::TMenuItem* item, TButtonFlat* button);
+    /// Binds a menu item to a command button: choosing the item runs the button's command when
+    /// the button is reachable, and the item is enabled exactly when the button is.
+    static void BindMenu(plat::TMenuItem* item, plat::TSpeedButton* button);
 };
 
 /// The base of batch routines: a command column on the right, the work area filling the rest.

@@ -191,14 +191,18 @@ void TfrmTransfContabil::DescribeControls() {
                         .TabStop(false)
                         .Get();
     lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, true);
+    const std::vector<std::string> dayNames = {"Domingo", "Segunda", "Terça", "Quarta",
+                                               "Quinta",  "Sexta",   "Sábado"};
     depDtInicial = &Design<TDateEditPlus>(f, "depDtInicial", panEmpresa)
                         .Bounds(466, top, 100, kEditHeight)
                         .Color(clWindow)
+                        .Set([&](TDateEditPlus& e) { e.SetDayNames(dayNames); })
                         .Get();
     lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, true);
     depDtFinal = &Design<TDateEditPlus>(f, "depDtFinal", panEmpresa)
                       .Bounds(588, top, 100, kEditHeight)
                       .Color(clWindow)
+                      .Set([&](TDateEditPlus& e) { e.SetDayNames(dayNames); })
                       .Get();
     SetInitialFocus(medCdEmpresa);
 

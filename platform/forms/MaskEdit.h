@@ -5,6 +5,9 @@
 #include "platform/forms/Edit.h"
 #include "platform/forms/Mask.h"
 
+#include <string>
+#include <vector>
+
 namespace plat {
 
 /// An edit with an optional edit mask (`med...`). Without a mask it is a plain edit.
@@ -49,6 +52,18 @@ public:
     /// Throws EConvertError ("'31/02/2004' não é uma data válida.") when the edit holds a text
     /// that is not a valid date; an empty edit passes.
     void CheckValidDate() const;
+    /// Weekday names of the calendar that helps choosing a date, Sunday first (empty: the
+    /// desktop's own).
+    const std::vector<std::string>& DayNames() const { return dayNames_; }
+    void SetDayNames(std::vector<std::string> names) {
+        if (names != dayNames_) {
+            dayNames_ = std::move(names);
+            Changed("DayNames");
+        }
+    }
+
+private:
+    std::vector<std::string> dayNames_;
 };
 
 } // namespace plat

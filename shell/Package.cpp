@@ -22,6 +22,14 @@ TPackage::TPackage(std::string path) : path_(std::move(path)) {
         throw EPackageError("O pacote \"" + path_ + "\" não exporta o procedimento IniProc.");
     }
     iniProc_ = reinterpret_cast<void (*)()>(entry);
+    if (void* init = dlsym(handle, "Initialize"))
+        reinterpret_cast<void (*)()>(init)();
+    finalize_ = reinterpret_cast<void (*)()>(dlsym(handle, "Finalize"));
+}
+
+TPackage::~TPackage() {
+    if (finalize_)
+        finalize_();
 }
 
 void TPackage::IniProc() { iniProc_(); }

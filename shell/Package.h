@@ -13,13 +13,15 @@ public:
     using plat::EOperatorError::EOperatorError;
 };
 
-/// A loaded package. Loading runs the initialisation of its units; `IniProc` opens the module.
-/// The package stays loaded for the rest of the process, since the forms it created may outlive
-/// any owner of this object and their code lives in it.
+/// A loaded package. Loading calls its `Initialize` (when it exports one) to run the
+/// initialisation of its units; `IniProc` opens the module; destruction calls its `Finalize`,
+/// which closes what the package still has open. The library itself stays mapped for the rest
+/// of the process: code of the package may still be referenced (handlers queued meanwhile).
 class TPackage {
 public:
     /// Loads the package and finds its `IniProc`; throws EPackageError otherwise.
     explicit TPackage(std::string path);
+    ~TPackage();
     TPackage(const TPackage&) = delete;
     TPackage& operator=(const TPackage&) = delete;
 
@@ -34,6 +36,7 @@ public:
 private:
     std::string path_;
     void (*iniProc_)() = nullptr;
+    void (*finalize_)() = nullptr;
 };
 
 } // namespace shell

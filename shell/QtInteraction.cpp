@@ -9,6 +9,7 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <iostream>
 
 namespace shell {
 
@@ -92,6 +94,8 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
 int TQtInteraction::ShowBox(const std::string& text, const std::string& caption,
                             plat::TMsgIcon icon, plat::TMsgButtons buttons) {
     TActiveWindowBack back;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        std::cerr << "zep-shell: " << caption << ": " << text << "\n"; // nobody sees the box
     QMessageBox::Icon qicon = QMessageBox::Information;
     switch (icon) {
     case plat::TMsgIcon::Error: qicon = QMessageBox::Critical; break;

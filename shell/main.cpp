@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
             return renewed;
         };
         main.show();
+        bool moduleFailed = false;
         if (settings.OpenModule)
-            QTimer::singleShot(0, &main, [&main] { main.OpenModule(); });
+            QTimer::singleShot(0, &main, [&main, &moduleFailed] { moduleFailed = !main.OpenModule(); });
         if (!settings.Screenshot.empty())
             QTimer::singleShot(settings.ScreenshotDelayMs, &main, [&settings, mainPtr] {
                 bool saved = mainPtr->grab().save(QString::fromStdString(settings.Screenshot));
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
                 QApplication::quit();
             });
         rc = app.exec();
+        // A headless run is a check: a module that did not open is its failure.
+        if (rc == 0 && moduleFailed && !settings.Screenshot.empty())
+            rc = 3;
         port.OnSessionExpired = nullptr;
         // The module's forms go before the windows that draw them are torn down with the rest.
     }

@@ -35,6 +35,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     OnActivate = [this](TControl& s) { FormActivate(s); };
     sbtCadAut->OnClick = [this](TControl& s) { sbtCadAutClick(s); };
     HookFirstHalf();
+    HookSecondHalf();
     DoCreate();
 }
 
@@ -71,5 +72,3 @@ void TfrmTransfContabil::sbtCadAutClick(TControl&) {
         throw std::logic_error("the batch registration screen is not part of this package");
     Cli_zep00700::CriaCadAuto();
 }
-
-void TfrmTransfContabil::HabilitaBotao() {}

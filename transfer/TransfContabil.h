@@ -243,9 +243,70 @@ public:
     void netTransferContabilBeforeConnect(plat::TNetConnection& sender);
     /// Opens the batch registration screen through the package's hook (Cli_zep00700::CriaCadAuto).
     void sbtCadAutClick(plat::TControl& sender);
-    /// Recomputes which commands, pages and input areas are enabled. The rules arrive with the
-    /// screen's behaviour; until then the design-time states stand.
+    /// Recomputes which commands, menu items, pages and input areas are enabled, from the
+    /// list's state, the page shown and the current operation, then applies the field control.
     void HabilitaBotao();
+
+    // ==== BEGIN second-half handlers: rates and revaluation, field control, enabling, the
+    // header's life cycle (TransfContabilRates.cpp, TransfContabilFields.cpp,
+    // TransfContabilEnabling.cpp, TransfContabilLifeCycle.cpp)
+
+    /// The transfer existence check the confirm asks (new group, asset, company): true when a
+    /// transfer of the asset to the group is already registered. The batch unit supplies it,
+    /// since it sits above this one; without it a confirm outside "Especificação" stops.
+    using TExisteItemCheck = std::function<bool(const std::string& newGroup,
+                                                const std::string& asset,
+                                                const std::string& company)>;
+    static void SetExisteItemCheck(TExisteItemCheck check);
+
+    // ---- revaluation box
+    /// The revaluation's closing kind, remaining life and remaining value must be given and
+    /// must not exceed the asset's old figures.
+    void Vd_Campos_Reavaliacao();
+    /// Choosing a closing kind starts editing header and item.
+    void cbbTpOperClick(plat::TControl& sender);
+    /// "C"/"c" and "F"/"f" choose the closing kind; every other key is discarded.
+    void cbbTpOperKeyPress(plat::TControl& sender, char32_t& key);
+    /// The asset's counters and the old figures of the chosen closing kind.
+    void cbbTpOperExit(plat::TControl& sender);
+    /// Digits and backspace only.
+    void dbeVdUtilKeyPress(plat::TControl& sender, char32_t& key);
+    /// Digits, backspace and one decimal separator ("," or ".").
+    void dbeVrResKeyPress(plat::TControl& sender, char32_t& key);
+    /// Applies the field control.
+    void grbReavaliaClick(plat::TControl& sender);
+
+    // ---- enabling
+    /// Enables or disables the container's direct children, except display-only edits (those
+    /// in the button-face colour), which keep their state.
+    void SetChildEnabledNovo(plat::TWinControl& container, bool enabled);
+    /// A change of the observation while the item edits puts the header into edit as well.
+    void dbmObsOperChange(plat::TControl& sender);
+    void dtsPadraoStateChange(plat::TDataSource& sender) override;
+    void dtsItCapaStateChange(plat::TDataSource& sender);
+    void dtsEspecOperaBemStateChange(plat::TDataSource& sender);
+    void dtsCtblCapaOpeStateChange(plat::TDataSource& sender);
+    void pgcDadosOperEnter(plat::TControl& sender);
+    void dbgEspecificacaoEnter(plat::TControl& sender);
+    void dbgContabilizacaoEnter(plat::TControl& sender);
+    void scbNovoGrupoBemExit(plat::TControl& sender);
+    /// Enabling, the lines of the page now in front, then the field control.
+    void pgcDadosOperChange(plat::TControl& sender);
+
+    // ---- the header's life cycle
+    /// Every check of the header in order, the rate, then the stamps; a new operation draws
+    /// its number last, so a refused post draws none.
+    void cdsTransferContabilBeforePost(plat::TDataSet& dataSet);
+    /// The existence check, the pending posts, then header and item in one SetTransContabil;
+    /// the change logs are merged only after the server accepted them.
+    void sbtConfirmarClick(plat::TControl& sender) override;
+    /// Discards, after the question, the pending changes of header and item (also those a
+    /// refused store left unsent) and of the open page's line.
+    void sbtCancelarClick(plat::TControl& sender) override;
+    /// The current operation (item and header in one SetTransContabil), or the open page's
+    /// current line.
+    void sbtExcluirClick(plat::TControl& sender) override;
+    // ==== END second-half handlers
 
     // ==== BEGIN first-half handlers: company and period, the list, header fields, the asset,
     // the transfer item (TransfContabilList.cpp, TransfContabilHeader.cpp,
@@ -385,6 +446,22 @@ private:
     /// Fails a check: focus, catalogue text, end of the action.
     [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
     // ==== END first-half handlers
+
+    // ==== BEGIN second-half internals
+    /// Connects the second-half handlers to their controls and datasets.
+    void HookSecondHalf();
+    /// True while a change log of header or item holds changes the server has not accepted
+    /// (a refused store): they can then only be sent again or discarded.
+    bool HasUnsentChanges() const;
+    /// Header and item changes in one SetTransContabil, under the busy indication; the logs
+    /// are merged only after success.
+    void StoreHeaderAndItem(std::string headerPacket, std::string itemPacket);
+    /// Fails a revaluation check: "Dados da Operação" in front, focus, catalogue text.
+    [[noreturn]] void RefuseOnDataPage(plat::TWinControl* focus, const char* key);
+    /// The item packet of a delete the server refused: the item was reloaded for the next
+    /// operation meanwhile, so its deletion is kept here to be sent again.
+    std::string unsentItemPacket_;
+    // ==== END second-half internals
 
     /// The control tree with its design-time settings (TransfContabilForm.cpp).
     void DescribeControls();

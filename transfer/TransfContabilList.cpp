@@ -313,5 +313,3 @@ void TfrmTransfContabil::sbtIncluirClick(TControl& sender) {
     cdsTransferContabil->FieldByName("DTCAPAOPEBEM").SetAsDateTime(TClock::Today());
 }
 
-void TfrmTransfContabil::ControlaCampos() {} // the field layout by operation kind comes later
-void TfrmTransfContabil::CalculaTaxa() {}    // the rate calculation comes later

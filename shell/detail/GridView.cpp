@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -255,6 +256,7 @@ public:
             table_->setShowGrid(grid_.HasOption(dgColLines) || grid_.HasOption(dgRowLines));
             table_->horizontalHeader()->setSectionResizeMode(
                 grid_.HasOption(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+            ApplyColumns();
         }
         dirty_ = true;
         table_->viewport()->update();
@@ -268,8 +270,16 @@ public:
     }
 
     bool HandleEvent(QObject* watched, QEvent* e) override {
-        if (watched == table_ || e->type() == QEvent::Wheel)
+        if (watched == table_)
             return false;
+        if (e->type() == QEvent::Wheel) {
+            // The wheel moves the record, as the arrow keys do; the view follows the cursor.
+            int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
+            TDBGrid* g = &grid_;
+            if (steps != 0 && g->Reachable())
+                form_.Act([g, steps] { TUser::MoveRow(*g, -steps); });
+            return true;
+        }
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             auto* m = static_cast<QMouseEvent*>(e);
             QModelIndex at = table_->indexAt(m->position().toPoint());
@@ -292,11 +302,14 @@ protected:
 
 private:
     void ApplyColumns() {
-        table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight);
+        // Grid lines take a pixel of their own in the grid's geometry.
+        int rowLine = grid_.HasOption(dgRowLines) ? 1 : 0;
+        int colLine = grid_.HasOption(dgColLines) ? 1 : 0;
+        table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight + rowLine);
         table_->verticalHeader()->setMinimumSectionSize(1);
         table_->verticalHeader()->setFixedWidth(grid_.IndicatorWidth + 4);
         for (int q = 0; q < model_.columnCount(); ++q)
-            table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width);
+            table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width + colLine);
     }
 
     /// Scrolls to the dataset's cursor and places the in-cell editor and the cell's button.

@@ -3,7 +3,10 @@
 
 #include "ShellTest.h"
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/DBEdit.h"
 #include "platform/forms/Edit.h"
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Label.h"
@@ -349,6 +352,29 @@ TEST_F(FormViewTest, ComboAndRadioChoicesAreTheOperators) {
     EXPECT_FALSE(WidgetOf<QRadioButton>(r1)->isChecked());
     EXPECT_EQ(radioClicks, 1);
     EXPECT_EQ(f.ActiveControl(), &r2);
+}
+
+TEST_F(FormViewTest, BoundEditTypesIntoItsFieldWhenLeft) {
+    TClientDataSet cds("cdsEmpresa");
+    cds.LoadRecords({TFieldDef("NMEMPRESA", TFieldType::String, 40, "Empresa")},
+                    {{TValue("Zep Indústria")}});
+    TDataSource dts("dtsEmpresa");
+    dts.SetDataSet(&cds);
+    TSample s(NewForm());
+    auto& dbe = Design<TDBEdit>(s.Form, "dbeNome").Bounds(10, 200, 200, 22).Get();
+    dbe.Bind(&dts, "NMEMPRESA");
+    Show(s.Form);
+    auto* line = WidgetOf<QLineEdit>(dbe);
+    EXPECT_EQ(line->text(), QStringLiteral("Zep Indústria"));
+    ClickOn(line);
+    Key(Qt::Key_End);
+    TypeText(QStringLiteral(" Ltda"));
+    EXPECT_EQ(cds.State(), TDataSetState::Edit);
+    EXPECT_EQ(cds.FieldByName("NMEMPRESA").AsString(), "Zep Indústria"); // still pending
+    ClickOn(WidgetOf(s.C));
+    EXPECT_EQ(cds.FieldByName("NMEMPRESA").AsString(), "Zep Indústria Ltda");
+    Application().Dispatch([&] { cds.Cancel(); });
+    EXPECT_EQ(line->text(), QStringLiteral("Zep Indústria"));
 }
 
 TEST_F(FormViewTest, MaskedEditShowsBlanksAndTypesIntoPositions) {

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWheelEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -65,7 +66,7 @@ TEST_F(GridViewTest, ShowsTheViewRowsUnderTheColumnTitles) {
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão social"));
     EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Filial Campinas"));
-    EXPECT_EQ(t->columnWidth(1), 200);
+    EXPECT_EQ(t->columnWidth(1), 200 + 1); // the width and its grid line
     // A record appended in the model is a row at once; a hidden column goes.
     Application().Dispatch([&] {
         cds_.Append();
@@ -112,6 +113,29 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
     EXPECT_EQ(Table()->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("▶"));
     Key(Qt::Key_Up);
     EXPECT_EQ(cds_.RecNo(), 2);
+    // The wheel moves the record too.
+    QWheelEvent down(CellCentre(0, 0), Table()->viewport()->mapToGlobal(CellCentre(0, 0)),
+                     QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(Table()->viewport(), &down);
+    EXPECT_EQ(cds_.RecNo(), 3);
+}
+
+TEST_F(GridViewTest, CursorRowIsScrolledIntoView) {
+    std::vector<std::vector<TValue>> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({TValue(QString::number(i).rightJustified(2, '0').toStdString()),
+                        TValue("Filial")});
+    cds_.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
+                      TFieldDef("NOME", TFieldType::String, 40, "Nome")},
+                     std::move(rows));
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(0, 0));
+    for (int i = 0; i < 30; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(cds_.RecNo(), 31);
+    EXPECT_FALSE(Table()->viewport()->rect().contains(CellCentre(0, 0)));
+    EXPECT_TRUE(Table()->viewport()->rect().contains(CellCentre(30, 0)));
 }
 
 TEST_F(GridViewTest, TypingShowsTheInCellEditorAndTheEllipsisRunsItsHandler) {

@@ -312,6 +312,10 @@ public:
     // the transfer item (TransfContabilList.cpp, TransfContabilHeader.cpp,
     // TransfContabilAsset.cpp, TransfContabilItem.cpp)
 
+    /// Detaches the edits' change handlers first: the base's teardown of the data sources
+    /// refreshes the date edit, which would otherwise run its handler on a screen half gone.
+    ~TfrmTransfContabil() override;
+
     // ---- company, period and the operation list
     /// Entering the company or a period field discards the loaded list: list page in front,
     /// list closed, the form and line pages disabled.

@@ -84,6 +84,13 @@ void TfrmTransfContabil::HookFirstHalf() {
     cdsItCapa->AfterScroll = [this](TDataSet& ds) { cdsItCapaAfterScroll(ds); };
 }
 
+TfrmTransfContabil::~TfrmTransfContabil() {
+    for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{
+             depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem, dbeCdNovoGrupo,
+             dbeCdTipoDepNovo})
+        e->OnChange = nullptr;
+}
+
 zep::TTransferContabilServer TfrmTransfContabil::Server() const {
     return zep::TTransferContabilServer(*netTransferContabil);
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace zep::server::detail {
 namespace {
@@ -242,6 +243,7 @@ public:
                 CheckItemFigures(e.Current);
         TTransaction tx(db_, true);
         LockAssets(items);
+        LoadPendingTransfers();
         for (TEntry& e : items)
             if (e.Op == TChange::Op::Delete)
                 DeleteItem(e.Original);
@@ -407,21 +409,46 @@ private:
         }
     }
 
-    /// No asset may have two pending transfers to one group, counting this call's writes.
-    void CheckPendingTransfers() {
+    /// The pending transfers of the touched assets as stored before this call's writes (the
+    /// assets are locked, so no other call adds one meanwhile).
+    void LoadPendingTransfers() {
         for (const auto& [company, assets] : touched_)
             db_.QueryEach(
-                std::string("SELECT I.CDBEMATIVO, I.CDGRUPOITCNOVO FROM ITCAPAOPERABEM I "
+                std::string("SELECT I.NRSEQCAPAOPEBEM, I.NRSEQITCAPAOPE, I.CDBEMATIVO, "
+                            "I.CDGRUPOITCNOVO FROM ITCAPAOPERABEM I "
                             "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND "
                             "C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND "
                             "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
-                    InList() + " GROUP BY I.CDBEMATIVO, I.CDGRUPOITCNOVO HAVING COUNT(*) > 1",
+                    InList(),
                 {TValue(company), JsonArray(assets)}, [&](const TRow& r) {
-                    throw plat::EOperatorError(
-                        "Existe uma transferência desse bem para o grupo informado. (Bem " +
-                        Text(r[0]) + ", grupo " + Text(r[1]) + ", empresa " + company + ".)");
+                    existing_.push_back(
+                        {{company, Text(r[0])}, Text(r[1]), Text(r[2]), Text(r[3]), "09"});
                 });
+    }
+
+    /// No asset may have two pending transfers to one group once this call's writes are done:
+    /// the stored ones it leaves in place plus the items it inserts or updates. Counted here
+    /// rather than by a query after the writes, whose plan would have to cope with the rows just
+    /// inserted.
+    void CheckPendingTransfers() {
+        auto identOf = [&](const TKey& op, const std::string& stored) {
+            const auto it = opIdent_.find(op);
+            return it != opIdent_.end() ? it->second : stored;
+        };
+        std::map<std::tuple<std::string, std::string, std::string>, int> count;
+        auto add = [&](const TPlaced& p) {
+            if (++count[{p.Op.first, p.Asset, p.Group}] > 1)
+                throw plat::EOperatorError(
+                    "Existe uma transferência desse bem para o grupo informado. (Bem " + p.Asset +
+                    ", grupo " + p.Group + ", empresa " + p.Op.first + ".)");
+        };
+        for (const TPlaced& e : existing_)
+            if (!replacedItems_.count({e.Op, e.Item}) && identOf(e.Op, "09") == "09")
+                add(e);
+        for (const TPlaced& p : placed_)
+            if (!p.Group.empty() && identOf(p.Op, p.StoredIdent) == "09")
+                add(p);
     }
 
     // ---- stored rows
@@ -456,13 +483,15 @@ private:
         return r;
     }
 
-    /// The situation of a stored operation, or empty when it does not exist.
-    std::string Situation(const TKey& key) {
-        const auto row = db_.QueryOne(
-            "SELECT IDSITCAPAOPER FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
-            {TValue(key.first), TValue(key.second)});
-        return row ? Text((*row)[0]) : std::string();
+    /// The situation and identification of a stored operation; empty when it does not exist.
+    std::pair<std::string, std::string> StoredState(const TKey& key) {
+        const auto row = db_.QueryOne("SELECT IDSITCAPAOPER, IDIDENTCAPAOPER FROM CAPAOPERABEM "
+                                      "WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+                                      {TValue(key.first), TValue(key.second)});
+        return row ? std::pair(Text((*row)[0]), Text((*row)[1]))
+                   : std::pair<std::string, std::string>();
     }
+    std::string Situation(const TKey& key) { return StoredState(key).first; }
 
     static void RequirePending(const std::string& situation, const std::string& name) {
         if (situation != "1")
@@ -496,7 +525,6 @@ private:
               "DELETE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? AND "
               "NRSEQITCAPAOPE = ?",
               {original.Values[iEmpresa], original.Values[iNumero], original.Values[iItem]});
-        deletedHeaders_.insert(ItemHeaderKey(original));
     }
 
     void DeleteHeader(const TRecord& original) {
@@ -509,6 +537,7 @@ private:
         // The item, its specification lines and its entries go with it (ON DELETE CASCADE).
         Write(name, "DELETE FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
               {original.Values[hEmpresa], original.Values[hNumero]});
+        opIdent_[HeaderKey(original)] = ""; // its items count no more
     }
 
     // ---- inserts
@@ -536,6 +565,7 @@ private:
                 Refuse(HeaderName(h), "enviada mais de uma vez");
             rows.push_back(RowOf(H, true, h));
             newHeaders_.insert(HeaderKey(h));
+            opIdent_[HeaderKey(h)] = Text(h.Values[hIdent]);
         }
         RefuseExisting("CAPAOPERABEM", "NRSEQCAPAOPEBEM", numbers, "Operação",
                        "número de operação já utilizado");
@@ -555,7 +585,7 @@ private:
             if (!newHeaders_.count(key)) {
                 // An item for a stored operation: it must exist, be pending and have no item.
                 const std::string situation = Situation(key);
-                if (situation.empty() || deletedHeaders_.count(key))
+                if (situation.empty())
                     Refuse(name, "operação não cadastrada");
                 RequirePending(situation, name);
                 if (db_.QueryOne("SELECT NRSEQITCAPAOPE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? "
@@ -575,6 +605,8 @@ private:
             if (!operations[key.first].insert(key.second).second)
                 Refuse(name, "a operação já tem um item neste pacote");
             rows.push_back(RowOf(I, false, i));
+            placed_.push_back({key, Text(i.Values[iItem]), Text(i.Values[iBem]),
+                               Text(i.Values[iGrupoNovo]), std::string()});
         }
         RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item",
                        "número de item já utilizado");
@@ -633,6 +665,7 @@ private:
         if (Text(merged.Values[hSit]) != "1")
             Refuse(name, "a situação é alterada somente pelo processamento");
         CheckReferences(merged);
+        opIdent_[HeaderKey(merged)] = Text(merged.Values[hIdent]);
         merged.Values[hOpeAtu] = TValue(env_.Operator);
         merged.Values[hDtAtu] = TValue(now_);
         UpdateRow("CAPAOPERABEM", H, true, merged, name,
@@ -648,10 +681,14 @@ private:
         const auto stored = Stored(I, false, e.Original);
         if (!stored)
             Refuse(name, "item excluído por outro operador");
-        RequirePending(Situation(ItemHeaderKey(e.Original)), name);
+        const auto [situation, ident] = StoredState(ItemHeaderKey(e.Original));
+        RequirePending(situation, name);
         RequireUnchanged(I, e.Original, *stored, name);
         TRecord merged = Merge(I, *stored, e.Original, e.Current);
         merged.Values[iSimul] = TValue("R");
+        replacedItems_.insert({ItemHeaderKey(merged), Text(merged.Values[iItem])});
+        placed_.push_back({ItemHeaderKey(merged), Text(merged.Values[iItem]),
+                           Text(merged.Values[iBem]), Text(merged.Values[iGrupoNovo]), ident});
         merged.Values[iOpeAtu] = TValue(env_.Operator);
         merged.Values[iDtAtu] = TValue(now_);
         UpdateRow("ITCAPAOPERABEM", I, false, merged, name,
@@ -730,7 +767,17 @@ private:
     plat::TDateTime now_;
     std::map<std::string, std::optional<std::string>> lookups_;
     std::map<std::string, std::set<std::string>> touched_;
-    std::set<TKey> newHeaders_, deletedHeaders_;
+    std::set<TKey> newHeaders_;
+    /// An item's place for the pending-transfer count: its operation, number, asset, new group,
+    /// and the stored identification of its operation.
+    struct TPlaced {
+        TKey Op;
+        std::string Item, Asset, Group, StoredIdent;
+    };
+    std::vector<TPlaced> existing_, placed_;
+    std::set<std::pair<TKey, std::string>> replacedItems_;
+    /// Identification of the operations this call inserts or updates; empty for deleted ones.
+    std::map<TKey, std::string> opIdent_;
 };
 
 } // namespace

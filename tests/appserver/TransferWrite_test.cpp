@@ -186,6 +186,20 @@ TEST_P(Writes, StaleOriginalsAreRefusedButStampsAndCopiesAreNot) {
     EXPECT_EQ(now->FieldByName("CDMOTIVOOPER").AsString(), "000001");
 }
 
+TEST_P(Writes, AnItemChangedIntoASecondTransferToAGroupIsRefused) {
+    auto sets = EmptySets(*client_);
+    Append(*client_, sets, TNew("0000000002", "000004")); // operation 1 moves it to 000003
+    Send(Changes(*sets.Headers), Changes(*sets.Items));
+    auto item = Item(sets.Items->FieldByName("NRSEQCAPAOPEBEM").AsString());
+    item->Edit();
+    item->FieldByName("CDGRUPOITCNOVO").SetAsString("000003");
+    item->Post();
+    EXPECT_EQ(Refusal(Empty(), Changes(*item)).rfind(kGroupExists, 0), 0u);
+    EXPECT_EQ(client_->Call("GetIxisteItem", {Txt("000003"), Txt("0000000002"), Txt("01")})
+                  .Value.Number(),
+              1);
+}
+
 TEST_P(Writes, OnlyPendingOperationsChange) {
     auto list = List();
     ASSERT_TRUE(list->Locate("NRSEQCAPAOPEBEM", {TValue("0000000003")})); // processed
@@ -355,15 +369,15 @@ TEST_P(Writes, TwoBatchesRacingForOneAssetAndGroupStoreExactlyOne) {
 
 TEST_P(Writes, ACallPastItsDeadlineIsRolledBack) {
     zep::server::TServerSettings hurried;
-    hurried.CallDeadlineMs = 0; // due at once: the first statement stops the call
+    hurried.CallDeadlineMs = 0;                  // due at once: the first statement stops the call
     hurried.Database.StatementTimeoutMs = 60000; // the login must not time out
     TModuleClient slow(*client_, hurried);
     auto sets = EmptySets(*client_);
     for (int i = 0; i < 25; ++i)
         Append(*client_, sets, TNew(zep::server::ZeroPad(1 + i, 10), "000004"));
     const std::string error = ErrorOf([&] {
-        slow.Call("SetTransContabil", {Pkt(sets.Headers->Data()), Pkt(sets.Items->Data()), Txt("TC")},
-                  {2});
+        slow.Call("SetTransContabil",
+                  {Pkt(sets.Headers->Data()), Pkt(sets.Items->Data()), Txt("TC")}, {2});
     });
     EXPECT_NE(error.find("excedeu o tempo limite"), std::string::npos) << error;
     EXPECT_EQ(Operations(), 5);

@@ -163,7 +163,10 @@ public:
         } catch (const EConvertError&) {
             // A half-typed date: the calendar opens on today.
         }
-        auto* popup = new TDatePopup(line_, current);
+        QStringList names;
+        for (const auto& n : d->DayNames())
+            names << Q(n);
+        auto* popup = new TDatePopup(line_, current, names);
         popup->OnChosen = [this, d](QDate chosen) {
             std::string text = U8(chosen.toString(QStringLiteral("dd/MM/yyyy")));
             form_.Act([d, text] {

@@ -8,10 +8,8 @@
 
 namespace shell::detail {
 
-const char* const kWeekdayNames[7] = {"Domingo", "Segunda", "Terça", "Quarta",
-                                      "Quinta",  "Sexta",   "Sábado"};
-
-TDatePopup::TDatePopup(QWidget* parent, QDate current) : QFrame(parent, Qt::Popup) {
+TDatePopup::TDatePopup(QWidget* parent, QDate current, QStringList dayNames)
+    : QFrame(parent, Qt::Popup) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     auto* column = new QVBoxLayout(this);
@@ -19,12 +17,18 @@ TDatePopup::TDatePopup(QWidget* parent, QDate current) : QFrame(parent, Qt::Popu
     column->setSpacing(0);
 
     calendar_ = new QCalendarWidget(this);
-    calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    calendar_->setLocale(locale);
+    if (dayNames.size() != 7) {
+        dayNames.clear();
+        for (int day : {7, 1, 2, 3, 4, 5, 6}) // Qt counts from Monday
+            dayNames << locale.dayName(day, QLocale::ShortFormat);
+    }
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setGridVisible(true);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Qt's own header takes the locale's day names; these are the edit's own, so the header is
-    // a row of labels over the day columns instead.
+    // Qt's own header can only take the locale's day names; the edit's are a row of labels
+    // over the day columns instead.
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
     calendar_->setSelectedDate(current);
 
@@ -33,7 +37,7 @@ TDatePopup::TDatePopup(QWidget* parent, QDate current) : QFrame(parent, Qt::Popu
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
     for (int i = 0; i < 7; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(kWeekdayNames[i]), header);
+        auto* l = new QLabel(dayNames[i], header);
         l->setObjectName(QStringLiteral("weekday%1").arg(i));
         l->setAlignment(Qt::AlignCenter);
         names->addWidget(l, 0, i);

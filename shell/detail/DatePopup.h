@@ -10,14 +10,13 @@ class QCalendarWidget;
 
 namespace shell::detail {
 
-/// The weekday names the calendar heads its columns with, Sunday first.
-extern const char* const kWeekdayNames[7];
-
-/// A calendar popup over a date edit: the weekday names above the days, months in Portuguese.
-/// Choosing a day (click or Enter) calls OnChosen and closes the popup; Esc closes it.
+/// A calendar popup over a date edit: the edit's weekday names above the days (Sunday first),
+/// months in Portuguese. Choosing a day (click or Enter) calls OnChosen and closes the popup;
+/// Esc closes it.
 class TDatePopup : public QFrame {
 public:
-    TDatePopup(QWidget* parent, QDate current);
+    /// dayNames: seven names from Sunday; others give the locale's short names.
+    TDatePopup(QWidget* parent, QDate current, QStringList dayNames);
 
     QCalendarWidget* Calendar() const { return calendar_; }
     std::function<void(QDate)> OnChosen;

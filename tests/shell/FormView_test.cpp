@@ -390,9 +390,10 @@ TEST_F(FormViewTest, MaskedEditShowsBlanksAndTypesIntoPositions) {
     EXPECT_EQ(line->cursorPosition(), med.SelStart());
 }
 
-TEST_F(FormViewTest, DateEditCalendarHasThePortugueseWeekdaysAndTypesTheChosenDay) {
+TEST_F(FormViewTest, DateEditCalendarHeadsDaysWithTheEditsNamesAndTypesTheChosenDay) {
     TForm& f = NewForm();
     auto& dep = Design<TDateEdit>(f, "depDtInicial").Bounds(10, 10, 120, 22).Get();
+    dep.SetDayNames({"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"});
     int changes = 0;
     dep.OnChange = [&](TControl&) { ++changes; };
     Show(f);

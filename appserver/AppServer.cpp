@@ -36,7 +36,7 @@ private:
 
 TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
-      numbers_(settings_.NumberBlock) {
+      numbers_(settings_.NumberBlock), references_(settings_.ReferenceCacheMs) {
     if (settings_.Database.Product == TProduct::PostgreSQL &&
         settings_.Database.StatementTimeoutMs == 0)
         settings_.Database.StatementTimeoutMs = settings_.CallDeadlineMs;
@@ -146,7 +146,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     };
     try {
         lease.Db().SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
-        TCallEnv env{lease.Db(), op, numbers_};
+        TCallEnv env{lease.Db(), op, numbers_, references_};
         plat::TCallReply reply = CallTransferModule(env, request);
         detail::LogEvent(
             "call",

@@ -4,6 +4,7 @@
 
 #include "appserver/Database.h"
 #include "appserver/NumberIssuer.h"
+#include "appserver/ReferenceCache.h"
 #include "appserver/Sessions.h"
 #include "platform/net/RpcHandler.h"
 
@@ -24,6 +25,8 @@ struct TServerSettings {
     int CallDeadlineMs = 45000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;
+    /// How long the rate calculation reuses a group's and a type's figures; 0: never.
+    int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;
 };
@@ -48,6 +51,7 @@ private:
     TServerSettings settings_;
     TSessions sessions_;
     TNumberIssuer numbers_;
+    TReferenceCache references_;
     std::mutex poolMutex_;
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<TDatabase>> pool_;

@@ -42,12 +42,15 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
     if (typeCode.empty())
         throw plat::EOperatorError("Tipo de depreciação deve ser informado.");
     // One statement for group and type: the batch asks this once per asset.
-    const auto row = env.Db.QueryOne(
-        "SELECT G.QTMESDEPREGRBEM, G.IDDEPRECIAGRBEM, G.IDDEPRECIAFISC, G.QTMESDEPREFISC, "
-        "T.NRCOETIPODEP, T.VRTXINCFISTPDEP FROM GRUPOBEM G LEFT JOIN TIPODEPREC T ON "
-        "T.CDEMPRESA = G.CDEMPRESA AND T.CDTIPODEPREC = ? WHERE G.CDEMPRESA = ? AND G.CDGRUPOBEM = "
-        "?",
-        {TValue(typeCode), TValue(company), TValue(groupCode)});
+    const auto row = env.References.Get(company + '|' + groupCode + '|' + typeCode, [&] {
+        return env.Db.QueryOne(
+            "SELECT G.QTMESDEPREGRBEM, G.IDDEPRECIAGRBEM, G.IDDEPRECIAFISC, G.QTMESDEPREFISC, "
+            "T.NRCOETIPODEP, T.VRTXINCFISTPDEP FROM GRUPOBEM G LEFT JOIN TIPODEPREC T ON "
+            "T.CDEMPRESA = G.CDEMPRESA AND T.CDTIPODEPREC = ? WHERE G.CDEMPRESA = ? AND "
+            "G.CDGRUPOBEM = "
+            "?",
+            {TValue(typeCode), TValue(company), TValue(groupCode)});
+    });
     if (!row)
         throw plat::EOperatorError("Grupo de bem " + groupCode + " não cadastrado na empresa " +
                                    company + ".");

@@ -3,6 +3,7 @@
 
 #include "appserver/Database.h"
 #include "appserver/NumberIssuer.h"
+#include "appserver/ReferenceCache.h"
 #include "platform/net/Transport.h"
 
 #include <string>
@@ -13,11 +14,12 @@ namespace zep::server {
 inline constexpr const char* kTransferModuleName = "Zep00700.rdmTransferContabil";
 
 /// What a call runs with: the worker's connection, the session's operator, the process's
-/// number issuer.
+/// number issuer and reference cache.
 struct TCallEnv {
     TDatabase& Db;
     std::string Operator;
     TNumberIssuer& Numbers;
+    TReferenceCache& References;
 };
 
 /// Runs a method of the module. Refusals throw EOperatorError with the operator's message;

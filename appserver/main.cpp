@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
         ->envname("ZEP_CALL_DEADLINE_MS");
     app.add_option("--number-block", settings.NumberBlock, "Números reservados por gravação")
         ->envname("ZEP_NUMBER_BLOCK");
+    app.add_option("--reference-cache-ms", settings.ReferenceCacheMs,
+                   "Reuso dos dados de grupo e tipo no cálculo de taxa (0: nunca)")
+        ->envname("ZEP_REFERENCE_CACHE_MS");
     app.add_flag("--demo", demo, "Cria e semeia o banco de demonstração se vazio, e o serve");
     app.add_option("--demo-password", demoPassword, "Senha dos operadores de demonstração")
         ->envname("ZEP_DEMO_PASSWORD");

@@ -32,11 +32,12 @@ void TfrmTransfContabil::dbeCdNrBemChange(TControl&) {
     // Nothing of the previous asset may survive a new code. The last depreciation's value is
     // cleared with the rest, though it has no dependants.
     for (const char* field :
-         {"VRAQUIBEMATIVO", "DTFINDEPBEM", "VRINIDEPBEM", "VRJADEPBEMATIVO", "VRULTDEPBEM",
-          "VRFALTADEPBEM", "DTINIDEPRECBEM", "DTULTDEPBEM", "CDGRUPOITCANTE", "NMGRUPOANTE",
-          "QTMESDEPITCANTE", "VRTAXDEPITCANTE", "CDTIPDEPITCANTE", "NMDEPRECANTE",
-          "CDGRUPOITCNOVO", "NMGRUPONOVO", "CDTIPDEPITCNOVO", "QTMESDEPITCNOVO", "NMDEPRECNOVO",
-          "VRTAXDEPITCNOVO", "INCENTANTE", "COEFANTE"})
+         {"VRAQUIBEMATIVO",  "DTFINDEPBEM",     "VRINIDEPBEM",     "VRJADEPBEMATIVO",
+          "VRULTDEPBEM",     "VRFALTADEPBEM",   "DTINIDEPRECBEM",  "DTULTDEPBEM",
+          "CDGRUPOITCANTE",  "NMGRUPOANTE",     "QTMESDEPITCANTE", "VRTAXDEPITCANTE",
+          "CDTIPDEPITCANTE", "NMDEPRECANTE",    "CDGRUPOITCNOVO",  "NMGRUPONOVO",
+          "CDTIPDEPITCNOVO", "QTMESDEPITCNOVO", "NMDEPRECNOVO",    "VRTAXDEPITCNOVO",
+          "INCENTANTE",      "COEFANTE"})
         cdsItCapa->FieldByName(field).Clear();
     dbeNmNrBem->SetText("");
     edtBemDepreciado->SetText("");
@@ -78,16 +79,15 @@ void TfrmTransfContabil::Vd_NrBem(bool required) {
     const struct {
         const char* From;
         TDBEdit* Into;
-    } texts[] = {{"VRAQUIBEMATIVO", dbeVrAquisicao},    {"VRJADEPBEMATIVO", dbeVrDepreciado},
-                 {"VRULTDEPBEM", dbeVrUltDepreciacao},  {"VRFALTADEPBEM", dbeVrADepreciar},
+    } texts[] = {{"VRAQUIBEMATIVO", dbeVrAquisicao},      {"VRJADEPBEMATIVO", dbeVrDepreciado},
+                 {"VRULTDEPBEM", dbeVrUltDepreciacao},    {"VRFALTADEPBEM", dbeVrADepreciar},
                  {"DTINIDEPRECBEM", dbeDtIniDepreciacao}, {"DTULTDEPBEM", dbeDtUltDepreciacao},
-                 {"DTFINDEPBEM", dbeDtFinDepreciacao},  {"CDGRUPOBEM", dbeCdGrupoAnte},
+                 {"DTFINDEPBEM", dbeDtFinDepreciacao},    {"CDGRUPOBEM", dbeCdGrupoAnte},
                  {"NMGRUPOBEM", dbeNmGrupoAnte}};
     for (const auto& t : texts)
         t.Into->SetText(Str(asset, t.From));
     cdsItCapa->FieldByName("QTMESDEPITCANTE").SetValue(asset.FieldByName("QTMESDEPBEM").Value());
-    cdsItCapa->FieldByName("VRTAXDEPITCANTE")
-        .SetValue(asset.FieldByName("VRTAXANODEPBEM").Value());
+    cdsItCapa->FieldByName("VRTAXDEPITCANTE").SetValue(asset.FieldByName("VRTAXANODEPBEM").Value());
     const struct {
         const char* From;
         TDBEdit* Into;
@@ -127,6 +127,6 @@ void TfrmTransfContabil::preenche_campos() {
                    {"VRTAXDEPITCANTE", "VRTAXANODEPBEM", "VRTXANODEPBEMFI"},
                    {"QTMESDEPITCANTE", "QTMESFALTADBEM", "QTMESFALTDBEMFIS"}};
     for (const auto& c : columns)
-        cdsItCapa->FieldByName(c.Into)
-            .SetValue(cdsFaltDep->FieldByName(accounting ? c.Accounting : c.Fiscal).Value());
+        cdsItCapa->FieldByName(c.Into).SetValue(
+            cdsFaltDep->FieldByName(accounting ? c.Accounting : c.Fiscal).Value());
 }

@@ -17,8 +17,12 @@ constexpr int kBusyRead = 6;
 
 } // namespace
 
-bool TfrmTransfContabil::HeaderEditing() const { return Editing(*cdsTransferContabil); }
-bool TfrmTransfContabil::ItemEditing() const { return Editing(*cdsItCapa); }
+bool TfrmTransfContabil::HeaderEditing() const {
+    return Editing(*cdsTransferContabil);
+}
+bool TfrmTransfContabil::ItemEditing() const {
+    return Editing(*cdsItCapa);
+}
 
 void TfrmTransfContabil::EditHeaderAndItem() {
     EditIfBrowsing(*cdsTransferContabil);
@@ -30,7 +34,9 @@ std::string TfrmTransfContabil::IdentificationTextOf(const std::string& typeClas
                                                               : "REAVALIAÇÃO");
 }
 
-void TfrmTransfContabil::dbeCdTipoOperKeyPress(TControl&, char32_t& key) { KeepDigits(key); }
+void TfrmTransfContabil::dbeCdTipoOperKeyPress(TControl&, char32_t& key) {
+    KeepDigits(key);
+}
 
 // ---- lookups
 
@@ -126,9 +132,13 @@ void TfrmTransfContabil::dbeCdMotivoOperChange(TControl&) {
     HeaderCodeChanged(*this, *dbeNmMotivoOper);
 }
 
-void TfrmTransfContabil::dbeCdOperRespChange(TControl&) { HeaderCodeChanged(*this, *dbeNmOperResp); }
+void TfrmTransfContabil::dbeCdOperRespChange(TControl&) {
+    HeaderCodeChanged(*this, *dbeNmOperResp);
+}
 
-void TfrmTransfContabil::depDtOperExit(TControl&) { depDtOper->CheckValidDate(); }
+void TfrmTransfContabil::depDtOperExit(TControl&) {
+    depDtOper->CheckValidDate();
+}
 
 void TfrmTransfContabil::depDtOperChange(TControl&) {
     if (cdsTransferContabil->State() == TDataSetState::Edit)
@@ -200,8 +210,7 @@ void TfrmTransfContabil::Vd_DtOper() {
         Refuse(depDtOper, "DTOPER_INF");
     const TDateTime date = depDtOper->Date();
     auto assetDate = [&](const char* field) {
-        return qryPesqNrBem->Active() ? qryPesqNrBem->FieldByName(field).AsDateTime()
-                                      : TDateTime();
+        return qryPesqNrBem->Active() ? qryPesqNrBem->FieldByName(field).AsDateTime() : TDateTime();
     };
     if (date < assetDate("DTINIDEPRECBEM"))
         Refuse(depDtOper, "DTOPER_MENOR");

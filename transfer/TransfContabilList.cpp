@@ -95,7 +95,9 @@ zep::TTransferContabilServer TfrmTransfContabil::Server() const {
     return zep::TTransferContabilServer(*netTransferContabil);
 }
 
-std::string TfrmTransfContabil::Empresa() const { return medCdEmpresa->Text(); }
+std::string TfrmTransfContabil::Empresa() const {
+    return medCdEmpresa->Text();
+}
 
 void TfrmTransfContabil::Refuse(TWinControl* focus, const char* key) {
     // The message must reach the operator even when the control cannot take the focus now.
@@ -119,15 +121,29 @@ void DiscardSelection(TfrmTransfContabil& s) {
 
 } // namespace
 
-void TfrmTransfContabil::medCdEmpresaEnter(TControl&) { DiscardSelection(*this); }
-void TfrmTransfContabil::depDtInicialEnter(TControl&) { DiscardSelection(*this); }
-void TfrmTransfContabil::depDtFinalEnter(TControl&) { DiscardSelection(*this); }
+void TfrmTransfContabil::medCdEmpresaEnter(TControl&) {
+    DiscardSelection(*this);
+}
+void TfrmTransfContabil::depDtInicialEnter(TControl&) {
+    DiscardSelection(*this);
+}
+void TfrmTransfContabil::depDtFinalEnter(TControl&) {
+    DiscardSelection(*this);
+}
 
-void TfrmTransfContabil::medCdEmpresaKeyPress(TControl&, char32_t& key) { KeepDigits(key); }
+void TfrmTransfContabil::medCdEmpresaKeyPress(TControl&, char32_t& key) {
+    KeepDigits(key);
+}
 
-void TfrmTransfContabil::medCdEmpresaExit(TControl&) { Vd_Empresa(); }
-void TfrmTransfContabil::depDtInicialExit(TControl&) { depDtInicial->CheckValidDate(); }
-void TfrmTransfContabil::depDtFinalExit(TControl&) { depDtFinal->CheckValidDate(); }
+void TfrmTransfContabil::medCdEmpresaExit(TControl&) {
+    Vd_Empresa();
+}
+void TfrmTransfContabil::depDtInicialExit(TControl&) {
+    depDtInicial->CheckValidDate();
+}
+void TfrmTransfContabil::depDtFinalExit(TControl&) {
+    depDtFinal->CheckValidDate();
+}
 
 void TfrmTransfContabil::btpEmpresaBeforePesq(TBtnPesquisa&) {
     qryEmpresa->Close();
@@ -319,4 +335,3 @@ void TfrmTransfContabil::sbtIncluirClick(TControl& sender) {
     edtBemDepreciado->SetText("");
     cdsTransferContabil->FieldByName("DTCAPAOPEBEM").SetAsDateTime(TClock::Today());
 }
-

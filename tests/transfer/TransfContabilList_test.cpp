@@ -69,14 +69,14 @@ TEST_F(List, EnteringTheSelectionAgainDiscardsTheList) {
 struct CompanyCase {
     const char* Name;
     const char* Typed;
-    const char* Key;
+    const char* Text;
 };
 
-class CompanyRefused : public TTransfScreenTest, public ::testing::WithParamInterface<CompanyCase> {
-};
+class CompanyRefused : public TTransfScreenTest,
+                       public ::testing::WithParamInterface<CompanyCase> {};
 
 TEST_P(CompanyRefused, KeepsTheFocusAndAsksNothing) {
-    port.ExpectError(Msg(GetParam().Key));
+    port.ExpectError(GetParam().Text);
     TUser::Type(*S->medCdEmpresa, GetParam().Typed);
     TUser::Focus(*S->dbgPadrao);
     EXPECT_EQ(Focused(), S->medCdEmpresa);
@@ -84,14 +84,9 @@ TEST_P(CompanyRefused, KeepsTheFocusAndAsksNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(List, CompanyRefused,
-                         ::testing::Values(CompanyCase{"Empty", "", "EMPRESA_INF"},
-                                           CompanyCase{"Unknown", "9", "EMPRESA_CAD"}),
+                         ::testing::Values(CompanyCase{"Empty", "", "Empresa deve ser informada."},
+                                           CompanyCase{"Unknown", "9", "Empresa não cadastrada."}),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST_F(List, CompanyMessagesAreTheCatalogueTexts) {
-    EXPECT_EQ(Msg("EMPRESA_INF"), "Empresa deve ser informada.");
-    EXPECT_EQ(Msg("EMPRESA_CAD"), "Empresa não cadastrada.");
-}
 
 struct PeriodCase {
     const char* Name;
@@ -121,13 +116,13 @@ TEST_P(Period, IsCheckedAfterTheListWasLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     List, Period,
-    ::testing::Values(
-        PeriodCase{"EndBeforeStart", Day(2026, 3, 10), Day(2026, 3, 9),
-                   "Data inicial deve ser menor ou igual à data final.", true},
-        PeriodCase{"SameDay", Day(2026, 3, 10), Day(2026, 3, 10), nullptr, false},
-        PeriodCase{"NoStart", TDateTime(), Day(2026, 3, 9), "Data inicial deve ser informada.",
-                   true},
-        PeriodCase{"NoEnd", Day(2026, 3, 9), TDateTime(), "Data final deve ser informada.", false}),
+    ::testing::Values(PeriodCase{"EndBeforeStart", Day(2026, 3, 10), Day(2026, 3, 9),
+                                 "Data inicial deve ser menor ou igual à data final.", true},
+                      PeriodCase{"SameDay", Day(2026, 3, 10), Day(2026, 3, 10), nullptr, false},
+                      PeriodCase{"NoStart", TDateTime(), Day(2026, 3, 9),
+                                 "Data inicial deve ser informada.", true},
+                      PeriodCase{"NoEnd", Day(2026, 3, 9), TDateTime(),
+                                 "Data final deve ser informada.", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(List, AnEmptyListDisablesTheOperationPagesAndShowsTheDataPage) {

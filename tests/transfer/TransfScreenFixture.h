@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,12 @@ using plat::TFieldType;
 using plat::TRemoteValue;
 using plat::TValue;
 
-inline TRemoteValue T(std::string s) { return TRemoteValue::FromText(std::move(s)); }
-inline TDateTime Day(int y, int m, int d) { return TDateTime::Encode(y, m, d); }
+inline TRemoteValue T(std::string s) {
+    return TRemoteValue::FromText(std::move(s));
+}
+inline TDateTime Day(int y, int m, int d) {
+    return TDateTime::Encode(y, m, d);
+}
 
 /// A data packet of named columns (texts unless given a type) and rows.
 struct TCol {
@@ -47,22 +52,22 @@ inline TRemoteValue Packet(std::vector<TCol> cols, std::vector<std::vector<TValu
 
 /// One operation of the list as the server sends it.
 struct TOp {
-    TOp(std::string number, std::string asset, std::string ident = "09",
-        std::string closing = "C", TValue writtenOff = {})
+    TOp(std::string number, std::string asset, std::string ident = "09", std::string closing = "C",
+        TValue writtenOff = {})
         : Number(std::move(number)), Asset(std::move(asset)), Ident(std::move(ident)),
           Closing(std::move(closing)), WrittenOff(std::move(writtenOff)) {}
     std::string Number;
-    std::string Asset;         ///< internal asset code
+    std::string Asset;   ///< internal asset code
     std::string Ident;   ///< identification code
     std::string Closing; ///< closing kind
-    TValue WrittenOff;         ///< write-off date of the asset, Null when none
+    TValue WrittenOff;   ///< write-off date of the asset, Null when none
 };
 
 inline TRemoteValue ListPacket(const std::vector<TOp>& ops) {
     std::vector<std::vector<TValue>> rows;
     for (const TOp& o : ops)
-        rows.push_back({o.Number, o.Asset, o.Ident, o.Closing, "1", TValue(Day(2026, 3, 1)),
-                        o.WrittenOff});
+        rows.push_back(
+            {o.Number, o.Asset, o.Ident, o.Closing, "1", TValue(Day(2026, 3, 1)), o.WrittenOff});
     return Packet({{"NRSEQCAPAOPEBEM"},
                    {"CDBEMATIVO"},
                    {"IDIDENTCAPAOPER"},
@@ -102,17 +107,17 @@ inline TRemoteValue AssetPacket(const std::vector<TAsset>& assets) {
     constexpr TFieldType F = TFieldType::Float, D = TFieldType::DateTime;
     std::vector<std::vector<TValue>> rows;
     for (const TAsset& a : assets)
-        rows.push_back({a.Patrimony, a.Code, a.Name, a.Acquisition, 0.0, a.Depreciated,
-                        a.LastValue, a.Remaining, a.Start, a.Last, a.End, a.Group, a.Months,
-                        a.Rate, a.Quantity, a.GroupName, a.Type, a.TypeName, a.Coefficient,
-                        a.Incentive});
-    return Packet({{"CDPATRIBEMATIVO"}, {"CDBEMATIVO"},       {"NMBEMATIVO"},
-                   {"VRAQUIBEMATIVO", F}, {"VRINIDEPBEM", F},   {"VRJADEPBEMATIVO", F},
-                   {"VRULTDEPBEM", F},  {"VRFALTADEPBEM", F}, {"DTINIDEPRECBEM", D},
-                   {"DTULTDEPBEM", D},  {"DTFINDEPBEM", D},   {"CDGRUPOBEM"},
-                   {"QTMESDEPBEM", F},  {"VRTAXANODEPBEM", F}, {"QTATUABEMATIVO", F},
-                   {"NMGRUPOBEM"},      {"CDTIPODEPREC"},     {"NMTIPODEPREC"},
-                   {"NRCOETIPODEP", F}, {"VRTXINCFISTPDEP", F}},
+        rows.push_back({a.Patrimony,   a.Code,      a.Name,      a.Acquisition, 0.0,
+                        a.Depreciated, a.LastValue, a.Remaining, a.Start,       a.Last,
+                        a.End,         a.Group,     a.Months,    a.Rate,        a.Quantity,
+                        a.GroupName,   a.Type,      a.TypeName,  a.Coefficient, a.Incentive});
+    return Packet({{"CDPATRIBEMATIVO"},   {"CDBEMATIVO"},        {"NMBEMATIVO"},
+                   {"VRAQUIBEMATIVO", F}, {"VRINIDEPBEM", F},    {"VRJADEPBEMATIVO", F},
+                   {"VRULTDEPBEM", F},    {"VRFALTADEPBEM", F},  {"DTINIDEPRECBEM", D},
+                   {"DTULTDEPBEM", D},    {"DTFINDEPBEM", D},    {"CDGRUPOBEM"},
+                   {"QTMESDEPBEM", F},    {"VRTAXANODEPBEM", F}, {"QTATUABEMATIVO", F},
+                   {"NMGRUPOBEM"},        {"CDTIPODEPREC"},      {"NMTIPODEPREC"},
+                   {"NRCOETIPODEP", F},   {"VRTXINCFISTPDEP", F}},
                   std::move(rows));
 }
 
@@ -161,7 +166,8 @@ protected:
         S = &plat::Application().CreateForm<TfrmTransfContabil>();
     }
     void TearDown() override {
-        EXPECT_TRUE(port.Pending().empty()) << "a dialog the operator should have seen was not shown";
+        EXPECT_TRUE(port.Pending().empty())
+            << "a dialog the operator should have seen was not shown";
         EXPECT_EQ(port.BusyDepth(), 0) << "the busy indication was left on";
     }
     ~TTransfScreenTest() override {
@@ -189,21 +195,34 @@ protected:
         rec.ClearRecord();
     }
 
-    /// The operator starts a new operation on the loaded list; the server numbers its item.
+    /// The operator starts a new operation (on a list of one, loaded first when there is none);
+    /// the server numbers its item.
     void StartNew(const std::string& itemNumber = "7") {
+        if (!S->cdsTransferContabil->Active())
+            LoadList({{"5", "42"}});
         rec.Reply("PrxItCapaOperaBem", T(itemNumber));
         plat::TUser::Click(*S->sbtIncluir);
     }
 
-    /// A new operation whose asset was typed and accepted (with these counters).
-    void StartNewWithAsset(const TAsset& asset = {}, double monthsDone = 24, double fiscal = 30) {
-        LoadList({{"5", "42"}});
+    /// A new operation of a type of this class (the server's answer scripted) whose asset
+    /// was typed and accepted with these counters; the focus ends on the operation date.
+    void StartNewWithAsset(const TAsset& asset = {}, double monthsDone = 24, double fiscal = 30,
+                           const std::string& typeClass = "09") {
         StartNew();
+        rec.Reply("GetTipoOperac", Packet({{"CDTIPOOPERBEM"}, {"NMTIPOOPERBEM"}, {"IDTIPOOPERBEM"}},
+                                          {{"000001", "Tipo", typeClass}}));
         rec.Reply("PesqBemAtivo", AssetPacket({asset}));
         rec.Reply("GetDeprBem", CountersPacket(monthsDone, fiscal));
+        plat::TUser::Type(*S->dbeCdTipoOper, "1");
         plat::TUser::Type(*S->dbeCdNrBem, asset.Patrimony);
-        plat::TUser::Focus(*S->dbeCdNovoGrupo);
+        plat::TUser::Focus(*S->depDtOper);
         rec.ClearRecord();
+    }
+
+    /// Busy indication kinds shown after the first `skip` ones.
+    std::vector<int> BusyAfter(std::size_t skip) const {
+        const auto& all = port.BusyKinds();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end()};
     }
 
     /// Methods called since the last ClearRecord.

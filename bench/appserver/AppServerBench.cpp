@@ -83,9 +83,12 @@ bool ReadAll(int fd, char* p, std::size_t n) {
 }
 
 double EchoFloor(int roundTrips, std::size_t size) {
+    // The echo runs in a process of its own, as the server does: two threads of one process
+    // often share a core, which makes a round trip several times cheaper than between processes.
     int port = 0;
     const int listener = Listen(port);
-    std::thread server([&] {
+    const pid_t child = fork();
+    if (child == 0) {
         const int c = accept(listener, nullptr, nullptr);
         int one = 1;
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -93,8 +96,9 @@ double EchoFloor(int roundTrips, std::size_t size) {
         while (ReadAll(c, buf.data(), size))
             if (write(c, buf.data(), size) != static_cast<ssize_t>(size))
                 break;
-        close(c);
-    });
+        _exit(0);
+    }
+    close(listener);
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -105,15 +109,14 @@ double EchoFloor(int roundTrips, std::size_t size) {
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<char> buf(size, 'x');
     const auto t0 = Clock::now();
-    for (int i = 0; i < roundTrips; ++i) {
+    for (int i = 0; i < roundTrips; ++i)
         if (write(s, buf.data(), size) != static_cast<ssize_t>(size) ||
             !ReadAll(s, buf.data(), size))
             break;
-    }
     const auto t1 = Clock::now();
     close(s);
-    server.join();
-    close(listener);
+    int status = 0;
+    waitpid(child, &status, 0);
     return Seconds(t0, t1);
 }
 

@@ -12,6 +12,8 @@
 
 #include "tests/appserver/ServerProcess.h"
 
+#include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -72,8 +74,13 @@ TEST_P(Processes, TenThousandDrawsFromTwoProcessesAndARestartNeverRepeat) {
 }
 
 TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
-    TServerProcess server(ZEP_SERVER_BINARY, *db_,
-                          {"--session-idle-seconds", "1", "--max-message-bytes", "100000"});
+    const std::string log = testing::TempDir() + "zep-server-" + std::to_string(getpid()) + ".log";
+    std::optional<TServerProcess> running;
+    running.emplace(
+        ZEP_SERVER_BINARY, *db_,
+        std::vector<std::string>{"--session-idle-seconds", "1", "--max-message-bytes", "100000"},
+        log);
+    TServerProcess& server = *running;
     plat::TTransportSettings s;
     s.Port = server.Port();
     plat::TTcpTransport t(s);
@@ -96,6 +103,17 @@ TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
     } catch (const plat::ERemoteError& e) {
         EXPECT_EQ(e.Code(), plat::rpc::kErrSessionExpired);
     }
+    // The log has a line per call and never a password or a token.
+    running.reset();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(log.c_str());
+    EXPECT_NE(text.find("\"event\":\"call\",\"method\":\"GetTipoOperac\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"result\":\"refused\""), std::string::npos);
+    for (const std::string& secret :
+         {std::string(kTestPassword), std::string("errada"), otherToken, thirdToken})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, Processes, BothProducts(), ProductName);

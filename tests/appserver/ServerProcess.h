@@ -24,8 +24,9 @@ namespace zeptest {
 /// A zep-server process serving a database on a free port; stopped by the destructor.
 class TServerProcess {
 public:
+    /// The server's log (standard error) goes to `logPath`.
     TServerProcess(const std::string& binary, const TTestDatabase& db,
-                   std::vector<std::string> extra = {}) {
+                   std::vector<std::string> extra = {}, const std::string& logPath = "/dev/null") {
         std::vector<std::string> args = {binary, "--database", db.Url(), "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
@@ -39,8 +40,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (!getenv("ZEP_SHOW_SERVER_LOG"))
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("cannot start zep-server");
         posix_spawn_file_actions_destroy(&actions);

@@ -228,7 +228,7 @@ void TfrmTransfContabil::pgcDadosOperChange(TControl&) {
     HabilitaBotao();
     TTabSheet* page = pgcDadosOper->ActivePage();
     if (page == tshEspecificacao || page == tshContabilizacao) {
-        Showavi::TBusy busy(6);
+        Showavi::TBusy busy(6, this);
         LoadOpenPageLines();
     }
     ControlaCampos();

@@ -114,7 +114,7 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
 
 void TfrmTransfContabil::StoreHeaderAndItem(std::string headerPacket, std::string itemPacket) {
     {
-        Showavi::TBusy busy(1);
+        Showavi::TBusy busy(1, this);
         zep::TTransferContabilServer server = Server();
         Consiste::CheckResultServ([&] {
             return server.SetTransContabil(headerPacket, itemPacket, Cli_zep00700::StSetTipo);

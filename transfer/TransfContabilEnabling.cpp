@@ -16,9 +16,15 @@ namespace {
 
 using S = TDataSetState;
 
-bool Idle(S s) { return s == S::Inactive || s == S::Browse; }
-bool Editing(S s) { return s == S::Edit || s == S::Insert; }
-bool HasRows(const TDataSet& ds) { return ds.Active() && ds.RecordCount() > 0; }
+bool Idle(S s) {
+    return s == S::Inactive || s == S::Browse;
+}
+bool Editing(S s) {
+    return s == S::Edit || s == S::Insert;
+}
+bool HasRows(const TDataSet& ds) {
+    return ds.Active() && ds.RecordCount() > 0;
+}
 
 /// A display-only field: an edit of any kind in the button-face colour.
 bool DisplayOnly(const TControl& c) {
@@ -152,10 +158,9 @@ void TfrmTransfContabil::HabilitaBotao() {
     const bool idle = Idle(L);
     const bool inserting = L == S::Insert;
     const bool open = idle ? pending && !writtenOff : true;
-    for (TWinControl* area : {static_cast<TWinControl*>(scbNovoGrupoBem),
-                              static_cast<TWinControl*>(tshDadosOperacao),
-                              static_cast<TWinControl*>(tshObservacao),
-                              static_cast<TWinControl*>(tshEspecificacao)})
+    for (TWinControl* area :
+         {static_cast<TWinControl*>(scbNovoGrupoBem), static_cast<TWinControl*>(tshDadosOperacao),
+          static_cast<TWinControl*>(tshObservacao), static_cast<TWinControl*>(tshEspecificacao)})
         Consiste::SetChildEnabled(*area, open);
     if (idle)
         Consiste::SetChildEnabled(*tshContabilizacao, processed && !writtenOff && accounting);
@@ -176,12 +181,10 @@ void TfrmTransfContabil::HabilitaBotao() {
 
     if (!inserting) {
         ControlaCampos();
-        for (TWinControl* area : {static_cast<TWinControl*>(panDadosCapa),
-                                  static_cast<TWinControl*>(panBem),
-                                  static_cast<TWinControl*>(panDadosOper),
-                                  static_cast<TWinControl*>(grpNovoGrupoBem),
-                                  static_cast<TWinControl*>(grbReavalia),
-                                  static_cast<TWinControl*>(panObservacao)})
+        for (TWinControl* area :
+             {static_cast<TWinControl*>(panDadosCapa), static_cast<TWinControl*>(panBem),
+              static_cast<TWinControl*>(panDadosOper), static_cast<TWinControl*>(grpNovoGrupoBem),
+              static_cast<TWinControl*>(grbReavalia), static_cast<TWinControl*>(panObservacao)})
             SetChildEnabledNovo(*area, false);
         SetChildEnabledNovo(*panEspecificacao, true);
         SetChildEnabledNovo(*panContabilizacao, processed);
@@ -215,14 +218,30 @@ void TfrmTransfContabil::dbmObsOperChange(TControl&) {
         cdsTransferContabil->Edit();
 }
 
-void TfrmTransfContabil::dtsPadraoStateChange(TDataSource&) { HabilitaBotao(); }
-void TfrmTransfContabil::dtsItCapaStateChange(TDataSource&) { HabilitaBotao(); }
-void TfrmTransfContabil::dtsEspecOperaBemStateChange(TDataSource&) { HabilitaBotao(); }
-void TfrmTransfContabil::dtsCtblCapaOpeStateChange(TDataSource&) { HabilitaBotao(); }
-void TfrmTransfContabil::pgcDadosOperEnter(TControl&) { HabilitaBotao(); }
-void TfrmTransfContabil::dbgEspecificacaoEnter(TControl&) { HabilitaBotao(); }
-void TfrmTransfContabil::dbgContabilizacaoEnter(TControl&) { HabilitaBotao(); }
-void TfrmTransfContabil::scbNovoGrupoBemExit(TControl&) { HabilitaBotao(); }
+void TfrmTransfContabil::dtsPadraoStateChange(TDataSource&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::dtsItCapaStateChange(TDataSource&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::dtsEspecOperaBemStateChange(TDataSource&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::dtsCtblCapaOpeStateChange(TDataSource&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::pgcDadosOperEnter(TControl&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::dbgEspecificacaoEnter(TControl&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::dbgContabilizacaoEnter(TControl&) {
+    HabilitaBotao();
+}
+void TfrmTransfContabil::scbNovoGrupoBemExit(TControl&) {
+    HabilitaBotao();
+}
 
 void TfrmTransfContabil::pgcDadosOperChange(TControl&) {
     HabilitaBotao();

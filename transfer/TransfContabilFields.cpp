@@ -38,8 +38,12 @@ TSetting With(TSetting s, const char* field) {
     s.Field = field;
     return s;
 }
-TSetting Bound(const char* field) { return {{}, {}, field}; }
-TSetting Switched(bool on) { return {on, {}, {}}; }
+TSetting Bound(const char* field) {
+    return {{}, {}, field};
+}
+TSetting Switched(bool on) {
+    return {on, {}, {}};
+}
 
 void Apply(const TTarget& target, const TSetting& s, TDataSource* source) {
     TControl* control = std::visit([](auto* c) -> TControl* { return c; }, target);
@@ -71,8 +75,9 @@ void TfrmTransfContabil::ControlaCampos() {
         }
     } else {
         // Once its header is posted, a new operation is still on screen until the server took
-        // it: its item posts next, or waits in its change log to be sent again. Its own kind keeps its layout, so
-        // the list's kind cannot rebind its edits to another operation's fields meanwhile.
+        // it: its item posts next, or waits in its change log to be sent again. Its own kind keeps
+        // its layout, so the list's kind cannot rebind its edits to another operation's fields
+        // meanwhile.
         bool newOnScreen = cdsItCapa->State() == TDataSetState::Insert;
         for (const TChange& c : cdsTransferContabil->Changes())
             newOnScreen = newOnScreen || c.Operation == TChange::Op::Insert;
@@ -86,7 +91,8 @@ void TfrmTransfContabil::ControlaCampos() {
     const TSetting none = Bound("");
     const TRow rows[] = {
         {dbeCdNovoGrupo,
-         {With(kEntryOn, "CDGRUPOITCNOVO"), With(kEntryOff, "CDGRUPOITCANTE"), With(kEntryOff, "")}},
+         {With(kEntryOn, "CDGRUPOITCNOVO"), With(kEntryOff, "CDGRUPOITCANTE"),
+          With(kEntryOff, "")}},
         {dbeNmNovoGruboBem, {Bound("NMGRUPONOVO"), Bound("NMGRUPOANTE"), none}},
         {btnNovoGrupoBem, {Switched(true), Switched(false), Switched(false)}},
         {dbeCdTipoDepNovo,
@@ -100,8 +106,7 @@ void TfrmTransfContabil::ControlaCampos() {
         {dbeNovoTaxaAnual, {Bound("VRTAXDEPITCNOVO"), none, none}},
         {dbeAtualMeses, {Bound("QTMESDEPITCANTE"), none, none}},
         {dbeAtualTaxaAnual, {Bound("VRTAXDEPITCANTE"), none, none}},
-        {cbbTpOper,
-         {With(kEntryOff, ""), With(kEntryOn, "IDTIPOFECHAOPER"), With(kEntryOff, "")}},
+        {cbbTpOper, {With(kEntryOff, ""), With(kEntryOn, "IDTIPOFECHAOPER"), With(kEntryOff, "")}},
         {dbeVdUtil,
          {With(kEntryOff, ""), {true, clWindow, "QTMESDEPITCNOVO"}, With(kEntryOff, "")}},
         {dbeVrRes, {kEntryOff, {true, clWindow, {}}, kEntryOff}},
@@ -112,8 +117,8 @@ void TfrmTransfContabil::ControlaCampos() {
     };
     for (const TRow& row : rows) {
         // The closing kind belongs to the header; every other field to the item.
-        TDataSource* source = std::holds_alternative<TDBComboBox*>(row.Control) ? dtsPadrao
-                                                                                : dtsItCapa;
+        TDataSource* source =
+            std::holds_alternative<TDBComboBox*>(row.Control) ? dtsPadrao : dtsItCapa;
         Apply(row.Control, row.Layouts[layout], source);
     }
 }

@@ -28,7 +28,9 @@ TfrmTransfContabil::TExisteItemCheck& ExisteItemCheck() {
 }
 
 /// The change packet of a dataset, or the empty text that tells the server "no changes".
-std::string ChangesOf(const TClientDataSet& ds) { return ds.ChangeCount() > 0 ? ds.Delta() : ""; }
+std::string ChangesOf(const TClientDataSet& ds) {
+    return ds.ChangeCount() > 0 ? ds.Delta() : "";
+}
 
 bool Confirmed(const TMessages& standard, const char* key) {
     return standard.ShowMsg(key, mtConfirmation, mbYes | mbNo, 0) == mrYes;
@@ -62,8 +64,7 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
     CalculaTaxa();
 
     const bool inserting = header.State() == S::Insert;
-    if (inserting &&
-        header.FieldByName("IDIDENTCAPAOPER").AsString() == zep::kIdentTransferencia &&
+    if (inserting && header.FieldByName("IDIDENTCAPAOPER").AsString() == zep::kIdentTransferencia &&
         dbeCdNovoGrupo->Text() == dbeCdGrupoAnte->Text() &&
         dbeCdTipoDepNovo->Text() == dbeCdTipoDepAnte->Text()) {
         pgcDadosOper->SetActivePage(tshDadosOperacao);

@@ -45,8 +45,10 @@ void TfrmTransfContabil::CalculaTaxa() {
             return Server().Calculo_ZEP(Empresa(), Str(*cdsTransferContabil, "CDBEMATIVO"),
                                         Str(item, "CDGRUPOITCNOVO"), Str(item, "CDTIPDEPITCNOVO"));
         });
-        item.FieldByName("VRTAXDEPITCNOVO").SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
-        item.FieldByName("QTMESDEPITCNOVO").SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
+        item.FieldByName("VRTAXDEPITCNOVO")
+            .SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
+        item.FieldByName("QTMESDEPITCNOVO")
+            .SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
         vd_VidaUt();
         return;
     }
@@ -155,4 +157,6 @@ void TfrmTransfContabil::dbeVrResKeyPress(TControl& sender, char32_t& key) {
     cbbTpOperClick(sender);
 }
 
-void TfrmTransfContabil::grbReavaliaClick(TControl&) { ControlaCampos(); }
+void TfrmTransfContabil::grbReavaliaClick(TControl&) {
+    ControlaCampos();
+}

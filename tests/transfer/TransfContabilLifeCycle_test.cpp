@@ -1,0 +1,292 @@
+// The header's life cycle: a new operation confirmed into one SetTransContabil, the checks that
+// refuse it, cancel, delete, and a store the server refused.
+
+#include "tests/transfer/TransfOperationSteps.h"
+
+using namespace plat;
+using namespace transftest;
+
+namespace {
+
+using LifeCycle = TOperationSteps;
+using Op = TChange::Op;
+
+TEST_F(LifeCycle, ATransferTypedFromScratchIsStoredInOneCallAndListedPending) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup("4", "2", 20, 60);
+    EXPECT_EQ(S->dbeNovoTaxaAnual->Text(), "20,00") << "the server's rate, shown at once";
+    rec.ClearRecord();
+
+    Confirm({{"5", "42"}, {"000123", "42"}});
+
+    const std::vector<std::string> methods = Methods();
+    ASSERT_FALSE(methods.empty());
+    EXPECT_EQ(methods.front(), "GetIxisteItem");
+    EXPECT_EQ(ArgsOf("GetIxisteItem"),
+              (std::vector<TRemoteValue>{T("000004"), T("0000000042"), T("01")}));
+    EXPECT_EQ(CallsOf("PrxCapaOperaBem"), 1);
+    ASSERT_EQ(CallsOf("SetTransContabil"), 1);
+    const std::vector<TRemoteValue> store = LastStore();
+    ASSERT_EQ(store.size(), 3u);
+    const TSent header = Sent(store[0]), item = Sent(store[1]);
+    EXPECT_EQ(store[2], T("TC"));
+    EXPECT_EQ(header.Ops(), std::vector<Op>{Op::Insert});
+    EXPECT_EQ(header("NRSEQCAPAOPEBEM"), TValue("000123"));
+    EXPECT_EQ(header("CDEMPRESA"), TValue("01"));
+    EXPECT_EQ(header("IDSITCAPAOPER"), TValue("1"));
+    EXPECT_EQ(header("IDIDENTCAPAOPER"), TValue("09"));
+    EXPECT_EQ(header("IDTIPOFECHAOPER"), TValue("C"));
+    EXPECT_EQ(header("CDOPEINCCAPA"), TValue("OPER01"));
+    EXPECT_EQ(header("OPERINCL"), TValue("Operador Um"));
+    EXPECT_EQ(header("CDOPEATUCAPA"), TValue("OPER01"));
+    EXPECT_EQ(item.Ops(), std::vector<Op>{Op::Insert});
+    EXPECT_EQ(item("CDGRUPOITCNOVO"), TValue("000004"));
+    EXPECT_EQ(item("VRTAXDEPITCNOVO"), TValue(20.0));
+    EXPECT_EQ(item("QTMESDEPITCNOVO"), TValue(60.0));
+    EXPECT_EQ(methods.back(), "GetCdPatrBem") << "the list is reloaded after the store";
+
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+    EXPECT_EQ(S->cdsTransferContabil->State(), TDataSetState::Browse);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "000123")
+        << "the new operation stays current";
+    EXPECT_EQ(S->dbgPadrao->CellText(S->cdsTransferContabil->RecNo() - 1, 0), "Pendente");
+    EXPECT_EQ(port.BusyKinds().back(), 6);
+    EXPECT_NE(std::find(port.BusyKinds().begin(), port.BusyKinds().end(), 1),
+              port.BusyKinds().end())
+        << "the store runs under the writing indication";
+}
+
+// ---- checks that refuse a new operation: nothing drawn, nothing sent, still being inserted
+
+TEST_F(LifeCycle, ANewGroupAndTypeEqualToTheCurrentOnesAreRefusedOnTheDataPage) {
+    TAsset asset;
+    asset.Group = "000004";
+    asset.Type = "000002";
+    StartTyped(true);
+    ChooseAsset(asset);
+    TypeNewGroup("4", "2");
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshObservacao);
+    rec.ClearRecord();
+    port.ExpectError("O novo grupo deve ter pelo menos um campo diferente do grupo atual.");
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_EQ(S->pgcDadosOper->ActivePage(), S->tshDadosOperacao);
+    ExpectNothingStored();
+}
+
+struct LifeCase {
+    std::string Group;
+    bool Accepted;
+};
+
+class UsefulLife : public TOperationSteps, public ::testing::WithParamInterface<LifeCase> {};
+
+// Group "000003" depreciates over 24 months, "000004" over 25; the asset has 24 behind it by
+// the time the operation is confirmed (23 when the group was typed).
+TEST_P(UsefulLife, TheFullCheckWantsALifeBeyondTheMonthsAlreadyDepreciated) {
+    StartTyped(true);
+    ChooseAsset({}, 23);
+    TypeNewGroup(GetParam().Group);
+    rec.Always("GetDeprBem", Answer(CountersPacket(24, 30)));
+    TUser::Focus(*S->dbeCdNrBem);
+    TUser::Focus(*S->depDtOper);
+    rec.ClearRecord();
+    if (GetParam().Accepted) {
+        Confirm({{"000123", "42"}});
+        EXPECT_EQ(CallsOf("SetTransContabil"), 1);
+        return;
+    }
+    port.ExpectError("Grupo de bem não pode ter a Vida Útil menor do que a quantidade de meses "
+                     "já depreciados para o bem escolhido.");
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_EQ(Focused(), S->dbeCdNovoGrupo);
+    ExpectNothingStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UsefulLife,
+                         ::testing::Values(LifeCase{"3", false}, LifeCase{"4", true}));
+
+TEST_F(LifeCycle, AnExistingTransferOfTheAssetToTheGroupStopsTheConfirmBeforeAnyPost) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
+    port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_EQ(Methods().front(), "GetIxisteItem");
+    EXPECT_EQ(Focused(), S->dbeCdNovoGrupo);
+    EXPECT_EQ(S->cdsItCapa->State(), TDataSetState::Insert);
+    ExpectNothingStored();
+    EXPECT_EQ(Cli_zep00701::frmCadAuto, nullptr) << "the hidden batch screen is gone";
+}
+
+// ---- confirm with nothing changed in header and item
+
+// On "Especificação" confirm is offered while a line is being entered; header and item are
+// untouched, so the store goes with two empty values, and the existence check is not asked.
+TEST_F(LifeCycle, ConfirmingOnlyALineStillStoresTwoEmptyValuesAndReloadsTheList) {
+    LoadList({{"5", "42"}, {"6", "43"}});
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}, {"6", "43"}}));
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    rec.Always("GetEspecItCapaOper", Answer(Packet({{"CDESPECIFICABEM"}}, {})));
+    TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshEspecificacao);
+    EXPECT_FALSE(S->sbtConfirmar->Enabled()) << "nothing to confirm yet";
+    TUser::Click(*S->sbtIncluir);
+    ASSERT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Insert);
+    rec.ClearRecord();
+
+    Confirm({{"5", "42"}, {"6", "43"}});
+
+    EXPECT_EQ(CallsOf("GetIxisteItem"), 0);
+    EXPECT_EQ(CallsOf("PrxCapaOperaBem"), 0);
+    const std::vector<TRemoteValue> store = LastStore();
+    ASSERT_EQ(store.size(), 3u);
+    EXPECT_TRUE(store[0].IsEmpty());
+    EXPECT_TRUE(store[1].IsEmpty());
+    EXPECT_EQ(CallsOf("GetTransContabil"), 1);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "5");
+    EXPECT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Browse);
+}
+
+// ---- delete
+
+struct DeleteCase {
+    int Row;            ///< 0-based list row deleted
+    int Answer;         ///< to "Excl"
+    std::string Stands; ///< operation current afterwards
+};
+
+class Delete : public TOperationSteps, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(Delete, SendsItemAndHeaderDeletionsInOneCallAndStandsOnANeighbour) {
+    const DeleteCase& c = GetParam();
+    LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    TUser::SelectCell(*S->dbgPadrao, c.Row, 0);
+    const std::string deleted = Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM");
+    rec.ClearRecord();
+    port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, c.Answer);
+    rec.Reply("SetTransContabil", TRemoteValue());
+    TUser::Click(*S->sbtExcluir);
+
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), c.Stands);
+    if (c.Answer != mrYes) {
+        EXPECT_EQ(CallsOf("SetTransContabil"), 0);
+        EXPECT_EQ(S->cdsTransferContabil->RecordCount(), 3);
+        return;
+    }
+    ASSERT_EQ(CallsOf("SetTransContabil"), 1);
+    const std::vector<TRemoteValue> store = LastStore();
+    const TSent header = Sent(store[0]), item = Sent(store[1]);
+    EXPECT_EQ(header.Ops(), std::vector<Op>{Op::Delete});
+    EXPECT_EQ(header("NRSEQCAPAOPEBEM"), TValue(deleted));
+    EXPECT_EQ(item.Ops(), std::vector<Op>{Op::Delete});
+    EXPECT_EQ(item("NRSEQITCAPAOPE"), TValue("1"));
+    EXPECT_EQ(CallsOf("GetTransContabil"), 0) << "a delete does not reload the list";
+    EXPECT_EQ(S->cdsTransferContabil->RecordCount(), 2);
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+    EXPECT_EQ(port.BusyKinds().back(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Delete,
+                         ::testing::Values(DeleteCase{1, mrYes, "7"}, DeleteCase{2, mrYes, "6"},
+                                           DeleteCase{1, mrNo, "6"}));
+
+// ---- cancel
+
+TEST_F(LifeCycle, CancellingANewOperationOnAnEmptyListDisablesThePages) {
+    LoadList({});
+    StartNew();
+    // Back on the list's (empty) position, the list's own scroll handling may ask for its item.
+    rec.Always("GetItBem", Answer(Packet({{"NRSEQITCAPAOPE"}}, {})));
+    rec.Always("GetCdPatrBem", Answer(Packet({{"CDPATRIBEMATIVO"}}, {})));
+    rec.ClearRecord();
+    port.ExpectMessage("Confirma o cancelamento das alterações?", TMsgIcon::Confirmation, mrNo);
+    TUser::Click(*S->sbtCancelar);
+    EXPECT_EQ(S->cdsTransferContabil->State(), TDataSetState::Insert) << "No changes nothing";
+
+    port.ExpectMessage("Confirma o cancelamento das alterações?", TMsgIcon::Confirmation, mrYes);
+    TUser::Click(*S->sbtCancelar);
+    EXPECT_EQ(CallsOf("SetTransContabil"), 0);
+    EXPECT_EQ(CallsOf("PrxCapaOperaBem"), 0) << "no number is drawn for a discarded operation";
+    EXPECT_EQ(S->cdsTransferContabil->State(), TDataSetState::Browse);
+    EXPECT_EQ(S->cdsTransferContabil->RecordCount(), 0);
+    EXPECT_EQ(S->cdsItCapa->State(), TDataSetState::Browse);
+    EXPECT_EQ(S->pgcPadrao->ActivePage(), S->tshPadrao);
+    for (TTabSheet* page : {S->tshFormulario, S->tshEspecificacao, S->tshContabilizacao})
+        EXPECT_FALSE(page->Enabled()) << page->Name();
+}
+
+// ---- a store the server refused
+
+TEST_F(LifeCycle, ARefusedStoreKeepsTheChangesUnmergedUntilASecondConfirmSendsThem) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    rec.Reply("PrxCapaOperaBem", T("000123"));
+    rec.Fail("SetTransContabil", 1, "Bem bloqueado por outra operação.");
+    port.ExpectError("Bem bloqueado por outra operação.");
+    rec.Always("GetItBem", Answer(ItemPacket("7")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    TUser::Click(*S->sbtConfirmar);
+
+    EXPECT_EQ(CallsOf("GetTransContabil"), 0) << "no reload after a refusal";
+    EXPECT_EQ(port.BusyDepth(), 0);
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 1);
+    EXPECT_EQ(S->cdsItCapa->ChangeCount(), 1);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "000123");
+    // Only sending again or discarding is offered; moving on would lose the item.
+    EXPECT_TRUE(S->sbtConfirmar->Enabled());
+    EXPECT_TRUE(S->sbtCancelar->Enabled());
+    EXPECT_FALSE(S->sbtIncluir->Enabled());
+    EXPECT_FALSE(S->sbtVerificar->Enabled());
+    EXPECT_FALSE(S->tshPadrao->Enabled());
+    const std::vector<TRemoteValue> refused = LastStore();
+
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    rec.Reply("SetTransContabil", TRemoteValue());
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}, {"000123", "42"}}));
+    TUser::Click(*S->sbtConfirmar);
+
+    EXPECT_EQ(CallsOf("PrxCapaOperaBem"), 0) << "the number drawn first is kept";
+    EXPECT_EQ(LastStore(), refused) << "the same changes are sent again";
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+    EXPECT_EQ(S->cdsItCapa->ChangeCount(), 0);
+    EXPECT_FALSE(S->sbtConfirmar->Enabled());
+    EXPECT_TRUE(S->sbtIncluir->Enabled());
+}
+
+TEST_F(LifeCycle, CancelDiscardsWhatARefusedStoreLeftAndShowsTheServersList) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    rec.Reply("PrxCapaOperaBem", T("000123"));
+    rec.Fail("SetTransContabil", 1, "Bem bloqueado por outra operação.");
+    port.ExpectError("Bem bloqueado por outra operação.");
+    TUser::Click(*S->sbtConfirmar);
+    rec.ClearRecord();
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+
+    port.ExpectMessage("Confirma o cancelamento das alterações?", TMsgIcon::Confirmation, mrYes);
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}}));
+    TUser::Click(*S->sbtCancelar);
+    EXPECT_EQ(CallsOf("SetTransContabil"), 0);
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+    EXPECT_EQ(S->cdsItCapa->ChangeCount(), 0);
+    EXPECT_EQ(S->cdsTransferContabil->RecordCount(), 1);
+    EXPECT_TRUE(S->sbtIncluir->Enabled());
+    EXPECT_FALSE(S->sbtConfirmar->Enabled());
+}
+
+} // namespace

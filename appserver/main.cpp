@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     TSignalWait signals;
     CLI::App app{"Servidor de aplicação do módulo de transferência contábil"};
     app.require_subcommand(0, 1);
+    // The common options (--database and the rest) may also follow a subcommand.
+    app.fallthrough();
 
     std::string database = "zep.db";
     app.add_option("--database", database,
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
     app.add_option("--reference-cache-ms", settings.ReferenceCacheMs,
                    "Reuso dos dados de grupo e tipo no cálculo de taxa (0: nunca)")
         ->envname("ZEP_REFERENCE_CACHE_MS");
+    int busyTimeoutMs = 5000;
+    app.add_option("--busy-timeout-ms", busyTimeoutMs,
+                   "SQLite: espera pelo bloqueio de gravação de outra conexão")
+        ->envname("ZEP_BUSY_TIMEOUT_MS");
     app.add_flag("--demo", demo, "Cria e semeia o banco de demonstração se vazio, e o serve");
     app.add_option("--demo-password", demoPassword, "Senha dos operadores de demonstração")
         ->envname("ZEP_DEMO_PASSWORD");
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         settings.Database = ParseDatabase(database);
+        settings.Database.BusyTimeoutMs = busyTimeoutMs;
         settings.Connections = rpc.Workers;
         {
             auto db = TDatabase::Open(settings.Database);

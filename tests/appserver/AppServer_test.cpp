@@ -87,6 +87,27 @@ TEST_P(Sessions, OnlyTheTransferModuleOpensAndOnlyItsMethodsRun) {
               "Método GetItBem: esperados 3 argumentos, recebidos 1.");
 }
 
+TEST_P(Sessions, MalformedArgumentsAreRefusedAndTheServerGoesOn) {
+    const std::vector<std::pair<std::string, std::vector<plat::TRemoteValue>>> calls = {
+        {"SetTransContabil", {Txt("não é um pacote"), Empty(), Txt("TC")}},
+        {"SetTransContabil",
+         {Pkt(R"({"fields":[{"name":"X","type":"string"}],"rows":[["a"]]})"), Empty(), Txt("TC")}},
+        {"SetTransContabil",
+         {Pkt(R"({"fields":[],"changes":[{"op":"update"}]})"), Empty(), Txt("")}},
+        {"SetTransContabil",
+         {Empty(), Pkt(R"({"fields":[{"name":"CDEMPRESA","type":"float"}],"rows":[[1]]})"),
+          Txt("")}},
+        {"GetTransContabil", {Pkt(R"({"fields":[],"rows":[]})"), Empty(), Empty(), Txt("T")}},
+        {"GetCtblItCapaOper", {Txt("01"), plat::TRemoteValue::FromNumber(5), Txt("0000000002")}},
+        {"PrxCapaOperaBem", {Txt("'; DROP TABLE SEQNUMERO; --"), Txt("R")}},
+    };
+    for (const auto& [method, args] : calls)
+        EXPECT_NE(ErrorOf([&] { client_->Call(method, args); }), "") << method;
+    EXPECT_TRUE(client_->Call(Types().Method, Types().Args).Value.IsPacket());
+    // The counters of company 01, untouched.
+    EXPECT_EQ(client_->Db().QueryOne("SELECT COUNT(*) FROM SEQNUMERO")->at(0).Float(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, Sessions, BothProducts(), ProductName);
 
 } // namespace

@@ -1,8 +1,10 @@
 // The real zep-server binary: several processes on one database, restarts, and the wire limits.
 
 #include "appserver/DemoData.h"
+#include "appserver/Passwords.h"
 #include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
+#include "platform/data/Format.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/TcpTransport.h"
@@ -117,5 +119,108 @@ TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, Processes, BothProducts(), ProductName);
+
+} // namespace
+
+namespace {
+
+/// Runs zep-server with arguments to its end; returns its exit code and what it printed.
+std::pair<int, std::string> RunCommand(std::vector<std::string> args,
+                                       const std::string& input = {}) {
+    args.insert(args.begin(), ZEP_SERVER_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start zep-server");
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(in[0]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+        throw std::runtime_error("write");
+    close(in[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+class Administration : public testing::TestWithParam<TProduct> {};
+
+TEST_P(Administration, CreatesSeedsSetsPasswordsAndReleasesLots) {
+    ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+    TTestDatabase db(GetParam());
+    const std::string url = db.Url();
+    EXPECT_EQ(RunCommand({"migrate", "--database", url}).first, 0);
+    // Without a password setting, the seeding prints each operator's password once.
+    const auto [seeded, printed] = RunCommand({"seed", "--database", url});
+    ASSERT_EQ(seeded, 0) << printed;
+    const auto at = printed.find("operador 000000000002 senha ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    const std::string password = printed.substr(at + 28, printed.find('\n', at) - at - 28);
+    EXPECT_GE(password.size(), 12u);
+    auto conn = db.Connect();
+    EXPECT_TRUE(zep::server::VerifyPassword(
+        conn->QueryOne("SELECT DSHASHSENHA FROM ACESSOOPERADOR WHERE CDOPERADOR = '000000000002'")
+            ->at(0)
+            .Text(),
+        password));
+    EXPECT_EQ(RunCommand({"seed", "--database", url, "--assets", "25"}).first, 0);
+    EXPECT_EQ(conn->QueryOne("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'")->at(0).Float(),
+              225);
+    // A password read from standard input; an unknown operator is refused.
+    EXPECT_EQ(
+        RunCommand({"set-password", "--database", url, "--operator", "3"}, "nova-senha\n").first,
+        0);
+    EXPECT_TRUE(zep::server::VerifyPassword(
+        conn->QueryOne("SELECT DSHASHSENHA FROM ACESSOOPERADOR WHERE CDOPERADOR = '000000000003'")
+            ->at(0)
+            .Text(),
+        "nova-senha"));
+    EXPECT_NE(RunCommand({"set-password", "--database", url, "--operator", "77", "--password", "x"})
+                  .first,
+              0);
+    // Reopening a released lot, and releasing a month that had none.
+    const auto released = [&](const char* month) {
+        const auto r =
+            conn->QueryOne("SELECT IDLIBLOTECTBL FROM LOTECTBL WHERE CDEMPRESA = '01' AND "
+                           "DTMESLOTECTBL = ?",
+                           {plat::TValue(plat::IsoToDateTime(std::string(month) + "-01"))});
+        return r ? r->at(0).Text() : std::string();
+    };
+    EXPECT_EQ(
+        RunCommand({"lot", "release", "--database", url, "--company", "01", "--month", "2020-02"})
+            .first,
+        0);
+    EXPECT_EQ(released("2020-02"), "S");
+    EXPECT_EQ(
+        RunCommand({"lot", "reopen", "--database", url, "--company", "01", "--month", "2020-02"})
+            .first,
+        0);
+    EXPECT_EQ(released("2020-02"), "N");
+    EXPECT_NE(
+        RunCommand({"lot", "release", "--database", url, "--company", "01", "--month", "2020-13"})
+            .first,
+        0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, Administration, BothProducts(), ProductName);
 
 } // namespace

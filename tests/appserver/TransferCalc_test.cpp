@@ -123,6 +123,9 @@ TEST_P(Module, NumbersAreNeverIssuedTwiceByTwoServersOnOneDatabase) {
     EXPECT_NE(
         item,
         client_->Call("PrxItCapaOperaBem", {Txt("01"), Txt("R"), Txt("0000000001")}).Value.Text());
+    // Company 02 has no operation yet: its first draw creates its counter.
+    EXPECT_EQ(client_->Call("PrxCapaOperaBem", {Txt("02"), Txt("R")}).Value.Text(), "0000000001");
+    EXPECT_EQ(client_->Call("PrxCapaOperaBem", {Txt("2"), Txt("R")}).Value.Text(), "0000000002");
     EXPECT_EQ(ErrorOf([&] {
                   client_->Call("PrxCapaOperaBem", {Txt("55"), Txt("R")});
               }),

@@ -1,0 +1,125 @@
+// The screen against a real zep-server process on the demo data: the operator lists every
+// operation of a company and checks an asset while entering a new operation.
+
+#include "transfer/Cli_zep00700.h"
+#include "transfer/TransfContabil.h"
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "library/Oribal.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/ScriptedInteraction.h"
+#include "platform/forms/UserActions.h"
+#include "platform/net/NetConnection.h"
+#include "platform/sql/Connection.h"
+#include "tests/appserver/ServerProcess.h"
+#include "tests/appserver/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kPassword = "senha-de-teste";
+constexpr const char* kOperator = "000000000001";
+
+class EndToEnd : public ::testing::Test {
+protected:
+    EndToEnd() {
+        auto conn = database.Connect();
+        zep::server::Migrate(*conn);
+        zep::server::TDemoOptions options;
+        options.AssetsFirstCompany = 6;
+        options.AssetsSecondCompany = 2;
+        options.Password = kPassword;
+        zep::server::SeedDemo(*conn, options);
+        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, database);
+    }
+    ~EndToEnd() override {
+        Application().Reset();
+        Oribal::SetDatabase(nullptr);
+        Cli_zep00700::boIdCriado = false;
+    }
+
+    /// Logs the operator in on the server, as the shell does, and opens the screen on the
+    /// shared database connection.
+    void OpenScreen() {
+        TTransportSettings settings;
+        settings.Host = "127.0.0.1";
+        settings.Port = server->Port();
+        const TLoginReply login = LoginToServer(settings, kOperator, kPassword);
+        Oribal::TLoginValues v;
+        v.Host = settings.Host;
+        v.Port = settings.Port;
+        v.Operador = login.Operator;
+        v.NomeOperador = login.Name;
+        v.Session = login.Token;
+        Oribal::SetLogin(v);
+        Oribal::SetDatabase(sql.get());
+        S = &Application().CreateForm<TfrmTransfContabil>();
+        ASSERT_TRUE(S->netTransferContabil->Connected())
+            << S->netTransferContabil->LastConnectError();
+    }
+
+    /// One text column of the first row of a query on the demo database.
+    std::string One(const std::string& query, const TParams& params = {}) {
+        const TResultSet r = sql->Query(query, params);
+        return r.Rows.empty() || r.Rows[0][0].IsNull() ? std::string() : r.Rows[0][0].Text();
+    }
+
+    zeptest::TTestDatabase database{zep::server::TProduct::SQLite};
+    std::unique_ptr<zeptest::TServerProcess> server; ///< started on the seeded database
+    std::unique_ptr<TDbConnection> sql = OpenSQLite(database.Settings().Path);
+    TScriptedInteraction port;
+    TfrmTransfContabil* S = nullptr;
+};
+
+TEST_F(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {
+    OpenScreen();
+    const TResultSet stored =
+        sql->Query("SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = '01'");
+    ASSERT_FALSE(stored.Rows.empty()) << "the demo data holds operations of company 01";
+
+    // Every period: both dates blank.
+    S->depDtInicial->SetDate(TDateTime());
+    S->depDtFinal->SetDate(TDateTime());
+    TUser::Type(*S->medCdEmpresa, "1");
+    TUser::Focus(*S->dbgPadrao);
+    EXPECT_EQ(S->edtNmEmpresa->Text(), One("SELECT NMEMPRESA FROM EMPRESA WHERE CDEMPRESA = '01'"));
+    ASSERT_TRUE(S->cdsTransferContabil->Active());
+    EXPECT_EQ(S->cdsTransferContabil->RecordCount(), static_cast<int>(stored.Rows.size()));
+    // The first operation's asset is shown by its patrimony code.
+    const std::string firstAsset = S->cdsTransferContabil->FieldByName("CDBEMATIVO").AsString();
+    EXPECT_EQ(S->dbeCdNrBem->Text(),
+              One("SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = "
+                  ":P_CDBEMATIVO",
+                  {{"P_CDBEMATIVO", firstAsset}}));
+    EXPECT_EQ(port.BusyDepth(), 0);
+
+    // A new operation: its item is numbered by the server; an asset typed is checked there.
+    TUser::Click(*S->sbtIncluir);
+    ASSERT_EQ(S->cdsItCapa->State(), TDataSetState::Insert);
+    EXPECT_FALSE(S->cdsItCapa->FieldByName("NRSEQITCAPAOPE").AsString().empty());
+
+    const TResultSet asset = sql->Query(
+        "SELECT CDPATRIBEMATIVO, CDBEMATIVO, NMBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' "
+        "ORDER BY CDBEMATIVO");
+    ASSERT_FALSE(asset.Rows.empty());
+    port.ExpectError("Bem não cadastrado.");
+    TUser::Type(*S->dbeCdNrBem, "PAT-NAO-EXISTE");
+    TUser::Focus(*S->depDtOper);
+    EXPECT_EQ(S->ActiveControl(), S->dbeCdNrBem);
+
+    TUser::Type(*S->dbeCdNrBem, std::string(30, '\b') + asset.Rows[0][0].Text());
+    TUser::Focus(*S->depDtOper);
+    EXPECT_EQ(S->ActiveControl(), S->depDtOper);
+    EXPECT_EQ(S->dbeNmNrBem->Text(), asset.Rows[0][2].Text());
+    EXPECT_EQ(Cli_zep00700::stbemativo, asset.Rows[0][1].Text());
+    ASSERT_TRUE(S->cdsDeprBemAtivo->Active());
+    EXPECT_EQ(S->cdsDeprBemAtivo->RecordCount(), 1);
+    EXPECT_TRUE(port.Pending().empty());
+    EXPECT_EQ(port.BusyDepth(), 0);
+}
+
+} // namespace

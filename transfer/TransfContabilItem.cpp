@@ -57,7 +57,9 @@ void TfrmTransfContabil::btnNovoTipoDepAfterPesq(TBtnPesquisa&) {
 // ---- changing and leaving the codes
 
 void TfrmTransfContabil::dbeCdNovoGrupoChange(TControl&) {
-    if (!ItemEditing())
+    // In the revaluation layout the edit shows the old group: when that reaches the item, the
+    // revaluation's remaining life and rate must stay.
+    if (!ItemEditing() || dbeCdNovoGrupo->DataField() != "CDGRUPOITCNOVO")
         return;
     // Life and rate belong to the old group until they are calculated again.
     for (const char* field : {"NMGRUPONOVO", "QTMESDEPITCNOVO", "VRTAXDEPITCNOVO"})

@@ -133,6 +133,23 @@ protected:
         plat::TUser::Focus(*S->dbeVdUtil);
     }
 
+    /// A revaluation typed up to its closing kind (none when `closing` is 0), over an asset of
+    /// this incentive and coefficient.
+    void TypeRevaluation(double incentive, double coefficient, char closing,
+                         const TRemaining& remaining) {
+        TAsset asset;
+        asset.Type = "000002"; // a registered type: the item keeps the old type as its new one
+        asset.Incentive = incentive;
+        asset.Coefficient = coefficient;
+        StartTyped(false);
+        ChooseAsset(asset);
+        if (closing)
+            ChooseClosing(closing, remaining);
+    }
+
+    /// Types the remaining life over the "0" a new item shows.
+    void TypeLife(const std::string& months) { plat::TUser::Type(*S->dbeVdUtil, "\b" + months); }
+
     /// Confirm, with the existence check answering `existing` and the store accepted; the list
     /// is then reloaded with `after`.
     void Confirm(const std::vector<TOp>& after, double existing = 0) {

@@ -1,0 +1,249 @@
+// The new rate of a revaluation, the checks of the revaluation box, its key handling, and the
+// layouts the operation kind selects while a new operation is typed.
+
+#include "tests/transfer/TransfOperationSteps.h"
+
+using namespace plat;
+using namespace transftest;
+
+namespace {
+
+using Revaluation = TOperationSteps;
+
+struct RateCase {
+    const char* Life;  ///< typed remaining life ("" leaves it)
+    const char* Value; ///< typed remaining value
+    double Incentive, Coefficient;
+    char Closing;
+    double Rate, StoredMonths;
+};
+
+class RevaluationRate : public TOperationSteps, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(RevaluationRate, IsDerivedFromTheRemainingLifeIncentiveAndCoefficient) {
+    const RateCase& c = GetParam();
+    TypeRevaluation(c.Incentive, c.Coefficient, c.Closing, {});
+    if (*c.Life)
+        TypeLife(c.Life);
+    if (*c.Value)
+        TUser::Type(*S->dbeVrRes, c.Value);
+    TUser::Focus(*S->depDtOper);
+    rec.ClearRecord();
+    Confirm({{"000123", "42", "06", std::string(1, static_cast<char>(std::toupper(c.Closing)))}});
+
+    ASSERT_EQ(CallsOf("SetTransContabil"), 1);
+    const TSent item = Sent(LastStore()[1]);
+    EXPECT_DOUBLE_EQ(item("VRTAXDEPITCNOVO").Float(), c.Rate) << "unrounded";
+    EXPECT_EQ(item("QTMESDEPITCNOVO"), TValue(c.StoredMonths));
+    EXPECT_EQ(LastStore()[2], T("R"));
+    EXPECT_EQ(CallsOf("Calculo_ZEP"), 0) << "a revaluation is rated on the screen";
+}
+
+// The asset's whole periods are 120 months (accounting) and 100 (fiscal).
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, RevaluationRate,
+                         ::testing::Values(RateCase{"48", "", 0, 1, 'c', 25, 48},
+                                           RateCase{"48", "", 10, 1, 'c', 27.5, 48},
+                                           RateCase{"48", "", 10, 2, 'C', 55, 48},
+                                           RateCase{"", "500", 0, 1, 'c', 10, 0},
+                                           RateCase{"", "500", 0, 1, 'f', 12, 0},
+                                           RateCase{"7", "", 0, 1, 'c', 100.0 / 7 * 12, 7}));
+
+struct RefusalCase {
+    const char* Life;  ///< typed and left; "" clears the shown "0" and stays in the field
+    const char* Value; ///< typed and left first
+    char Closing;
+    double Period; ///< the asset's whole accounting period
+    const char* Text;
+    const char* Focus; ///< the control the operator is sent back to
+};
+
+class RevaluationRefusal : public TOperationSteps,
+                           public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RevaluationRefusal, EndsTheConfirmOnTheDataPageWithNothingStored) {
+    const RefusalCase& c = GetParam();
+    TRemaining remaining;
+    remaining.Period = c.Period;
+    TypeRevaluation(0, 1, c.Closing, remaining);
+    if (*c.Value)
+        TUser::Type(*S->dbeVrRes, c.Value);
+    const bool clearLife = c.Life && !*c.Life;
+    if (clearLife) {
+        TUser::Type(*S->dbeVdUtil, "\b");
+    } else {
+        if (c.Life)
+            TypeLife(c.Life);
+        TUser::Focus(*S->depDtOper);
+        TUser::ChangePage(*S->pgcDadosOper, *S->tshObservacao);
+    }
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    port.ExpectError(c.Text);
+    TUser::Click(*S->sbtConfirmar);
+
+    ExpectNothingStored();
+    EXPECT_EQ(S->pgcDadosOper->ActivePage(), S->tshDadosOperacao);
+    ASSERT_NE(Focused(), nullptr);
+    EXPECT_EQ(Focused()->Name(), c.Focus);
+}
+
+// The old remaining value is 900 and the old months 120 by the time the full check runs.
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RevaluationRefusal,
+    ::testing::Values(
+        RefusalCase{"48", "", 0, 120, "Tipo da operação deve ser informado.", "cbbTpOper"},
+        RefusalCase{"", "", 'c', 120,
+                    "Vida Útil ou Valor deve ser informado para que seja realizada a operação de "
+                    "Reavaliação.",
+                    "dbeVdUtil"},
+        RefusalCase{"121", "", 'c', 120,
+                    "Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
+                    "dbeVdUtil"},
+        RefusalCase{nullptr, "900,01", 'c', 120,
+                    "Valor restante não pode ser maior que a valor inicial de depreciação do bem.",
+                    "dbeVrRes"},
+        // No remaining life and no period to fall back on: no rate can be derived.
+        RefusalCase{nullptr, "500", 'c', 0, "Vd. Útil Restante [Meses] não pode ser zero.",
+                    "dbeVdUtil"}));
+
+TEST_F(Revaluation, ARevaluationEqualToTheCurrentGroupIsNotRefusedAsUnchanged) {
+    TAsset asset;
+    asset.Group = "000004";
+    asset.Type = "000002";
+    StartTyped(false);
+    ChooseAsset(asset);
+    ChooseClosing('c');
+    TypeLife("120");
+    TUser::Focus(*S->depDtOper);
+    rec.ClearRecord();
+    Confirm({{"000123", "42", "06"}});
+    EXPECT_EQ(CallsOf("SetTransContabil"), 1) << "equal remaining life passes too";
+}
+
+// ---- the revaluation box's keys
+
+TEST_F(Revaluation, TheClosingKindIsChosenByItsLetterOnly) {
+    TypeRevaluation(0, 1, 0, {});
+    rec.Always("GetBemAtiv", Answer(RemainingPacket({})));
+    TUser::Type(*S->cbbTpOper, "x");
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "IDTIPOFECHAOPER"), "");
+    TUser::Type(*S->cbbTpOper, "f");
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "IDTIPOFECHAOPER"), "F");
+    EXPECT_EQ(S->cbbTpOper->Text(), "Fiscal");
+    TUser::Type(*S->cbbTpOper, "C");
+    EXPECT_EQ(S->cbbTpOper->Text(), "Contábil");
+
+    // Leaving it fetches the counters and the old figures of the chosen books.
+    rec.ClearRecord();
+    TUser::Focus(*S->dbeVdUtil);
+    EXPECT_EQ(Methods(), (std::vector<std::string>{"GetDeprBem", "GetBemAtiv"}));
+    EXPECT_EQ(S->cdsItCapa->FieldByName("VRFALTADEPANTE").AsFloat(), 900);
+    EXPECT_EQ(S->dbeVrResAnt->Field()->FieldName(), "VRFALTADEPANTE");
+}
+
+TEST_F(Revaluation, RemainingLifeTakesDigitsAndTheValueOneDecimalSeparator) {
+    TypeRevaluation(0, 1, 'c', {});
+    TUser::Type(*S->dbeVdUtil, "\b4a-8");
+    EXPECT_EQ(S->dbeVdUtil->Text(), "48");
+    TUser::Type(*S->dbeVrRes, "12,5.3x");
+    EXPECT_EQ(S->dbeVrRes->Text(), "12,53");
+    TUser::Type(*S->dbeVrRes, "\b\b\b.7");
+    EXPECT_EQ(S->dbeVrRes->Text(), "12.7");
+}
+
+// ---- layouts while a new operation is typed
+
+struct TLayoutView {
+    bool GroupEnabled;
+    TColor GroupColor;
+    std::string GroupField, NameField, MonthsField, ClosingField, LifeField, OldLifeField;
+    bool ClosingEnabled, LifeEnabled, ValueEnabled;
+};
+
+/// What the operator can type into (once the page is shown), colours and bindings.
+TLayoutView Layout(const TfrmTransfContabil& s) {
+    return {s.dbeCdNovoGrupo->EnabledInParents(),
+            s.dbeCdNovoGrupo->Color(),
+            s.dbeCdNovoGrupo->DataField(),
+            s.dbeNmNovoGruboBem->DataField(),
+            s.dbeNovoMeses->DataField(),
+            s.cbbTpOper->DataField(),
+            s.dbeVdUtil->DataField(),
+            s.dbeVdUtilAnt->DataField(),
+            s.cbbTpOper->EnabledInParents(),
+            s.dbeVdUtil->EnabledInParents(),
+            s.dbeVrRes->EnabledInParents()};
+}
+
+/// A stored operation shows the same layout with nothing to type into.
+TLayoutView Browsed(TLayoutView v) {
+    v.GroupEnabled = v.ClosingEnabled = v.LifeEnabled = v.ValueEnabled = false;
+    return v;
+}
+
+void ExpectLayout(const TfrmTransfContabil& s, const TLayoutView& want, const char* when) {
+    const TLayoutView got = Layout(s);
+    EXPECT_EQ(got.GroupEnabled, want.GroupEnabled) << when;
+    EXPECT_EQ(got.GroupColor, want.GroupColor) << when;
+    EXPECT_EQ(got.GroupField, want.GroupField) << when;
+    EXPECT_EQ(got.NameField, want.NameField) << when;
+    EXPECT_EQ(got.MonthsField, want.MonthsField) << when;
+    EXPECT_EQ(got.ClosingField, want.ClosingField) << when;
+    EXPECT_EQ(got.LifeField, want.LifeField) << when;
+    EXPECT_EQ(got.OldLifeField, want.OldLifeField) << when;
+    EXPECT_EQ(got.ClosingEnabled, want.ClosingEnabled) << when;
+    EXPECT_EQ(got.LifeEnabled, want.LifeEnabled) << when;
+    EXPECT_EQ(got.ValueEnabled, want.ValueEnabled) << when;
+}
+
+const TLayoutView kNeutral{false, clBtnFace, "", "", "", "", "", "", false, false, false};
+const TLayoutView kTransfer{
+    true,  clInfoBk, "CDGRUPOITCNOVO", "NMGRUPONOVO", "QTMESDEPITCNOVO", "", "", "", false,
+    false, false};
+const TLayoutView kRevaluation{false,
+                               clBtnFace,
+                               "CDGRUPOITCANTE",
+                               "NMGRUPOANTE",
+                               "",
+                               "IDTIPOFECHAOPER",
+                               "QTMESDEPITCNOVO",
+                               "QTMESDEPITCANTE",
+                               true,
+                               true,
+                               true};
+
+using Layouts = TOperationSteps;
+
+TEST_F(Layouts, FollowTheTypeChosenWhileInsertingAndRecordItsKind) {
+    LoadList({{"5", "42", "06"}});
+    ExpectLayout(*S, Browsed(kRevaluation), "browsing a stored revaluation");
+    Cli_zep00700::StSetTipo = "TC";
+    StartNew();
+    ExpectLayout(*S, kNeutral, "before a type is chosen");
+    EXPECT_EQ(S->dbeCdNovoGrupo->Text(), "");
+
+    rec.Always("GetTipoOperac", Answer(TypePacket("000001")));
+    TUser::Type(*S->dbeCdTipoOper, "1");
+    TUser::Focus(*S->dbeCdMotivoOper);
+    ExpectLayout(*S, kTransfer, "a transfer type");
+    EXPECT_EQ(Cli_zep00700::StSetTipo, "TC");
+
+    rec.Always("GetTipoOperac", Answer(TypePacket("000002")));
+    TUser::Type(*S->dbeCdTipoOper, "\b2");
+    TUser::Focus(*S->dbeCdMotivoOper);
+    ExpectLayout(*S, kRevaluation, "then a revaluation type");
+    EXPECT_EQ(Cli_zep00700::StSetTipo, "R");
+    EXPECT_EQ(S->cbbTpOper->Color(), clInfoBk);
+    EXPECT_EQ(S->dbeVdUtil->Color(), clWindow);
+}
+
+TEST_F(Layouts, AStoredTransferBindsBothParameterPanelsAndLeavesTheInsertedKind) {
+    Cli_zep00700::StSetTipo = "R";
+    LoadList({{"5", "42", "09"}});
+    ExpectLayout(*S, Browsed(kTransfer), "browsing a stored transfer");
+    EXPECT_EQ(S->dbeAtualMeses->DataField(), "QTMESDEPITCANTE");
+    EXPECT_EQ(S->dbeTaxaAnual->DataField(), "");
+    EXPECT_EQ(Cli_zep00700::StSetTipo, "R") << "a stored operation never changes it";
+}
+
+} // namespace

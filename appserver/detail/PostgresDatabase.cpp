@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 namespace zep::server::detail {
@@ -84,19 +85,39 @@ public:
 
     void QueryEach(std::string_view sql, const std::vector<TValue>& params,
                    const std::function<void(const TRow&)>& fn) override {
-        TResult res{Run(sql, params)};
-        const int cols = PQnfields(res.r);
-        std::vector<Oid> types(static_cast<std::size_t>(cols));
-        for (int c = 0; c < cols; ++c)
-            types[static_cast<std::size_t>(c)] = PQftype(res.r, c);
-        TRow row(static_cast<std::size_t>(cols));
-        const int rows = PQntuples(res.r);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c)
-                row[static_cast<std::size_t>(c)] =
-                    Cell(res.r, r, c, types[static_cast<std::size_t>(c)]);
-            fn(row);
+        // Rows arrive one at a time (single-row mode), so a large result is never held whole.
+        CheckDeadline();
+        const std::string& name = Prepared(sql);
+        TParams p(params);
+        if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                 p.Values.data(), nullptr, nullptr, 0))
+            Check(nullptr, std::string(sql));
+        PQsetSingleRowMode(conn_);
+        std::exception_ptr failure;
+        std::vector<Oid> types;
+        TRow row;
+        while (PGresult* r = PQgetResult(conn_)) {
+            TResult res{r};
+            const auto st = PQresultStatus(r);
+            if (failure || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
+                continue; // the rest of the reply is read and dropped
+            try {
+                if (st != PGRES_SINGLE_TUPLE)
+                    Check(r, std::string(sql));
+                if (types.empty()) {
+                    for (int c = 0; c < PQnfields(r); ++c)
+                        types.push_back(PQftype(r, c));
+                    row.resize(types.size());
+                }
+                for (std::size_t c = 0; c < types.size(); ++c)
+                    row[c] = Cell(r, 0, static_cast<int>(c), types[c]);
+                fn(row);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     std::int64_t Exec(std::string_view sql, const std::vector<TValue>& params) override {
@@ -169,34 +190,42 @@ private:
             throw EDbError(TKind::Timeout, "deadline passed before the statement");
     }
 
+    /// Parameters as the texts libpq sends; NULL for empty values.
+    struct TParams {
+        explicit TParams(const std::vector<TValue>& params)
+            : Texts(params.size()), Values(params.size()) {
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                const TValue& v = params[i];
+                switch (v.kind()) {
+                case TValue::Kind::Null:
+                    Values[i] = nullptr;
+                    continue;
+                case TValue::Kind::Text:
+                    Texts[i] = v.Text();
+                    break;
+                case TValue::Kind::Float: {
+                    char buf[32];
+                    auto res = std::to_chars(buf, buf + sizeof buf, v.Float());
+                    Texts[i].assign(buf, res.ptr);
+                    break;
+                }
+                case TValue::Kind::DateTime:
+                    Texts[i] = plat::DateTimeToIso(v.DateTime());
+                    break;
+                }
+                Values[i] = Texts[i].c_str();
+            }
+        }
+        std::vector<std::string> Texts;
+        std::vector<const char*> Values;
+    };
+
     PGresult* Run(std::string_view sql, const std::vector<TValue>& params) {
         CheckDeadline();
         const std::string& name = Prepared(sql);
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size());
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const TValue& v = params[i];
-            switch (v.kind()) {
-            case TValue::Kind::Null:
-                values[i] = nullptr;
-                continue;
-            case TValue::Kind::Text:
-                texts[i] = v.Text();
-                break;
-            case TValue::Kind::Float: {
-                char buf[32];
-                auto res = std::to_chars(buf, buf + sizeof buf, v.Float());
-                texts[i].assign(buf, res.ptr);
-                break;
-            }
-            case TValue::Kind::DateTime:
-                texts[i] = plat::DateTimeToIso(v.DateTime());
-                break;
-            }
-            values[i] = texts[i].c_str();
-        }
+        TParams p(params);
         PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                     values.data(), nullptr, nullptr, 0);
+                                     p.Values.data(), nullptr, nullptr, 0);
         try {
             Check(r, std::string(sql));
         } catch (...) {

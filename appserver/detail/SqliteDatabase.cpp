@@ -131,8 +131,19 @@ public:
             marks += i ? ", ?" : "?";
         }
         sql += ") VALUES (" + marks + ")";
-        for (const TRow& r : rows)
-            Exec(sql, r);
+        // One prepared statement stepped once per row.
+        sqlite3_stmt* st = Prepare(sql);
+        std::size_t n = 0;
+        for (const TRow& r : rows) {
+            if (++n % 256 == 0 && deadline_ && std::chrono::steady_clock::now() > *deadline_)
+                throw EDbError(TKind::Timeout,
+                               "deadline passed while inserting into " + std::string(table));
+            TReset reset{st};
+            Bind(st, r, 0);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE)
+                throw MakeError(db_, rc, sql);
+        }
     }
 
     void Begin(bool write) override {

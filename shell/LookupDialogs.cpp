@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -96,6 +97,16 @@ private:
     QDialog& dialog_;
 };
 
+/// Runs a dialog with the keyboard on `focus` from the start: it may be opened from inside a
+/// mouse or key handler of another window, which keeps the activation otherwise.
+int Exec(QDialog& d, QWidget* focus) {
+    QTimer::singleShot(0, &d, [&d, focus] {
+        d.activateWindow();
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
+    return d.exec();
+}
+
 QDialogButtonBox* Buttons(QDialog& d, const char* okText) {
     auto* b = new QDialogButtonBox(&d);
     b->addButton(QString::fromUtf8(okText), QDialogButtonBox::AcceptRole)
@@ -126,8 +137,7 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));
     d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
-    table->setFocus();
-    if (d.exec() != QDialog::Accepted || table->currentRow() < 0)
+    if (Exec(d, table) != QDialog::Accepted || table->currentRow() < 0)
         return false;
     ds->SetRecNo(table->currentRow() + 1);
     return true;
@@ -189,8 +199,7 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField,
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));
     d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
-    table->setFocus();
-    if (d.exec() != QDialog::Accepted)
+    if (Exec(d, table) != QDialog::Accepted)
         return false;
     std::vector<std::string> marked;
     for (std::size_t r = 0; r < keys.size(); ++r)
@@ -251,8 +260,7 @@ void RunSearchDialog(plat::TDataSet& dataset, QWidget* parent) {
         fromNext = false;
     });
     QObject::connect(text, &QLineEdit::textChanged, &d, [&] { fromNext = false; });
-    text->setFocus();
-    d.exec();
+    Exec(d, text);
 }
 
 } // namespace shell

@@ -51,9 +51,10 @@ TEST_F(LookupDialogsTest, LookupOffersTheVisibleFieldsAndEnterChoosesTheRow) {
             headers << t->horizontalHeaderItem(c)->text();
         EXPECT_EQ(t->rowCount(), 3);
         EXPECT_EQ(t->item(2, 1)->text(), QStringLiteral("Veículos"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), t);
+        QTest::keyClick(t, Qt::Key_Down);
+        QTest::keyClick(t, Qt::Key_Down);
+        QTest::keyClick(t, Qt::Key_Return);
     });
     EXPECT_TRUE(port_->ChooseRow(dts_, "Grupos de bens"));
     EXPECT_EQ(title, QStringLiteral("Grupos de bens"));
@@ -63,9 +64,9 @@ TEST_F(LookupDialogsTest, LookupOffersTheVisibleFieldsAndEnterChoosesTheRow) {
 
 TEST_F(LookupDialogsTest, EscapeCancelsAndLeavesTheCursor) {
     cds_.SetRecNo(2);
-    WhenModal([](QWidget*) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    WhenModal([](QWidget* w) {
+        QTest::keyClick(TableOf(w), Qt::Key_Down);
+        QTest::keyClick(TableOf(w), Qt::Key_Escape);
     });
     EXPECT_FALSE(port_->ChooseRow(dts_, "Grupos de bens"));
     EXPECT_EQ(cds_.RecNo(), 2);
@@ -76,15 +77,15 @@ TEST_F(LookupDialogsTest, ListMarksWithSpaceAndReturnsKeysInTheDatasetsOrder) {
     WhenModal([](QWidget* w) {
         QTableWidget* t = TableOf(w);
         EXPECT_EQ(t->item(2, 0)->checkState(), Qt::Checked);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // marks the first row
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(t, Qt::Key_Space); // marks the first row
+        QTest::keyClick(t, Qt::Key_Return);
     });
     EXPECT_TRUE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
     EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "000003"}));
 
-    WhenModal([](QWidget*) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    WhenModal([](QWidget* w) {
+        QTest::keyClick(TableOf(w), Qt::Key_Space);
+        QTest::keyClick(TableOf(w), Qt::Key_Escape);
     });
     EXPECT_FALSE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
     EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "000003"}));

@@ -14,9 +14,14 @@ namespace shell::test {
 void WhenModal(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, ticks] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible())
+            return;
+        // Answered once it is the active window, as a person would see it (or after a while,
+        // for a window system that never activates it).
+        if (!w->isActiveWindow() && ++*ticks < 40)
             return;
         timer->stop();
         timer->deleteLater();

@@ -1,0 +1,150 @@
+// The module's transfer screen in the shell, against a real zep-server on the demo data: what
+// the operator does with the mouse and the keyboard on the real widgets.
+
+#include "ShellTest.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/MaskEdit.h"
+#include "platform/forms/PageControl.h"
+#include "shell/MainWindow.h"
+#include "shell/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace shell::test {
+namespace {
+
+using namespace plat;
+
+class ModuleUiTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        if (server_.Port() == 0)
+            GTEST_SKIP() << server_.Why();
+        TLoginRequest r;
+        r.Server.Port = server_.Port();
+        r.Operator = "000000000002";
+        r.Password = server_.Password();
+        r.Database = server_.Database();
+        session_.Login(r);
+        main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        ASSERT_TRUE(main_->OpenModule());
+        for (TForm* f : Application().Forms())
+            if (f->Caption() == "Transferência Contábil")
+                screen_ = f;
+        ASSERT_NE(screen_, nullptr);
+        view_ = windows_->ViewOf(*screen_);
+        ASSERT_NE(view_, nullptr);
+    }
+    void TearDown() override {
+        main_.reset(); // the package's finalisation closes the screen
+        TShellTest::TearDown();
+    }
+    template <class T> T& Control(const char* name) {
+        T* c = screen_->Find<T>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+    QTableView* ListView() { return qobject_cast<QTableView*>(view_->FocusWidgetOf(Grid())); }
+    TDBGrid& Grid() { return Control<TDBGrid>("dbgPadrao"); }
+    /// Types a company code and leaves the company panel for the list.
+    void ChooseCompany(const QString& code) {
+        ClickOn(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
+        TypeText(code);
+        ClickOn(ListView()->viewport(), QPoint(20, 5));
+    }
+
+    TServerProcess server_;
+    TShellSession session_;
+    std::unique_ptr<TMainWindow> main_;
+    TForm* screen_ = nullptr;
+};
+
+TEST_F(ModuleUiTest, IniProcOpensTheTransferScreenAsAnMdiChildWithTheFocusOnTheCompany) {
+    auto subs = main_->MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs[0], windows_->WindowOf(*screen_));
+    EXPECT_EQ(subs[0]->windowTitle(), QStringLiteral("Transferência Contábil"));
+    auto& company = Control<TMaskEdit>("medCdEmpresa");
+    EXPECT_EQ(screen_->ActiveControl(), &company);
+    EXPECT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(company));
+    EXPECT_EQ(main_->OperatorText(), QStringLiteral("Operador: 000000000002 - Ana Contadora"));
+}
+
+TEST_F(ModuleUiTest, CompanyCodeAndLeavingThePanelLoadTheListIntoTheGrid) {
+    ChooseCompany(QStringLiteral("01"));
+    TDataSet* list = Grid().DataSet();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Active());
+    EXPECT_GT(list->RecordCount(), 0);
+    EXPECT_EQ(ListView()->model()->rowCount(), list->ViewRowCount());
+    EXPECT_EQ(Control<TEdit>("edtNmEmpresa").Text(), "Zep Indústria de Máquinas Ltda");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TEdit>("edtNmEmpresa")))->text(),
+              QStringLiteral("Zep Indústria de Máquinas Ltda"));
+    // Operations of the period with their situation's text.
+    bool pending = false;
+    for (int r = 0; r < ListView()->model()->rowCount(); ++r)
+        for (int c = 0; c < ListView()->model()->columnCount(); ++c)
+            pending |= ListView()->model()->index(r, c).data().toString() ==
+                       QStringLiteral("Pendente");
+    EXPECT_TRUE(pending);
+
+    // The picture of the screen with its list, kept with the build's test artefacts.
+    QDir().mkpath(QStringLiteral(ZEP_TEST_ARTEFACTS));
+    QWidget* window = windows_->WindowOf(*screen_);
+    QString file = QStringLiteral(ZEP_TEST_ARTEFACTS "/transfer-screen-%1.png")
+                       .arg(QGuiApplication::platformName());
+    EXPECT_TRUE(window->grab().save(file));
+}
+
+TEST_F(ModuleUiTest, RefusedCompanyShowsTheCatalogueTextAndKeepsTheFocus) {
+    auto box = AnswerNextBox();
+    ChooseCompany(QStringLiteral("99"));
+    EXPECT_EQ(box->Text, QStringLiteral("Empresa não cadastrada."));
+    EXPECT_EQ(box->Icon, QMessageBox::Critical);
+    QTest::qWait(30);
+    auto& company = Control<TMaskEdit>("medCdEmpresa");
+    EXPECT_EQ(screen_->ActiveControl(), &company);
+    EXPECT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(company));
+    EXPECT_FALSE(Grid().DataSet() && Grid().DataSet()->Active() &&
+                 Grid().DataSet()->RecordCount() > 0);
+}
+
+TEST_F(ModuleUiTest, CompanyLookupIsChosenWithTheKeyboard) {
+    QStringList rows;
+    WhenModal([&](QWidget* w) {
+        auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+        if (!t) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ADD_FAILURE() << "not the lookup: " << (box ? box->text().toStdString() : "?");
+            w->close();
+            return;
+        }
+        for (int r = 0; r < t->rowCount(); ++r)
+            rows << t->item(r, 0)->text();
+        EXPECT_EQ(QApplication::focusWidget(), t);
+        QTest::keyClick(t, Qt::Key_Down);
+        QTest::keyClick(t, Qt::Key_Return);
+    });
+    ClickOn(view_->WidgetOf(Control<TControl>("btpEmpresa")));
+    EXPECT_EQ(rows, (QStringList{"01", "02"}));
+    EXPECT_EQ(Control<TMaskEdit>("medCdEmpresa").Text(), "02");
+    auto* line =
+        qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
+    EXPECT_EQ(line->text(), QStringLiteral("02"));
+}
+
+} // namespace
+} // namespace shell::test

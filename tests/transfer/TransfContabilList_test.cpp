@@ -143,6 +143,13 @@ TEST_F(List, AFailingReadIsShownAndTheBusyIndicationGoes) {
     EXPECT_EQ(Methods(), std::vector<std::string>{"GetTransContabil"});
 }
 
+TEST_F(List, AnImpossiblePeriodDateKeepsTheFocus) {
+    port.ExpectError("Data inválida.");
+    TUser::Type(*S->depDtInicial, "31022026");
+    TUser::Focus(*S->depDtFinal);
+    EXPECT_EQ(Focused(), S->depDtInicial);
+}
+
 TEST_F(List, TheCompanyEditTakesDigitsAndBackspaceOnly) {
     TUser::Type(*S->medCdEmpresa, "a1-\b2");
     EXPECT_EQ(S->medCdEmpresa->Text(), "2");

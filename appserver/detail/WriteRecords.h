@@ -1,0 +1,74 @@
+#pragma once
+/// The records of a write: packet rows brought to the stored columns' types and widths, their
+/// keys and names for messages.
+
+#include "appserver/detail/Records.h"
+#include "platform/data/DataSet.h"
+#include "platform/net/RemoteValue.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zep::server::detail::write {
+
+/// Refuses the call with a message naming the record.
+[[noreturn]] void Refuse(const std::string& record, const std::string& why);
+
+/// One record of a packet, with a value per column of its table (Null where the packet has no
+/// such field) and which columns the packet carried.
+struct TRecord {
+    std::vector<plat::TValue> Values;
+    std::vector<bool> Present;
+};
+
+struct TEntry {
+    plat::TChange::Op Op;
+    TRecord Original; ///< updates and deletes
+    TRecord Current;  ///< inserts and updates
+};
+
+/// The normal form of a value for a column: empty texts and zero dates are NULL, numbers are
+/// finite, dates are date-times. Anything else is refused naming the field.
+plat::TValue Normalize(const TColumn& c, const plat::TValue& v, const std::string& record);
+
+inline const std::vector<TColumn>& H = HeaderColumns();
+inline const std::vector<TColumn>& I = ItemColumns();
+
+/// Position of a column that must exist.
+int Col(const std::vector<TColumn>& cols, const char* name);
+
+inline const int hEmpresa = Col(H, "CDEMPRESA"), hNumero = Col(H, "NRSEQCAPAOPEBEM"),
+                 hBem = Col(H, "CDBEMATIVO"), hTipo = Col(H, "CDTIPOOPERBEM"),
+                 hMotivo = Col(H, "CDMOTIVOOPER"), hResp = Col(H, "CDOPERESPOPERA"),
+                 hData = Col(H, "DTCAPAOPEBEM"), hIdent = Col(H, "IDIDENTCAPAOPER"),
+                 hSit = Col(H, "IDSITCAPAOPER"), hFecha = Col(H, "IDTIPOFECHAOPER"),
+                 hOpeAtu = Col(H, "CDOPEATUCAPA"), hOpeInc = Col(H, "CDOPEINCCAPA"),
+                 hDtAtu = Col(H, "DTATUCAPAOPER"), hDtInc = Col(H, "DTINCCAPAOPER");
+inline const int iEmpresa = Col(I, "CDEMPRESA"), iNumero = Col(I, "NRSEQCAPAOPEBEM"),
+                 iItem = Col(I, "NRSEQITCAPAOPE"), iBem = Col(I, "CDBEMATIVO"),
+                 iGrupoNovo = Col(I, "CDGRUPOITCNOVO"), iSimul = Col(I, "IDSIMULOPERABEM"),
+                 iOpeAtu = Col(I, "CDOPEATUITCAPA"), iOpeInc = Col(I, "CDOPEINCITCAPA"),
+                 iDtAtu = Col(I, "DTATUITCAPAOPER"), iDtInc = Col(I, "DTINCITCAPAOPER");
+
+/// Columns of a table as stored: what the client writes plus the stamps (and, for the header,
+/// its asset, which follows the item).
+std::vector<int> StoredColumns(const std::vector<TColumn>& cols, bool header);
+
+/// A text value, or "" for any other.
+std::string Text(const plat::TValue& v);
+
+using TKey = std::pair<std::string, std::string>;
+std::string HeaderName(const TRecord& r);
+std::string ItemName(const TRecord& r);
+TKey HeaderKey(const TRecord& r);
+TKey ItemHeaderKey(const TRecord& r);
+
+/// Values compare by type; NULL equals an empty text or date (both are NULL once normalized).
+bool SameValue(const plat::TValue& a, const plat::TValue& b);
+
+/// A packet argument decoded into entries of one table, their key codes at full width.
+std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TColumn>& cols,
+                            bool header, bool changes);
+
+} // namespace zep::server::detail::write

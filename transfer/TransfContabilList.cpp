@@ -253,8 +253,13 @@ void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
 }
 
 void TfrmTransfContabil::tshFormularioEnter(TControl&) {
-    if (!cdsItCapa->Active() || cdsItCapa->IsEmpty())
+    // Without an item, or without its value, there is no state to tell: an empty value would
+    // otherwise read as nothing left, "totally depreciated".
+    if (!cdsItCapa->Active() || cdsItCapa->IsEmpty() ||
+        cdsItCapa->FieldByName("VRFALTADEPBEM").IsNull()) {
+        edtBemDepreciado->SetText("");
         return;
+    }
     // A negative remainder leaves whatever the text showed.
     ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(), false);
 }

@@ -218,6 +218,10 @@ TEST_F(List, TheDepreciatedStateFollowsTheItemAndANegativeRemainderKeepsIt) {
     TUser::MoveRow(*S->dbgPadrao, 1);
     EXPECT_EQ(S->edtBemDepreciado->Text(), "Totalmente depreciado");
     EXPECT_EQ(S->edtBemDepreciado->Font().Color, clRed);
+
+    // Another company without operations: no item, so no state (not "totally depreciated").
+    LoadList({}, Packet({{"NRSEQITCAPAOPE"}}, {}), "", "02");
+    EXPECT_EQ(S->edtBemDepreciado->Text(), "");
 }
 
 // ---- reloads keep the current operation

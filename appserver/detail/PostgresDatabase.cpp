@@ -63,7 +63,7 @@ public:
             std::string msg = PQerrorMessage(conn_);
             PQfinish(conn_);
             conn_ = nullptr;
-            throw EDbError(TKind::Connection, "cannot connect to PostgreSQL: " + msg);
+            throw EDbError(TKind::Connection, "Não foi possível conectar ao PostgreSQL: " + msg);
         }
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);

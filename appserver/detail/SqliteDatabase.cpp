@@ -66,7 +66,8 @@ public:
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
-            throw EDbError(TKind::Connection, "cannot open " + s.Path + ": " + msg);
+            throw EDbError(TKind::Connection,
+                           "Não foi possível abrir o banco de dados " + s.Path + ": " + msg);
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, s.BusyTimeoutMs);

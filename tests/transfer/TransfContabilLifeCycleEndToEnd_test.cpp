@@ -1,0 +1,177 @@
+// A transfer and a revaluation typed from scratch against a real zep-server process on the demo
+// data, confirmed, stored and listed as pending.
+
+#include "batch/Cli_zep00701.h"
+#include "transfer/Cli_zep00700.h"
+#include "transfer/TransfContabil.h"
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "library/Oribal.h"
+#include "platform/data/Format.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/ScriptedInteraction.h"
+#include "platform/forms/UserActions.h"
+#include "platform/sql/Connection.h"
+#include "tests/appserver/ServerProcess.h"
+#include "tests/appserver/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+/// Demo assets a new operation can take today: depreciating, not written off, in no operation
+/// yet, and last depreciated before today.
+std::vector<std::vector<TValue>> FreeAssets(TDbConnection& sql) {
+    const TResultSet r = sql.Query(
+        "SELECT CDPATRIBEMATIVO, CDBEMATIVO, CDGRUPOBEM, QTMESJADEPBEM, QTMESDEPBEM, "
+        "DTINIDEPRECBEM, DTULTDEPBEM, CDTIPODEPREC FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+        "DTBAIXATOTABEMA IS NULL AND VRFALTADEPBEM > 0 AND QTMESDEPBEM > 12 AND CDBEMATIVO NOT IN "
+        "(SELECT CDBEMATIVO FROM ITCAPAOPERABEM WHERE CDEMPRESA = '01') ORDER BY CDBEMATIVO");
+    std::vector<std::vector<TValue>> out;
+    const TDateTime today = TClock::Today();
+    for (const auto& row : r.Rows)
+        if (row[5].IsNull() || row[5].DateTime() <= today)
+            if (row[6].IsNull() || row[6].DateTime() < today)
+                out.push_back(row);
+    return out;
+}
+
+class LifeCycleEndToEnd : public ::testing::Test {
+protected:
+    LifeCycleEndToEnd() {
+        auto conn = database.Connect();
+        zep::server::Migrate(*conn);
+        zep::server::TDemoOptions options;
+        options.AssetsFirstCompany = 12;
+        options.AssetsSecondCompany = 1;
+        options.Password = "senha-de-teste";
+        zep::server::SeedDemo(*conn, options);
+        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, database);
+
+        TTransportSettings settings;
+        settings.Host = "127.0.0.1";
+        settings.Port = server->Port();
+        const TLoginReply login = LoginToServer(settings, "000000000001", "senha-de-teste");
+        Oribal::TLoginValues v;
+        v.Host = settings.Host;
+        v.Port = settings.Port;
+        v.Operador = login.Operator;
+        v.NomeOperador = login.Name;
+        v.Session = login.Token;
+        Oribal::SetLogin(v);
+        Oribal::SetDatabase(sql.get());
+        Cli_zep00701::Initialization();
+        S = &Application().CreateForm<TfrmTransfContabil>();
+        Cli_zep00700::frmTransfContabil = S;
+    }
+    ~LifeCycleEndToEnd() override {
+        Application().Reset();
+        Cli_zep00701::Finalization();
+        Cli_zep00700::frmTransfContabil = nullptr;
+        Oribal::SetDatabase(nullptr);
+        Cli_zep00700::boIdCriado = false;
+    }
+
+    /// The list of the default period, then a new operation with type, motive and responsible.
+    void StartNew(const std::string& type, const std::string& motive) {
+        TUser::Type(*S->medCdEmpresa, "1");
+        TUser::Focus(*S->dbgPadrao);
+        ASSERT_TRUE(S->sbtIncluir->Enabled());
+        TUser::Click(*S->sbtIncluir);
+        TUser::Type(*S->dbeCdTipoOper, type);
+        TUser::Type(*S->dbeCdMotivoOper, motive);
+        TUser::Type(*S->dbeCdOperResp, "1");
+    }
+
+    /// After the confirm: the operation stored for the asset, listed as current and pending.
+    std::vector<TValue> ExpectStoredPending(const std::string& asset) {
+        EXPECT_TRUE(port.Pending().empty());
+        EXPECT_EQ(port.BusyDepth(), 0);
+        const TResultSet r = sql->Query(
+            "SELECT C.NRSEQCAPAOPEBEM, C.IDSITCAPAOPER, C.IDIDENTCAPAOPER, C.IDTIPOFECHAOPER, "
+            "I.CDGRUPOITCNOVO, I.QTMESDEPITCNOVO, I.VRTAXDEPITCNOVO FROM CAPAOPERABEM C JOIN "
+            "ITCAPAOPERABEM I ON I.CDEMPRESA = C.CDEMPRESA AND I.NRSEQCAPAOPEBEM = "
+            "C.NRSEQCAPAOPEBEM WHERE C.CDEMPRESA = '01' AND I.CDBEMATIVO = :P_CDBEMATIVO",
+            {{"P_CDBEMATIVO", asset}});
+        if (r.Rows.size() != 1) {
+            ADD_FAILURE() << "stored operations of the asset: " << r.Rows.size();
+            return {};
+        }
+        const std::vector<TValue>& row = r.Rows[0];
+        EXPECT_EQ(row[1].Text(), "1");
+        EXPECT_EQ(S->cdsTransferContabil->FieldByName("NRSEQCAPAOPEBEM").AsString(), row[0].Text());
+        EXPECT_EQ(S->dbgPadrao->CellText(S->cdsTransferContabil->RecNo() - 1, 0), "Pendente");
+        EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+        return row;
+    }
+
+    zeptest::TTestDatabase database{zep::server::TProduct::SQLite};
+    std::unique_ptr<zeptest::TServerProcess> server;
+    std::unique_ptr<TDbConnection> sql = OpenSQLite(database.Settings().Path);
+    TScriptedInteraction port;
+    TfrmTransfContabil* S = nullptr;
+};
+
+TEST_F(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {
+    const auto assets = FreeAssets(*sql);
+    ASSERT_FALSE(assets.empty());
+    const auto& asset = assets.front();
+    // Another depreciating group whose life exceeds the months the asset has behind it.
+    std::string newGroup;
+    for (const auto& g : sql->Query("SELECT CDGRUPOBEM, QTMESDEPREGRBEM FROM GRUPOBEM WHERE "
+                                    "CDEMPRESA = '01' AND IDDEPRECIAGRBEM = 'S'")
+                             .Rows)
+        if (g[0].Text() != asset[2].Text() && g[1].Float() > asset[3].Float())
+            newGroup = g[0].Text();
+    ASSERT_FALSE(newGroup.empty());
+
+    StartNew("9", "1");
+    EXPECT_EQ(S->dbeIdTipoOper->Text(), "Transferência contábil");
+    TUser::Type(*S->dbeCdNrBem, asset[0].Text());
+    TUser::Type(*S->dbeCdNovoGrupo, newGroup);
+    TUser::Type(*S->dbeCdTipoDepNovo, asset[7].Text());
+    TUser::Focus(*S->depDtOper);
+    EXPECT_FALSE(S->dbeNovoTaxaAnual->Text().empty()) << "the server rated the new group";
+    TUser::Click(*S->sbtConfirmar);
+
+    const std::vector<TValue> stored = ExpectStoredPending(asset[1].Text());
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[2].Text(), "09");
+    EXPECT_EQ(stored[3].Text(), "C");
+    EXPECT_EQ(stored[4].Text(), newGroup);
+    EXPECT_GT(stored[6].Float(), 0);
+}
+
+TEST_F(LifeCycleEndToEnd, ARevaluationTypedFromScratchIsStoredWithTheRateOfItsRemainingLife) {
+    const auto assets = FreeAssets(*sql);
+    ASSERT_FALSE(assets.empty());
+    const auto& asset = assets.back();
+    const TResultSet type = sql->Query(
+        "SELECT NRCOETIPODEP, VRTXINCFISTPDEP FROM TIPODEPREC WHERE CDEMPRESA = '01' AND "
+        "CDTIPODEPREC = :P_TIPO",
+        {{"P_TIPO", asset[7].Text()}});
+    ASSERT_EQ(type.Rows.size(), 1u);
+
+    StartNew("6", "3");
+    EXPECT_EQ(S->dbeIdTipoOper->Text(), "Reavaliação");
+    TUser::Type(*S->dbeCdNrBem, asset[0].Text());
+    TUser::Type(*S->cbbTpOper, "c");
+    TUser::Type(*S->dbeVdUtil, "\b12");
+    TUser::Focus(*S->depDtOper);
+    TUser::Click(*S->sbtConfirmar);
+
+    const std::vector<TValue> stored = ExpectStoredPending(asset[1].Text());
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[2].Text(), "06");
+    EXPECT_EQ(stored[3].Text(), "C");
+    EXPECT_EQ(stored[5].Float(), 12);
+    // Over 12 months the remainder goes in one year: 100 % a year, with the old incentive and
+    // coefficient applied.
+    const double coefficient = type.Rows[0][0].Float(), incentive = type.Rows[0][1].Float();
+    EXPECT_NEAR(stored[6].Float(), 100 * (1 + incentive / 100) * coefficient, 1e-9);
+}
+
+} // namespace

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
             return renewed;
         };
         main.show();
+        main.activateWindow(); // a display without a window manager activates nothing itself
         bool moduleFailed = false;
         if (settings.OpenModule)
             QTimer::singleShot(0, &main, [&main, &moduleFailed] { moduleFailed = !main.OpenModule(); });

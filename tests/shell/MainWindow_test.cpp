@@ -35,6 +35,7 @@ class BrokenPackage : public MainWindowTest, public ::testing::WithParamInterfac
 TEST_P(BrokenPackage, IsReportedWithAClearMessage) {
     TMainWindow main(session_, *windows_, GetParam().Path);
     main.show();
+    main.activateWindow();
     auto seen = AnswerNextBox();
     EXPECT_FALSE(main.OpenModule());
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, IniProcOpensTheScreenAsAnMdiChildOnceAndClosingReleasesIt) {
     TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
     main.show();
+    main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     ASSERT_TRUE(main.OpenModule());
     auto subs = main.MdiArea()->subWindowList();

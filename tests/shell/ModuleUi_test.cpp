@@ -39,6 +39,7 @@ protected:
         session_.Login(r);
         main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
         main_->show();
+        main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
         ASSERT_TRUE(main_->OpenModule());
         for (TForm* f : Application().Forms())

@@ -320,7 +320,9 @@ public:
     /// Entering the company or a period field discards the loaded list: list page in front,
     /// list closed, the form and line pages disabled.
     void medCdEmpresaEnter(plat::TControl& sender);
+    /// As medCdEmpresaEnter.
     void depDtInicialEnter(plat::TControl& sender);
+    /// As medCdEmpresaEnter.
     void depDtFinalEnter(plat::TControl& sender);
     /// Digits and backspace only.
     void medCdEmpresaKeyPress(plat::TControl& sender, char32_t& key);
@@ -328,6 +330,7 @@ public:
     void medCdEmpresaExit(plat::TControl& sender);
     /// The date edits' own date check.
     void depDtInicialExit(plat::TControl& sender);
+    /// As depDtInicialExit.
     void depDtFinalExit(plat::TControl& sender);
     /// Offers every company.
     void btpEmpresaBeforePesq(TBtnPesquisa& sender);
@@ -358,19 +361,33 @@ public:
     // ---- header fields: operation type, motive, responsible, date
     /// Digits and backspace only, for every code edit of the header and of the item.
     void dbeCdTipoOperKeyPress(plat::TControl& sender, char32_t& key);
+    /// Asks the server for the company's operation types.
     void btnPesqTipoOperBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen type's code, name and identification, then lays out its fields.
     void btnPesqTipoOperAfterPesq(TBtnPesquisa& sender);
+    /// Reads the motives of the company and the type in the type edit.
     void btnPesqMotivoOperBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen motive's code and name.
     void btnPesqMotivoOperAfterPesq(TBtnPesquisa& sender);
+    /// Reads every operator.
     void btnOperRespBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen operator's code and name.
     void btnOperRespAfterPesq(TBtnPesquisa& sender);
+    /// Checks the type while editing; lays out the fields in every state.
     void dbeCdTipoOperExit(plat::TControl& sender);
+    /// Checks the motive while editing.
     void dbeCdMotivoOperExit(plat::TControl& sender);
+    /// Checks the responsible while editing.
     void dbeCdOperRespExit(plat::TControl& sender);
+    /// A new type clears its name and identification and the motive with its name.
     void dbeCdTipoOperChange(plat::TControl& sender);
+    /// A new motive clears its name; an altered operation stores its item too.
     void dbeCdMotivoOperChange(plat::TControl& sender);
+    /// A new responsible clears its name; an altered operation stores its item too.
     void dbeCdOperRespChange(plat::TControl& sender);
+    /// The date edit's own date check.
     void depDtOperExit(plat::TControl& sender);
+    /// A new date on an altered operation stores its item too.
     void depDtOperChange(plat::TControl& sender);
     /// The operation type, asked of the server; its identification decides the kind.
     /// `required` (before a post) makes an empty code an error; on leaving the field it passes.
@@ -383,10 +400,13 @@ public:
     void Vd_DtOper();
 
     // ---- the asset
+    /// Asks the server for every asset of the company.
     void btnPesqNrBemBeforePesq(TBtnPesquisa& sender);
+    /// Shows the chosen asset's code and name; its figures follow on leaving the edit.
     void btnPesqNrBemAfterPesq(TBtnPesquisa& sender);
     /// Any change of the patrimony code clears everything taken from the previous asset.
     void dbeCdNrBemChange(plat::TControl& sender);
+    /// Checks the asset while editing and fetches its depreciation counters.
     void dbeCdNrBemExit(plat::TControl& sender);
     /// The typed patrimony code must name an asset of the company; its figures fill the item.
     void Vd_NrBem(bool required);
@@ -394,18 +414,27 @@ public:
     void preenche_campos();
 
     // ---- the transfer item
+    /// Reads the company's depreciating groups.
     void btnNovoGrupoBemBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen group's code and name into the item.
     void btnNovoGrupoBemAfterPesq(TBtnPesquisa& sender);
+    /// Reads the company's depreciation types.
     void btnNovoTipoDepBeforePesq(TBtnPesquisa& sender);
+    /// Copies the chosen type's code, name, incentive and coefficient into the item.
     void btnNovoTipoDepAfterPesq(TBtnPesquisa& sender);
+    /// A new group clears its name, the calculated life and rate, and the life text.
     void dbeCdNovoGrupoChange(plat::TControl& sender);
+    /// A new type clears its name, incentive and coefficient.
     void dbeCdTipoDepNovoChange(plat::TControl& sender);
+    /// Checks the group while editing and shows the life text.
     void dbeCdNovoGrupoExit(plat::TControl& sender);
+    /// With both codes given: checks the type and recalculates the rate.
     void dbeCdTipoDepNovoExit(plat::TControl& sender);
     /// Draws the new item's number from the server.
     void cdsItCapaAfterInsert(plat::TDataSet& dataSet);
     /// Stamps company, operation, quantities and operator; rechecks the type and the rate.
     void cdsItCapaBeforePost(plat::TDataSet& dataSet);
+    /// The life text of the item shown; empty while a new item is entered.
     void cdsItCapaAfterScroll(plat::TDataSet& dataSet);
     /// The new group: a depreciating group of the company whose life exceeds the months already
     /// depreciated.
@@ -431,8 +460,9 @@ private:
     /// The list load shared by the page change and the verify command: list, item, locate the
     /// remembered operation, patrimony code.
     void ReloadKeeping(const std::string& operation);
-    /// The current operation's item and patrimony code.
+    /// The item of an operation.
     void LoadItem(const std::string& operation);
+    /// The current operation's patrimony code, into the asset edit.
     void LoadPatrimony();
     /// Specification lines or accounting entries of the current operation, for the open page.
     void LoadOpenPageLines();

@@ -133,8 +133,10 @@ void TfrmTransfContabil::sbtCancelarClick(TControl& sender) {
     const bool open = Editing(*cdsTransferContabil) || Editing(*cdsItCapa);
     const bool unsent = HasUnsentChanges();
     if ((open || unsent) && Confirmed(standard, "Canc")) {
-        cdsItCapa->Cancel();
-        cdsTransferContabil->Cancel();
+        if (Editing(*cdsItCapa))
+            cdsItCapa->Cancel();
+        if (Editing(*cdsTransferContabil))
+            cdsTransferContabil->Cancel();
         if (unsent) {
             // Changes the server refused never reached it: discard them and show the list as
             // the server holds it.

@@ -20,6 +20,7 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QComboBox>
+#include <optional>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -330,6 +331,22 @@ private:
 
 // ---------------------------------------------------------------- commands and texts
 
+/// The desktop's icon for a command named by its verb ("Incluir", "Excluir registro").
+std::optional<QStyle::StandardPixmap> CommandIcon(const QString& hint) {
+    static const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"Incluir", QStyle::SP_FileDialogNewFolder},  {"Alterar", QStyle::SP_FileDialogDetailedView},
+        {"Excluir", QStyle::SP_TrashIcon},            {"Confirmar", QStyle::SP_DialogApplyButton},
+        {"Cancelar", QStyle::SP_DialogCancelButton},  {"Procurar", QStyle::SP_FileDialogContentsView},
+        {"Verificar", QStyle::SP_BrowserReload},      {"Fechar", QStyle::SP_DialogCloseButton},
+        {"Salvar", QStyle::SP_DialogSaveButton},      {"Gravar", QStyle::SP_DialogSaveButton},
+    };
+    QString verb = hint.section(QLatin1Char(' '), 0, 0);
+    for (auto [name, icon] : icons)
+        if (verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return icon;
+    return std::nullopt;
+}
+
 class TButtonView : public TControlView {
 public:
     TButtonView(TFormView& f, TControl& b, QWidget* parent)
@@ -342,11 +359,30 @@ public:
     }
     void Refresh(std::string_view p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Caption", "Hint"})) {
-            // Glyph buttons have no caption: their hint names them.
-            const std::string& text = c_.Caption().empty() ? c_.Hint() : c_.Caption();
-            button_->setText(Plain(text));
+        if (!Is(p, {"Caption", "Hint", "Bounds"}))
+            return;
+        int room = c_.Bounds().Width - 4;
+        QString caption = Plain(c_.Caption());
+        if (!caption.isEmpty() && button_->fontMetrics().horizontalAdvance(caption) <= room) {
+            button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button_->setText(caption);
+            return;
         }
+        // A glyph button: its caption (when any) does not fit, and its hint names the command.
+        // A known command verb gets the desktop's icon for it, any other its first letters.
+        QString name = caption.isEmpty() ? Q(c_.Hint()) : caption;
+        if (auto icon = CommandIcon(name)) {
+            button_->setIcon(button_->style()->standardIcon(*icon));
+            button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        } else {
+            button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            QString text = name;
+            while (text.size() > 1 && button_->fontMetrics().horizontalAdvance(text) > room)
+                text.chop(1);
+            button_->setText(text);
+        }
+        if (button_->toolTip().isEmpty())
+            button_->setToolTip(name);
     }
     bool HandleEvent(QObject*, QEvent*) override { return false; }
 

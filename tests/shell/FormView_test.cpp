@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                      auto* b = qobject_cast<QToolButton*>(v.WidgetOf(s.Button));
                      EXPECT_EQ(b->toolTip(), QStringLiteral("Gravar a operação"));
                      EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+                     EXPECT_FALSE(b->icon().isNull()); // a glyph for a known command
                  }},
         LookCase{"FormCaption", [](TSample& s) { s.Form.SetCaption("Transferência Contábil"); },
                  [](TSample&, TFormView& v) {

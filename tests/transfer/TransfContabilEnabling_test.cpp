@@ -183,4 +183,36 @@ TEST_F(Areas, AStoredOperationIsReadOnlyAndItsObservationPutsTheHeaderIntoEdit) 
     EXPECT_FALSE(S->sbtConfirmar->Enabled()) << "confirm is offered while inserting only";
 }
 
+// ---- changing the operation-data page
+
+TEST_F(Areas, APageChangeReadsTheLinesOfThePageNowInFrontUnderTheReadingIndication) {
+    rec.Always("GetTransContabil", Answer(SituationList("2", "C", "09", false)));
+    rec.Always("GetItBem", Answer(ItemPacket("3")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    TUser::Type(*S->medCdEmpresa, "1");
+    TUser::Focus(*S->dbgPadrao);
+    TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
+
+    struct {
+        TTabSheet* Page;
+        const char* Method;
+        std::vector<TRemoteValue> Args;
+    } const pages[] = {
+        {S->tshEspecificacao, "GetEspecItCapaOper", {T("01"), T("5"), T("3")}},
+        {S->tshContabilizacao, "GetCtblItCapaOper", {T("01"), T("01/03/2026"), T("42")}},
+    };
+    for (const auto& p : pages) {
+        rec.ClearRecord();
+        const std::size_t shown = port.BusyKinds().size();
+        rec.Reply(p.Method, Packet({{"NRSEQCAPAOPEBEM"}}, {{"5"}}));
+        TUser::ChangePage(*S->pgcDadosOper, *p.Page);
+        EXPECT_EQ(Methods(), std::vector<std::string>{p.Method});
+        EXPECT_EQ(ArgsOf(p.Method), p.Args);
+        EXPECT_EQ(BusyAfter(shown), std::vector<int>{6});
+    }
+    rec.ClearRecord();
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshObservacao);
+    EXPECT_TRUE(Methods().empty()) << "the other pages read nothing";
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/sql/Connection.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestDatabase.h"
+#include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,26 @@ namespace {
 constexpr const char* kPassword = "senha-de-teste";
 constexpr const char* kOperator = "000000000001";
 
-class EndToEnd : public ::testing::Test {
+/// Over each database product the server and the screen's shared connection run on.
+class EndToEnd : public ::testing::TestWithParam<zep::server::TProduct> {
 protected:
-    EndToEnd() {
-        auto conn = database.Connect();
+    void SetUp() override {
+        if (GetParam() == zep::server::TProduct::PostgreSQL)
+            ZEP_REQUIRE_PG();
+        database = std::make_unique<zeptest::TTestDatabase>(GetParam());
+        auto conn = database->Connect();
         zep::server::Migrate(*conn);
         zep::server::TDemoOptions options;
         options.AssetsFirstCompany = 6;
         options.AssetsSecondCompany = 2;
         options.Password = kPassword;
         zep::server::SeedDemo(*conn, options);
-        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, database);
+        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
+        const zep::server::TDbSettings& settings = database->Settings();
+        sql = GetParam() == zep::server::TProduct::SQLite ? OpenSQLite(settings.Path)
+                                                          : OpenPostgreSQL(settings.ConnInfo);
     }
-    ~EndToEnd() override {
+    void TearDown() override {
         Application().Reset();
         Oribal::SetDatabase(nullptr);
         Cli_zep00700::boIdCriado = false;
@@ -68,14 +76,14 @@ protected:
         return r.Rows.empty() || r.Rows[0][0].IsNull() ? std::string() : r.Rows[0][0].Text();
     }
 
-    zeptest::TTestDatabase database{zep::server::TProduct::SQLite};
+    std::unique_ptr<zeptest::TTestDatabase> database;
     std::unique_ptr<zeptest::TServerProcess> server; ///< started on the seeded database
-    std::unique_ptr<TDbConnection> sql = OpenSQLite(database.Settings().Path);
+    std::unique_ptr<TDbConnection> sql;              ///< the screen's shared connection
     TScriptedInteraction port;
     TfrmTransfContabil* S = nullptr;
 };
 
-TEST_F(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {
+TEST_P(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {
     OpenScreen();
     const TResultSet stored =
         sql->Query("SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = '01'");
@@ -121,5 +129,13 @@ TEST_F(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {
     EXPECT_TRUE(port.Pending().empty());
     EXPECT_EQ(port.BusyDepth(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Products, EndToEnd,
+                         ::testing::Values(zep::server::TProduct::SQLite,
+                                           zep::server::TProduct::PostgreSQL),
+                         [](const auto& info) {
+                             return info.param == zep::server::TProduct::SQLite ? "SQLite"
+                                                                                : "PostgreSQL";
+                         });
 
 } // namespace

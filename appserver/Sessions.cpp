@@ -51,37 +51,53 @@ plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
     }
     {
         std::lock_guard lock(mutex_);
-        cache_[hash] = TEntry{op, now + idleDays_, now};
+        cache_[hash] = TEntry{op, now, now};
     }
     return plat::TLoginReply{token, op, (*row)[1].Text()};
+}
+
+double TSessions::SlideEvery() const {
+    return std::min(idleDays_ / 10.0, 60.0 / 86400.0);
 }
 
 std::string TSessions::Check(TDatabase& db, const std::string& token) {
     const std::string hash = TokenHash(token);
     const double now = plat::TClock::Now().Days();
-    // The stored expiry is moved only after a tenth of the lifetime (at most a minute) has
-    // passed, so a burst of calls costs no write per call.
-    const double slideEvery = std::min(idleDays_ / 10.0, 60.0 / 86400.0);
+    // The stored expiry runs one slide interval ahead of the last call, so another process never
+    // ends a session early; this process knows the last call exactly.
+    const double stored = now + idleDays_ + SlideEvery();
+    double knownExpiry = 0;
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(hash); it != cache_.end()) {
-            if (now < it->second.ExpiresAt && now - it->second.SlidAt < slideEvery)
-                return it->second.Operator;
+            TEntry& e = it->second;
+            if (now < e.LastCall + idleDays_) {
+                e.LastCall = now;
+                if (now - e.SlidAt < SlideEvery())
+                    return e.Operator;
+            } else {
+                // Expired here, unless a call to another process moved it further.
+                knownExpiry = e.LastCall + idleDays_ + SlideEvery() + 1.0 / 86400000.0;
+            }
         }
     }
     const auto row = db.QueryOne("SELECT CDOPERADOR FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? "
                                  "AND DTEXPSESSAO > ?",
-                                 {TValue(hash), TValue(TDateTime(now))});
+                                 {TValue(hash), TValue(TDateTime(std::max(now, knownExpiry)))});
     if (!row) {
+        // Ended for every process: nobody moved it past what this one knows.
+        if (knownExpiry > 0)
+            db.Exec("DELETE FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? AND DTEXPSESSAO <= ?",
+                    {TValue(hash), TValue(TDateTime(knownExpiry))});
         std::lock_guard lock(mutex_);
         cache_.erase(hash);
         throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);
     }
     db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ?",
-            {TValue(TDateTime(now + idleDays_)), TValue(hash)});
+            {TValue(TDateTime(stored)), TValue(hash)});
     const std::string op = (*row)[0].Text();
     std::lock_guard lock(mutex_);
-    cache_[hash] = TEntry{op, now + idleDays_, now};
+    cache_[hash] = TEntry{op, now, now};
     return op;
 }
 

@@ -25,11 +25,14 @@ public:
     std::string Check(TDatabase& db, const std::string& token);
 
 private:
+    /// What this process knows of a session, in days as TDateTime counts them.
     struct TEntry {
         std::string Operator;
-        double ExpiresAt; ///< days, as TDateTime counts them
-        double SlidAt;
+        double LastCall; ///< the session lives until LastCall + its lifetime
+        double SlidAt;   ///< when the stored expiry was last moved
     };
+    /// The stored expiry is moved at most this often, a burst of calls costing no write each.
+    double SlideEvery() const;
     double idleDays_;
     std::mutex mutex_;
     std::unordered_map<std::string, TEntry> cache_;

@@ -56,12 +56,17 @@ TEST_P(Sessions, AnIdleSessionExpiresAndACallSlidesIt) {
     auto at = [&](double minutes) {
         plat::TClock::Set(plat::TDateTime(start.Days() + minutes / 1440));
     };
+    const auto call = [&] { return CodeOf([&] { t.Call(client_->Token(), Types()); }); };
     at(25); // the default lifetime is 30 minutes: still alive, and slid forward
-    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), 0);
+    EXPECT_EQ(call(), 0);
     at(50);
-    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), 0);
-    at(90);
-    EXPECT_EQ(CodeOf([&] { t.Call(client_->Token(), Types()); }), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(call(), 0);
+    at(50.5); // a call of a burst, not written down: it still counts
+    EXPECT_EQ(call(), 0);
+    at(80.2);
+    EXPECT_EQ(call(), 0);
+    at(111);
+    EXPECT_EQ(call(), plat::rpc::kErrSessionExpired);
     EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), zep::server::kTransferModuleName); }),
               plat::rpc::kErrSessionExpired);
 }

@@ -93,8 +93,10 @@ TFormWindows::TEntry& TFormWindows::Open(plat::TForm& form, bool modal) {
         mdi_->addSubWindow(w);
         if (b.Width > 0 && b.Height > 0) {
             w->resize(b.Width, b.Height);
-            w->move(std::max(0, std::min(b.Left, mdi_->width() - 100)),
-                    std::max(0, std::min(b.Top, mdi_->height() - 100)));
+            // The designed place, moved in as far as needed for the whole window to show.
+            QSize area = mdi_->viewport()->size();
+            w->move(std::max(0, std::min(b.Left, area.width() - b.Width)),
+                    std::max(0, std::min(b.Top, area.height() - b.Height)));
         }
         e.Window = w;
     } else {

@@ -25,6 +25,9 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     setWindowTitle(QStringLiteral("Zep — Patrimônio"));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
+    // A screen larger than the window stays reachable.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     windows_.SetMdiArea(mdi_);
 

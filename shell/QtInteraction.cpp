@@ -45,10 +45,15 @@ TQtInteraction::TQtInteraction(TFormWindows& windows) : windows_(windows) {
     previous_ = app.HasInteraction() ? &app.Interaction() : nullptr;
     app.SetInteraction(this);
     UserActionHooks().TakeRetry = [this] { return TakeRetry(); };
+    UserActionHooks().BeforeAttempt = [this](int attempt) {
+        retry_ = false;
+        mayRenew_ = attempt == 0;
+    };
 }
 
 TQtInteraction::~TQtInteraction() {
     UserActionHooks().TakeRetry = nullptr;
+    UserActionHooks().BeforeAttempt = nullptr;
     plat::Application().SetInteraction(previous_);
     delete busy_.data();
     if (waitCursor_)
@@ -79,7 +84,9 @@ bool TQtInteraction::SessionExpiredNow() {
 int TQtInteraction::MessageBox(const std::string& text, const std::string& caption,
                                plat::TMsgIcon icon, plat::TMsgButtons buttons) {
     if (SessionExpiredNow() && OnSessionExpired) {
-        if (OnSessionExpired()) {
+        // One new login per action: expired again right after it is not asked again.
+        if (mayRenew_ && OnSessionExpired()) {
+            mayRenew_ = false;
             retry_ = true;
             return plat::mrOk;
         }

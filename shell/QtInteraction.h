@@ -63,6 +63,7 @@ private:
     std::vector<int> busyKinds_;
     bool waitCursor_ = false;
     bool retry_ = false;
+    bool mayRenew_ = true;
 };
 
 } // namespace shell

@@ -16,6 +16,8 @@ void RunUserAction(const std::function<void()>& action) {
     auto& hooks = UserActionHooks();
     // One retry at most: a second expiry right after a fresh login is shown, not looped on.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (hooks.BeforeAttempt)
+            hooks.BeforeAttempt(attempt);
         try {
             action();
         } catch (const plat::EUserActionRefused& e) {

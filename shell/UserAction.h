@@ -16,6 +16,8 @@ void RunUserAction(const std::function<void()>& action);
 struct TUserActionHooks {
     /// After every action: windows for forms shown meanwhile, Qt focus where the model has it.
     std::function<void()> AfterAction;
+    /// Before each run of an action: 0 the first time, 1 for its retry.
+    std::function<void(int attempt)> BeforeAttempt;
     /// True once after the action ended on an expired session and the operator logged in again.
     std::function<bool()> TakeRetry;
 };

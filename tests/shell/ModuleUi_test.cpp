@@ -78,6 +78,8 @@ TEST_F(ModuleUiTest, IniProcOpensTheTransferScreenAsAnMdiChildWithTheFocusOnTheC
     ASSERT_EQ(subs.size(), 1);
     EXPECT_EQ(subs[0], windows_->WindowOf(*screen_));
     EXPECT_EQ(subs[0]->windowTitle(), QStringLiteral("Transferência Contábil"));
+    EXPECT_EQ(subs[0]->size(), QSize(787, 653));
+    EXPECT_TRUE(main_->MdiArea()->viewport()->rect().contains(subs[0]->geometry()));
     auto& company = Control<TMaskEdit>("medCdEmpresa");
     EXPECT_EQ(screen_->ActiveControl(), &company);
     EXPECT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(company));

@@ -146,6 +146,19 @@ TEST_F(QtInteractionTest, ExpiredSessionLogsInAgainAndRetriesInsteadOfShowingThe
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(runs, 2);
 
+    // Expired again right after the new login: said once, no second login, no loop.
+    auto again = AnswerNextBox();
+    logins = runs = 0;
+    RunUserAction([&] {
+        Application().Dispatch([&] {
+            ++runs;
+            throw ERemoteError(rpc::kErrSessionExpired, "Sessão expirada");
+        });
+    });
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(again->Icon, QMessageBox::Warning);
+
     // Given up: a plain warning, not the server's text; and no retry.
     port_->OnSessionExpired = [] { return false; };
     auto seen = AnswerNextBox();

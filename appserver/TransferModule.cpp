@@ -107,8 +107,5 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
     return it->second(env, request);
 }
 
-bool IsWriteMethod(const std::string& method) {
-    return method.rfind("Set", 0) == 0;
-}
 
 } // namespace zep::server

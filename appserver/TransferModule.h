@@ -26,7 +26,4 @@ struct TCallEnv {
 /// an unknown method or a wrong number of arguments is refused the same way.
 plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& request);
 
-/// True for the methods that write; they run in a write transaction of their own.
-bool IsWriteMethod(const std::string& method);
-
 } // namespace zep::server

@@ -155,6 +155,10 @@ void TfrmTransfContabil::btpEmpresaBeforePesq(TBtnPesquisa&) {
 void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
     medCdEmpresa->SetText(Str(*qryEmpresa, "CDEMPRESA"));
     edtNmEmpresa->SetText(Str(*qryEmpresa, "NMEMPRESA"));
+    // The list shown belongs to the company before: the choice puts the operator in the company
+    // field, whose entry discards it, so the list is loaded anew on leaving the panel.
+    if (!medCdEmpresa->Focused() && medCdEmpresa->CanFocus())
+        medCdEmpresa->SetFocus();
 }
 
 void TfrmTransfContabil::Vd_Empresa() {

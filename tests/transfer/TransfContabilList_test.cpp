@@ -166,6 +166,20 @@ TEST_F(List, TheCompanyLookupOffersEveryCompanyAndCopiesTheChoice) {
     EXPECT_EQ(S->edtNmEmpresa->Text(), "Empresa Dois");
 }
 
+// Chosen while the list of another company is shown: that list goes, and leaving the panel
+// loads the chosen company's.
+TEST_F(List, ACompanyChosenOverALoadedListReplacesIt) {
+    LoadList({{"5", "42"}});
+    port.ExpectLookup("Empresa", [](TDataSet& ds) { return ds.Locate("CDEMPRESA", {"02"}); });
+    TUser::Click(*S->btpEmpresa);
+    EXPECT_FALSE(S->cdsTransferContabil->Active());
+    EXPECT_EQ(Focused(), S->medCdEmpresa);
+
+    LoadList({{"9", "77"}}, ItemPacket("1"), "PAT-0077", "02");
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "9");
+    EXPECT_EQ(S->dbeCdNrBem->Text(), "PAT-0077");
+}
+
 // ---- moving through the list
 
 TEST_F(List, MovingLoadsTheOperationsItemAndPatrimonyWithItsKind) {

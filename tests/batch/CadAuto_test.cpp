@@ -24,6 +24,7 @@ protected:
 struct Case {
     double Reply;
     bool Exists;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << "reply " << c.Reply; }
 };
 
 class CadAutoExisteItemReply : public CadAutoExisteItem,
@@ -46,7 +47,12 @@ TEST_P(CadAutoExisteItemReply, AnswersTrueOnlyAboveZero) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, CadAutoExisteItemReply,
                          ::testing::Values(Case{0, false}, Case{-1, false}, Case{1, true},
-                                           Case{3, true}));
+                                           Case{3, true}),
+                         [](const auto& info) {
+                             const double n = info.param.Reply;
+                             return (n < 0 ? "Minus" : "") +
+                                    std::to_string(static_cast<int>(n < 0 ? -n : n));
+                         });
 
 TEST_F(CadAutoExisteItem, AnyInstanceGivesTheSameAnswerForTheSameTexts) {
     env.Transport.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));

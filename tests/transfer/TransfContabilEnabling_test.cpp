@@ -34,6 +34,7 @@ struct Case {
     const char* Ident;
     bool WrittenOff;
     std::set<std::string> Enabled; ///< of the controls below, exactly these
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
 };
 
 class Enabling : public TOperationSteps, public ::testing::WithParamInterface<Case> {

@@ -78,6 +78,7 @@ TEST_F(LifeCycle, ANewGroupAndTypeEqualToTheCurrentOnesAreRefusedOnTheDataPage) 
 struct LifeCase {
     std::string Group;
     bool Accepted;
+    friend void PrintTo(const LifeCase& c, std::ostream* os) { *os << "group " << c.Group; }
 };
 
 class UsefulLife : public TOperationSteps, public ::testing::WithParamInterface<LifeCase> {};
@@ -106,7 +107,11 @@ TEST_P(UsefulLife, TheFullCheckWantsALifeBeyondTheMonthsAlreadyDepreciated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, UsefulLife,
-                         ::testing::Values(LifeCase{"3", false}, LifeCase{"4", true}));
+                         ::testing::Values(LifeCase{"3", false}, LifeCase{"4", true}),
+                         [](const auto& info) {
+                             return info.param.Accepted ? "OneMonthMoreAccepted"
+                                                        : "EqualPeriodRefused";
+                         });
 
 TEST_F(LifeCycle, AnExistingTransferOfTheAssetToTheGroupStopsTheConfirmBeforeAnyPost) {
     StartTyped(true);
@@ -159,6 +164,9 @@ struct DeleteCase {
     int Row;            ///< 0-based list row deleted
     int Answer;         ///< to "Excl"
     std::string Stands; ///< operation current afterwards
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) {
+        *os << "row " << c.Row << (c.Answer == mrYes ? ", Yes" : ", No");
+    }
 };
 
 class Delete : public TOperationSteps, public ::testing::WithParamInterface<DeleteCase> {};
@@ -196,7 +204,13 @@ TEST_P(Delete, SendsItemAndHeaderDeletionsInOneCallAndStandsOnANeighbour) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Delete,
                          ::testing::Values(DeleteCase{1, mrYes, "7"}, DeleteCase{2, mrYes, "6"},
-                                           DeleteCase{1, mrNo, "6"}));
+                                           DeleteCase{1, mrNo, "6"}),
+                         [](const auto& info) {
+                             const DeleteCase& c = info.param;
+                             return c.Answer != mrYes ? std::string("AnsweredNo")
+                                    : c.Row == 2      ? std::string("LastStandsOnPrevious")
+                                                      : std::string("MiddleStandsOnNext");
+                         });
 
 // ---- cancel
 

@@ -11,11 +11,13 @@ namespace {
 using Revaluation = TOperationSteps;
 
 struct RateCase {
+    const char* Name;
     const char* Life;  ///< typed remaining life ("" leaves it)
     const char* Value; ///< typed remaining value
     double Incentive, Coefficient;
     char Closing;
     double Rate, StoredMonths;
+    friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class RevaluationRate : public TOperationSteps, public ::testing::WithParamInterface<RateCase> {};
@@ -40,21 +42,25 @@ TEST_P(RevaluationRate, IsDerivedFromTheRemainingLifeIncentiveAndCoefficient) {
 }
 
 // The asset's whole periods are 120 months (accounting) and 100 (fiscal).
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, RevaluationRate,
-                         ::testing::Values(RateCase{"48", "", 0, 1, 'c', 25, 48},
-                                           RateCase{"48", "", 10, 1, 'c', 27.5, 48},
-                                           RateCase{"48", "", 10, 2, 'C', 55, 48},
-                                           RateCase{"", "500", 0, 1, 'c', 10, 0},
-                                           RateCase{"", "500", 0, 1, 'f', 12, 0},
-                                           RateCase{"7", "", 0, 1, 'c', 100.0 / 7 * 12, 7}));
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, RevaluationRate,
+    ::testing::Values(RateCase{"Life48", "48", "", 0, 1, 'c', 25, 48},
+                      RateCase{"Life48Incentive10", "48", "", 10, 1, 'c', 27.5, 48},
+                      RateCase{"Life48Incentive10Coefficient2", "48", "", 10, 2, 'C', 55, 48},
+                      RateCase{"NoLifeAccountingPeriod", "", "500", 0, 1, 'c', 10, 0},
+                      RateCase{"NoLifeFiscalPeriod", "", "500", 0, 1, 'f', 12, 0},
+                      RateCase{"Life7Unrounded", "7", "", 0, 1, 'c', 100.0 / 7 * 12, 7}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct RefusalCase {
+    const char* Name;
     const char* Life;  ///< typed and left; "" clears the shown "0" and stays in the field
     const char* Value; ///< typed and left first
     char Closing;
     double Period; ///< the asset's whole accounting period
     const char* Text;
     const char* Focus; ///< the control the operator is sent back to
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class RevaluationRefusal : public TOperationSteps,
@@ -91,20 +97,22 @@ TEST_P(RevaluationRefusal, EndsTheConfirmOnTheDataPageWithNothingStored) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, RevaluationRefusal,
     ::testing::Values(
-        RefusalCase{"48", "", 0, 120, "Tipo da operação deve ser informado.", "cbbTpOper"},
-        RefusalCase{"", "", 'c', 120,
+        RefusalCase{"NoClosingKind", "48", "", 0, 120, "Tipo da operação deve ser informado.",
+                    "cbbTpOper"},
+        RefusalCase{"NeitherLifeNorValue", "", "", 'c', 120,
                     "Vida Útil ou Valor deve ser informado para que seja realizada a operação de "
                     "Reavaliação.",
                     "dbeVdUtil"},
-        RefusalCase{"121", "", 'c', 120,
+        RefusalCase{"LifeAboveOldMonths", "121", "", 'c', 120,
                     "Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
                     "dbeVdUtil"},
-        RefusalCase{nullptr, "900,01", 'c', 120,
+        RefusalCase{"ValueAboveOldValue", nullptr, "900,01", 'c', 120,
                     "Valor restante não pode ser maior que a valor inicial de depreciação do bem.",
                     "dbeVrRes"},
         // No remaining life and no period to fall back on: no rate can be derived.
-        RefusalCase{nullptr, "500", 'c', 0, "Vd. Útil Restante [Meses] não pode ser zero.",
-                    "dbeVdUtil"}));
+        RefusalCase{"ZeroPeriod", nullptr, "500", 'c', 0,
+                    "Vd. Útil Restante [Meses] não pode ser zero.", "dbeVdUtil"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Revaluation, ARevaluationEqualToTheCurrentGroupIsNotRefusedAsUnchanged) {
     TAsset asset;

@@ -31,6 +31,9 @@ TEST_F(Asset, AnAcceptedAssetFillsTheItemsOldParametersAndFigures) {
     EXPECT_EQ(S->dbeVrAquisicao->Text(), "1500,5");
     EXPECT_EQ(S->dbeDtIniDepreciacao->Text(), "10/01/2024");
     EXPECT_EQ(Field(*S->cdsItCapa, "VRAQUIBEMATIVO"), "");
+    // The two numbers are assigned at once.
+    EXPECT_EQ(S->cdsItCapa->FieldByName("QTMESDEPITCANTE").AsFloat(), 120);
+    EXPECT_EQ(S->cdsItCapa->FieldByName("VRTAXDEPITCANTE").AsFloat(), 10);
 
     S->cdsItCapa->UpdateRecord();
     S->cdsTransferContabil->UpdateRecord();

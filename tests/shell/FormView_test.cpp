@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -376,6 +377,21 @@ TEST_F(FormViewTest, BoundEditTypesIntoItsFieldWhenLeft) {
     EXPECT_EQ(cds.FieldByName("NMEMPRESA").AsString(), "Zep Indústria Ltda");
     Application().Dispatch([&] { cds.Cancel(); });
     EXPECT_EQ(line->text(), QStringLiteral("Zep Indústria"));
+}
+
+TEST_F(FormViewTest, MemoTakesReturnAsALineBreak) {
+    TForm& f = NewForm();
+    auto& memo = Design<TMemo>(f, "dbmObservacao").Bounds(10, 10, 300, 80).Get();
+    Show(f);
+    auto* text = WidgetOf<QPlainTextEdit>(memo);
+    ASSERT_NE(text, nullptr);
+    ClickOn(text->viewport());
+    TypeText(QStringLiteral("Laudo nº 7"));
+    Key(Qt::Key_Return);
+    TypeText(QStringLiteral("Avaliação"));
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"Laudo nº 7", "Avaliação"}));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Laudo nº 7\nAvaliação"));
+    EXPECT_EQ(text->textCursor().position(), memo.SelStart());
 }
 
 TEST_F(FormViewTest, MaskedEditShowsBlanksAndTypesIntoPositions) {

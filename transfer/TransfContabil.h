@@ -444,11 +444,13 @@ public:
     /// The new useful life as years and months beside the months field (the flag is unused).
     void vd_VidaUt(bool unused = false);
 
-    // ---- operations the handlers above call whose rules arrive with the next step
-    /// Shows the transfer or the revaluation fields by the operation kind.
-    virtual void ControlaCampos();
-    /// Recomputes the new rate and months of the item.
-    virtual void CalculaTaxa();
+    // ---- operations the handlers above call (TransfContabilFields.cpp, TransfContabilRates.cpp)
+    /// Shows the transfer, the revaluation or the neutral fields by the operation kind: while
+    /// inserting, the kind of the type chosen, which it also records in StSetTipo.
+    void ControlaCampos();
+    /// The item's new rate (and a transfer's new months): asked of the server for a transfer,
+    /// derived from the remaining life for a revaluation. Only while the item is edited.
+    void CalculaTaxa();
 
 private:
     /// Connects the first-half handlers to their controls and datasets.

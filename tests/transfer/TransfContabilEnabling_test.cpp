@@ -216,4 +216,13 @@ TEST_F(Areas, APageChangeReadsTheLinesOfThePageNowInFrontUnderTheReadingIndicati
     EXPECT_TRUE(Methods().empty()) << "the other pages read nothing";
 }
 
+TEST_F(Areas, TheScreensMenuItemsRunTheirButtonsCommandsWhileOffered) {
+    int processed = 0;
+    S->sbtProcessar->OnClick = [&](TControl&) { ++processed; };
+    EXPECT_THROW(TUser::Click(*S->mnuProcessar), EUserActionRefused) << "nothing loaded yet";
+    LoadList({{"5", "42"}});
+    TUser::Click(*S->mnuProcessar);
+    EXPECT_EQ(processed, 1);
+}
+
 } // namespace

@@ -303,4 +303,29 @@ TEST_F(LifeCycle, CancelDiscardsWhatARefusedStoreLeftAndShowsTheServersList) {
     EXPECT_FALSE(S->sbtConfirmar->Enabled());
 }
 
+TEST_F(LifeCycle, ARefusedDeleteIsSentAgainWithItsItemThoughTheListMovedOn) {
+    LoadList({{"5", "42"}, {"6", "43"}});
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, mrYes);
+    rec.Fail("SetTransContabil", 1, "Operação em uso.");
+    port.ExpectError("Operação em uso.");
+    TUser::Click(*S->sbtExcluir);
+    const std::vector<TRemoteValue> refused = LastStore();
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 1) << "the deletion stays unmerged";
+    EXPECT_TRUE(S->sbtConfirmar->Enabled());
+    EXPECT_FALSE(S->sbtExcluir->Enabled());
+
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    rec.Reply("SetTransContabil", TRemoteValue());
+    rec.Reply("GetTransContabil", ListPacket({{"6", "43"}}));
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_EQ(LastStore(), refused) << "header and item deletions together again";
+    EXPECT_EQ(Sent(LastStore()[1]).Ops(), std::vector<Op>{Op::Delete});
+    EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
+    EXPECT_FALSE(S->sbtConfirmar->Enabled());
+}
+
 } // namespace

@@ -35,7 +35,10 @@ void TDBDateEditPlus::ShowField(plat::TField* f) {
     plat::TDateTime d;
     if (f && !f->IsNull())
         d = f->AsDateTime().DatePart();
-    SetText(f && !f->IsNull() ? plat::DateToText(d) : std::string(), plat::TChangeEvent::Fire);
+    // A source left without a dataset (the screen being torn down) empties the edit quietly:
+    // the screen's change handlers may already be gone.
+    SetText(f && !f->IsNull() ? plat::DateToText(d) : std::string(),
+            link_.DataSet() ? plat::TChangeEvent::Fire : plat::TChangeEvent::Silent);
 }
 
 void TBtnPesquisa::Click() {

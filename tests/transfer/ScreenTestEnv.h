@@ -28,6 +28,15 @@ struct TScreenTestEnv {
             Connects.emplace_back(s.Host, s.Port);
             return Transport.Factory()(s);
         });
+        // Moving through the list and starting an item ask the server for the operation's item,
+        // its patrimony code and the item's number; these tests look at other things, so the
+        // answers are empty packets and a fixed number.
+        const plat::TCallReply empty{plat::TRemoteValue::FromPacket(R"({"fields":[],"rows":[]})"),
+                                     {}};
+        Transport.Always("GetItBem", empty);
+        Transport.Always("GetCdPatrBem", empty);
+        Transport.Always("PrxItCapaOperaBem",
+                         plat::TCallReply{plat::TRemoteValue::FromText("0000000001"), {}});
     }
     ~TScreenTestEnv() {
         plat::Application().Reset();

@@ -177,13 +177,16 @@ TEST_F(TransfContabilForm, LayoutCheckCatchesAnOverlapAndAnInvertedTabOrder) {
 }
 
 TEST_F(TransfContabilForm, FieldsShowTheRecordsThroughTheirCodeTextsAndFormats) {
+    // Loaded as the server's packets load them: the screen's before-post checks are not what
+    // this test looks at.
+    auto load = [](TDataSet& ds, const std::vector<std::pair<const char*, TValue>>& values) {
+        std::vector<TValue> row(static_cast<std::size_t>(ds.FieldCount()));
+        for (const auto& [name, v] : values)
+            row[static_cast<std::size_t>(ds.FieldByName(name).Index())] = v;
+        ds.LoadRecords(ds.FieldDefs(), {row});
+    };
     TDataSet& header = *screen.cdsTransferContabil;
-    header.CreateDataSet();
-    header.Append();
-    header.FieldByName("IDSITCAPAOPER").SetAsString("4");
-    header.FieldByName("IDIDENTCAPAOPER").SetAsString("09");
-    header.FieldByName("IDTIPOFECHAOPER").SetAsString("C");
-    header.Post();
+    load(header, {{"IDSITCAPAOPER", "4"}, {"IDIDENTCAPAOPER", "09"}, {"IDTIPOFECHAOPER", "C"}});
     TDBGrid& list = *screen.dbgPadrao;
     EXPECT_EQ(list.CellText(0, 0), "Lote Gerado");
     EXPECT_EQ(list.CellText(0, 4), "Contábil");
@@ -192,12 +195,7 @@ TEST_F(TransfContabilForm, FieldsShowTheRecordsThroughTheirCodeTextsAndFormats) 
     EXPECT_EQ(list.Columns(8).TitleCaption(), "Data/Hora Inc.");
 
     TDataSet& item = *screen.cdsItCapa;
-    item.CreateDataSet();
-    item.Append();
-    item.FieldByName("QTMESDEPITCNOVO").SetAsFloat(36.01);
-    item.FieldByName("VRTAXDEPITCNOVO").SetAsFloat(1234.5);
-    item.FieldByName("DSOBSITCAPAOPER").SetAsString("Obs.");
-    item.Post();
+    load(item, {{"QTMESDEPITCNOVO", 36.01}, {"VRTAXDEPITCNOVO", 1234.5}, {"DSOBSITCAPAOPER", "Obs."}});
     EXPECT_EQ(screen.dbeNovoMeses->Text(), "37") << "a partial month counts as a whole one";
     EXPECT_EQ(screen.dbeNovoTaxaAnual->Text(), "1.234,50");
     EXPECT_EQ(screen.dbmObsOper->Text(), "Obs.");

@@ -15,6 +15,8 @@
 #include "platform/sql/Connection.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestDatabase.h"
+#include "tests/appserver/TestParams.h"
+#include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +41,24 @@ std::vector<std::vector<TValue>> FreeAssets(TDbConnection& sql) {
     return out;
 }
 
-class LifeCycleEndToEnd : public ::testing::Test {
+/// Over each database product the server and the screen's shared connection run on.
+class LifeCycleEndToEnd : public ::testing::TestWithParam<zep::server::TProduct> {
 protected:
-    LifeCycleEndToEnd() {
-        auto conn = database.Connect();
+    void SetUp() override {
+        if (GetParam() == zep::server::TProduct::PostgreSQL)
+            ZEP_REQUIRE_PG();
+        database = std::make_unique<zeptest::TTestDatabase>(GetParam());
+        auto conn = database->Connect();
         zep::server::Migrate(*conn);
         zep::server::TDemoOptions options;
         options.AssetsFirstCompany = 12;
         options.AssetsSecondCompany = 1;
         options.Password = "senha-de-teste";
         zep::server::SeedDemo(*conn, options);
-        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, database);
+        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
+        const zep::server::TDbSettings& db = database->Settings();
+        sql = GetParam() == zep::server::TProduct::SQLite ? OpenSQLite(db.Path)
+                                                          : OpenPostgreSQL(db.ConnInfo);
 
         TTransportSettings settings;
         settings.Host = "127.0.0.1";
@@ -67,7 +76,7 @@ protected:
         S = &Application().CreateForm<TfrmTransfContabil>();
         Cli_zep00700::frmTransfContabil = S;
     }
-    ~LifeCycleEndToEnd() override {
+    void TearDown() override {
         Application().Reset();
         Cli_zep00701::Finalization();
         Cli_zep00700::frmTransfContabil = nullptr;
@@ -108,14 +117,14 @@ protected:
         return row;
     }
 
-    zeptest::TTestDatabase database{zep::server::TProduct::SQLite};
+    std::unique_ptr<zeptest::TTestDatabase> database;
     std::unique_ptr<zeptest::TServerProcess> server;
-    std::unique_ptr<TDbConnection> sql = OpenSQLite(database.Settings().Path);
+    std::unique_ptr<TDbConnection> sql;
     TScriptedInteraction port;
     TfrmTransfContabil* S = nullptr;
 };
 
-TEST_F(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {
+TEST_P(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {
     const auto assets = FreeAssets(*sql);
     ASSERT_FALSE(assets.empty());
     const auto& asset = assets.front();
@@ -145,7 +154,7 @@ TEST_F(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {
     EXPECT_GT(stored[6].Float(), 0);
 }
 
-TEST_F(LifeCycleEndToEnd, ARevaluationTypedFromScratchIsStoredWithTheRateOfItsRemainingLife) {
+TEST_P(LifeCycleEndToEnd, ARevaluationTypedFromScratchIsStoredWithTheRateOfItsRemainingLife) {
     const auto assets = FreeAssets(*sql);
     ASSERT_FALSE(assets.empty());
     const auto& asset = assets.back();
@@ -173,5 +182,10 @@ TEST_F(LifeCycleEndToEnd, ARevaluationTypedFromScratchIsStoredWithTheRateOfItsRe
     const double coefficient = type.Rows[0][0].Float(), incentive = type.Rows[0][1].Float();
     EXPECT_NEAR(stored[6].Float(), 100 * (1 + incentive / 100) * coefficient, 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Products, LifeCycleEndToEnd,
+                         ::testing::Values(zep::server::TProduct::SQLite,
+                                           zep::server::TProduct::PostgreSQL),
+                         zeptest::ProductName);
 
 } // namespace

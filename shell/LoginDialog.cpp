@@ -60,9 +60,13 @@ TLoginDialog::TLoginDialog(const TLoginRequest& initial, TLoginHandler handler, 
     (initial.Operator.empty() ? operator_ : password_)->setFocus();
 }
 
-QString TLoginDialog::Error() const { return error_->isVisible() ? error_->text() : QString(); }
+QString TLoginDialog::Error() const {
+    return error_->isVisible() ? error_->text() : QString();
+}
 
-void TLoginDialog::LockOperator() { operator_->setReadOnly(true); }
+void TLoginDialog::LockOperator() {
+    operator_->setReadOnly(true);
+}
 
 void TLoginDialog::accept() {
     TLoginRequest r = request_;

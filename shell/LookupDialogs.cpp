@@ -143,8 +143,8 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
     return true;
 }
 
-bool RunListDialog(plat::TDataSource& source, const std::string& keyField,
-                   const std::string& title, std::vector<std::string>& chosen, QWidget* parent) {
+bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const std::string& title,
+                   std::vector<std::string>& chosen, QWidget* parent) {
     plat::TDataSet* ds = source.DataSet();
     if (!ds || !ds->Active())
         return false;

@@ -20,8 +20,8 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
 
 /// The multi-choice dialog: one mark per row (Space or a click toggles it); `chosen` holds the
 /// keys marked on entry and, when confirmed, the marked keys in the dataset's order.
-bool RunListDialog(plat::TDataSource& source, const std::string& keyField,
-                   const std::string& title, std::vector<std::string>& chosen, QWidget* parent);
+bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const std::string& title,
+                   std::vector<std::string>& chosen, QWidget* parent);
 
 /// The search dialog: a field and a text; "Localizar" moves to the next row, from the current
 /// one on, whose text in that field contains the text (case ignored).

@@ -52,7 +52,9 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     resize(1100, 800);
 }
 
-TMainWindow::~TMainWindow() { windows_.SetMdiArea(nullptr); }
+TMainWindow::~TMainWindow() {
+    windows_.SetMdiArea(nullptr);
+}
 
 void TMainWindow::ShowSession() {
     const auto& r = session_.Reply();
@@ -63,8 +65,12 @@ void TMainWindow::ShowSession() {
     database_->setText(QStringLiteral("Banco: ") + Q(session_.DatabaseName()));
 }
 
-QString TMainWindow::OperatorText() const { return operator_->text(); }
-QString TMainWindow::DatabaseText() const { return database_->text(); }
+QString TMainWindow::OperatorText() const {
+    return operator_->text();
+}
+QString TMainWindow::DatabaseText() const {
+    return database_->text();
+}
 
 bool TMainWindow::OpenModule() {
     bool opened = false;

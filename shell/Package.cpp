@@ -12,8 +12,8 @@ TPackage::TPackage(std::string path) : path_(std::move(path)) {
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        throw EPackageError("Não foi possível carregar o pacote \"" + path_ + "\": " +
-                            (why ? why : "erro desconhecido"));
+        throw EPackageError("Não foi possível carregar o pacote \"" + path_ +
+                            "\": " + (why ? why : "erro desconhecido"));
     }
     dlerror();
     void* entry = dlsym(handle, "IniProc");
@@ -32,7 +32,9 @@ TPackage::~TPackage() {
         finalize_();
 }
 
-void TPackage::IniProc() { iniProc_(); }
+void TPackage::IniProc() {
+    iniProc_();
+}
 
 std::string TPackage::DefaultPath() {
     QDir dir(QCoreApplication::applicationDirPath());

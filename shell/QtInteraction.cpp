@@ -97,7 +97,6 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
     return ShowBox(text, caption, icon, buttons);
 }
 
-
 int TQtInteraction::ShowBox(const std::string& text, const std::string& caption,
                             plat::TMsgIcon icon, plat::TMsgButtons buttons) {
     TActiveWindowBack back;
@@ -105,10 +104,18 @@ int TQtInteraction::ShowBox(const std::string& text, const std::string& caption,
         std::cerr << "zep-shell: " << caption << ": " << text << "\n"; // nobody sees the box
     QMessageBox::Icon qicon = QMessageBox::Information;
     switch (icon) {
-    case plat::TMsgIcon::Error: qicon = QMessageBox::Critical; break;
-    case plat::TMsgIcon::Information: qicon = QMessageBox::Information; break;
-    case plat::TMsgIcon::Confirmation: qicon = QMessageBox::Question; break;
-    case plat::TMsgIcon::Warning: qicon = QMessageBox::Warning; break;
+    case plat::TMsgIcon::Error:
+        qicon = QMessageBox::Critical;
+        break;
+    case plat::TMsgIcon::Information:
+        qicon = QMessageBox::Information;
+        break;
+    case plat::TMsgIcon::Confirmation:
+        qicon = QMessageBox::Question;
+        break;
+    case plat::TMsgIcon::Warning:
+        qicon = QMessageBox::Warning;
+        break;
     }
     QWidget* parent = back.Window();
     QMessageBox box(qicon, Q(caption.empty() ? plat::Application().Title : caption), Q(text),
@@ -120,7 +127,9 @@ int TQtInteraction::ShowBox(const std::string& text, const std::string& caption,
     };
     std::vector<TButton> shown;
     switch (buttons) {
-    case plat::TMsgButtons::OK: shown = {{QMessageBox::Ok, "OK", plat::mrOk}}; break;
+    case plat::TMsgButtons::OK:
+        shown = {{QMessageBox::Ok, "OK", plat::mrOk}};
+        break;
     case plat::TMsgButtons::YesNo:
         shown = {{QMessageBox::Yes, "Sim", plat::mrYes}, {QMessageBox::No, "Não", plat::mrNo}};
         break;
@@ -163,7 +172,9 @@ void TQtInteraction::Search(plat::TDataSet& dataset) {
     RunSearchDialog(dataset, back.Window());
 }
 
-int TQtInteraction::ShowModal(plat::TForm& form) { return windows_.RunModal(form); }
+int TQtInteraction::ShowModal(plat::TForm& form) {
+    return windows_.RunModal(form);
+}
 
 std::string TQtInteraction::BusyText(int kind) {
     return kind == 6 ? "Aguarde, lendo os dados..." : "Aguarde, processando...";

@@ -17,8 +17,8 @@ TShellSession::~TShellSession() {
 }
 
 plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {
-    plat::TLoginReply reply = plat::LoginToServer(request.Server, request.Operator,
-                                                  request.Password);
+    plat::TLoginReply reply =
+        plat::LoginToServer(request.Server, request.Operator, request.Password);
     std::unique_ptr<plat::TDbConnection> db;
     if (request.Database.empty())
         throw plat::EOperatorError("Informe o banco de dados da empresa.");
@@ -71,6 +71,8 @@ void TShellSession::Publish() {
     plat::SetDefaultConnection(db_.get());
 }
 
-std::string TShellSession::DatabaseName() const { return DatabaseDisplayName(request_.Database); }
+std::string TShellSession::DatabaseName() const {
+    return DatabaseDisplayName(request_.Database);
+}
 
 } // namespace shell

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         main.activateWindow(); // a display without a window manager activates nothing itself
         bool moduleFailed = false;
         if (settings.OpenModule)
-            QTimer::singleShot(0, &main, [&main, &moduleFailed] { moduleFailed = !main.OpenModule(); });
+            QTimer::singleShot(0, &main,
+                               [&main, &moduleFailed] { moduleFailed = !main.OpenModule(); });
         if (!settings.Screenshot.empty())
             QTimer::singleShot(settings.ScreenshotDelayMs, &main, [&settings, mainPtr] {
                 bool saved = mainPtr->grab().save(QString::fromStdString(settings.Screenshot));

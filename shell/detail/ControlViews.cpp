@@ -20,7 +20,6 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QComboBox>
-#include <optional>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,6 +34,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
+#include <optional>
 
 namespace shell::detail {
 
@@ -68,7 +68,9 @@ bool IsMouse(QEvent* e) {
 
 /// Captions of widgets other than menus lose their '&': a Qt mnemonic would act on the widget
 /// behind the model's back.
-QString Plain(const std::string& caption) { return Q(StripAccelerator(caption)); }
+QString Plain(const std::string& caption) {
+    return Q(StripAccelerator(caption));
+}
 } // namespace
 
 // ---------------------------------------------------------------- base
@@ -92,7 +94,9 @@ void TControlView::Refresh(std::string_view property) {
         ApplyLook(*widget_, c_, BackgroundRole(), TextRole());
 }
 
-bool TControlView::HandleEvent(QObject*, QEvent* e) { return IsMouse(e); }
+bool TControlView::HandleEvent(QObject*, QEvent* e) {
+    return IsMouse(e);
+}
 
 bool TControlView::FocusOnPress(QEvent* e) {
     if (!IsPress(e))
@@ -314,8 +318,8 @@ public:
     }
     bool HandleEvent(QObject*, QEvent* e) override {
         TRadioButton* r = &radio_;
-        bool space = e->type() == QEvent::KeyPress &&
-                     static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
+        bool space =
+            e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
         if (space || e->type() == QEvent::MouseButtonPress) {
             form_.Act([r] { TUser::ChooseRadio(*r); });
             Refresh("Checked");
@@ -334,11 +338,16 @@ private:
 /// The desktop's icon for a command named by its verb ("Incluir", "Excluir registro").
 std::optional<QStyle::StandardPixmap> CommandIcon(const QString& hint) {
     static const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"Incluir", QStyle::SP_FileDialogNewFolder},  {"Alterar", QStyle::SP_FileDialogDetailedView},
-        {"Excluir", QStyle::SP_TrashIcon},            {"Confirmar", QStyle::SP_DialogApplyButton},
-        {"Cancelar", QStyle::SP_DialogCancelButton},  {"Procurar", QStyle::SP_FileDialogContentsView},
-        {"Verificar", QStyle::SP_BrowserReload},      {"Fechar", QStyle::SP_DialogCloseButton},
-        {"Salvar", QStyle::SP_DialogSaveButton},      {"Gravar", QStyle::SP_DialogSaveButton},
+        {"Incluir", QStyle::SP_FileDialogNewFolder},
+        {"Alterar", QStyle::SP_FileDialogDetailedView},
+        {"Excluir", QStyle::SP_TrashIcon},
+        {"Confirmar", QStyle::SP_DialogApplyButton},
+        {"Cancelar", QStyle::SP_DialogCancelButton},
+        {"Procurar", QStyle::SP_FileDialogContentsView},
+        {"Verificar", QStyle::SP_BrowserReload},
+        {"Fechar", QStyle::SP_DialogCloseButton},
+        {"Salvar", QStyle::SP_DialogSaveButton},
+        {"Gravar", QStyle::SP_DialogSaveButton},
     };
     QString verb = hint.section(QLatin1Char(' '), 0, 0);
     for (auto [name, icon] : icons)

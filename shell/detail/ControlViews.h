@@ -62,7 +62,6 @@ protected:
 };
 
 /// The view for a control's kind, its widget created in `parent`.
-std::unique_ptr<TControlView> MakeControlView(TFormView& form, plat::TControl& c,
-                                              QWidget* parent);
+std::unique_ptr<TControlView> MakeControlView(TFormView& form, plat::TControl& c, QWidget* parent);
 
 } // namespace shell::detail

@@ -45,23 +45,53 @@ std::optional<TKeyStroke> ModelKey(const QKeyEvent& e) {
                             bool(mods & Qt::AltModifier)};
     plat::TKey key = 0;
     switch (e.key()) {
-    case Qt::Key_Backspace: key = vk::Back; break;
+    case Qt::Key_Backspace:
+        key = vk::Back;
+        break;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: key = vk::Tab; break;
+    case Qt::Key_Backtab:
+        key = vk::Tab;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: key = vk::Return; break;
-    case Qt::Key_Escape: key = vk::Escape; break;
-    case Qt::Key_PageUp: key = vk::PageUp; break;
-    case Qt::Key_PageDown: key = vk::PageDown; break;
-    case Qt::Key_End: key = vk::End; break;
-    case Qt::Key_Home: key = vk::Home; break;
-    case Qt::Key_Left: key = vk::Left; break;
-    case Qt::Key_Up: key = vk::Up; break;
-    case Qt::Key_Right: key = vk::Right; break;
-    case Qt::Key_Down: key = vk::Down; break;
-    case Qt::Key_Insert: key = vk::Insert; break;
-    case Qt::Key_Delete: key = vk::Delete; break;
-    case Qt::Key_F2: key = vk::F2; break;
+    case Qt::Key_Enter:
+        key = vk::Return;
+        break;
+    case Qt::Key_Escape:
+        key = vk::Escape;
+        break;
+    case Qt::Key_PageUp:
+        key = vk::PageUp;
+        break;
+    case Qt::Key_PageDown:
+        key = vk::PageDown;
+        break;
+    case Qt::Key_End:
+        key = vk::End;
+        break;
+    case Qt::Key_Home:
+        key = vk::Home;
+        break;
+    case Qt::Key_Left:
+        key = vk::Left;
+        break;
+    case Qt::Key_Up:
+        key = vk::Up;
+        break;
+    case Qt::Key_Right:
+        key = vk::Right;
+        break;
+    case Qt::Key_Down:
+        key = vk::Down;
+        break;
+    case Qt::Key_Insert:
+        key = vk::Insert;
+        break;
+    case Qt::Key_Delete:
+        key = vk::Delete;
+        break;
+    case Qt::Key_F2:
+        key = vk::F2;
+        break;
     default:
         // Letters and digits with Ctrl or Alt are commands (menu shortcuts), not typing.
         if ((shift.Ctrl || shift.Alt) && ((e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) ||

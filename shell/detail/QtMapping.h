@@ -21,8 +21,12 @@ namespace shell::detail {
 /// the desktop's theme; plain colours are fixed. clNone and clDefault give no colour.
 std::optional<QColor> ToQColor(plat::TColor c, const QPalette& palette);
 
-inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string U8(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string U8(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 /// A key the model acts on as a key-down (arrows, Return, Escape, Ctrl+letter...), or nothing
 /// when the key is a character to type.

@@ -76,7 +76,9 @@ TEST_P(FormViewLook, ModelChangeShowsAtOnce) {
     GetParam().Check(s, view);
 }
 
-QLineEdit* Line(TFormView& v, const TControl& c) { return qobject_cast<QLineEdit*>(v.WidgetOf(c)); }
+QLineEdit* Line(TFormView& v, const TControl& c) {
+    return qobject_cast<QLineEdit*>(v.WidgetOf(c));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Properties, FormViewLook,
@@ -102,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(v.WidgetOf(s.A)->palette().color(QPalette::Base),
                                QApplication::palette().color(QPalette::ToolTipBase));
                  }},
-        LookCase{"ButtonFaceColourIsThePalettesButton",
-                 [](TSample& s) { s.A.SetColor(clBtnFace); },
+        LookCase{"ButtonFaceColourIsThePalettesButton", [](TSample& s) { s.A.SetColor(clBtnFace); },
                  [](TSample& s, TFormView& v) {
                      EXPECT_EQ(v.WidgetOf(s.A)->palette().color(QPalette::Base),
                                QApplication::palette().color(QPalette::Button));
@@ -424,8 +425,8 @@ TEST_F(FormViewTest, DateEditCalendarHeadsDaysWithTheEditsNamesAndTypesTheChosen
     QStringList names;
     for (int i = 0; i < 7; ++i)
         names << popup->findChild<QLabel*>(QStringLiteral("weekday%1").arg(i))->text();
-    EXPECT_EQ(names, (QStringList{"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta",
-                                  "Sábado"}));
+    EXPECT_EQ(names,
+              (QStringList{"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"}));
     EXPECT_EQ(popup->Calendar()->firstDayOfWeek(), Qt::Sunday);
     emit popup->Calendar()->clicked(QDate(2026, 3, 15));
     EXPECT_EQ(dep.Text(), "15/03/2026");

@@ -13,11 +13,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QWheelEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace shell::test {
 namespace {
@@ -114,9 +114,8 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
     Key(Qt::Key_Up);
     EXPECT_EQ(cds_.RecNo(), 2);
     // The wheel moves the record too.
-    QWheelEvent down(CellCentre(0, 0), Table()->viewport()->mapToGlobal(CellCentre(0, 0)),
-                     QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                     false);
+    QWheelEvent down(CellCentre(0, 0), Table()->viewport()->mapToGlobal(CellCentre(0, 0)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Table()->viewport(), &down);
     EXPECT_EQ(cds_.RecNo(), 3);
 }
@@ -124,8 +123,8 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
 TEST_F(GridViewTest, CursorRowIsScrolledIntoView) {
     std::vector<std::vector<TValue>> rows;
     for (int i = 0; i < 40; ++i)
-        rows.push_back({TValue(QString::number(i).rightJustified(2, '0').toStdString()),
-                        TValue("Filial")});
+        rows.push_back(
+            {TValue(QString::number(i).rightJustified(2, '0').toStdString()), TValue("Filial")});
     cds_.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
                       TFieldDef("NOME", TFieldType::String, 40, "Nome")},
                      std::move(rows));

@@ -100,8 +100,8 @@ TEST_F(ModuleUiTest, CompanyCodeAndLeavingThePanelLoadTheListIntoTheGrid) {
     bool pending = false;
     for (int r = 0; r < ListView()->model()->rowCount(); ++r)
         for (int c = 0; c < ListView()->model()->columnCount(); ++c)
-            pending |= ListView()->model()->index(r, c).data().toString() ==
-                       QStringLiteral("Pendente");
+            pending |=
+                ListView()->model()->index(r, c).data().toString() == QStringLiteral("Pendente");
     EXPECT_TRUE(pending);
 
     // The picture of the screen with its list, kept with the build's test artefacts.
@@ -144,8 +144,7 @@ TEST_F(ModuleUiTest, CompanyLookupIsChosenWithTheKeyboard) {
     ClickOn(view_->WidgetOf(Control<TControl>("btpEmpresa")));
     EXPECT_EQ(rows, (QStringList{"01", "02"}));
     EXPECT_EQ(Control<TMaskEdit>("medCdEmpresa").Text(), "02");
-    auto* line =
-        qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
+    auto* line = qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
     EXPECT_EQ(line->text(), QStringLiteral("02"));
 }
 

@@ -1,3 +1,5 @@
 // A package that loads but has no IniProc.
 
-extern "C" int NotTheEntry() { return 7; }
+extern "C" int NotTheEntry() {
+    return 7;
+}

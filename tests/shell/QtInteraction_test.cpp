@@ -44,20 +44,43 @@ TEST_P(MessageBoxes, IconButtonsAndResult) {
     EXPECT_EQ(result, c.Result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, MessageBoxes,
-    ::testing::Values(
-        BoxCase{"Error", TMsgIcon::Error, TMsgButtons::OK, QMessageBox::NoButton,
-                QMessageBox::Critical, {"OK"}, mrOk},
-        BoxCase{"Information", TMsgIcon::Information, TMsgButtons::OK, QMessageBox::NoButton,
-                QMessageBox::Information, {"OK"}, mrOk},
-        BoxCase{"ConfirmationYes", TMsgIcon::Confirmation, TMsgButtons::YesNo, QMessageBox::Yes,
-                QMessageBox::Question, {"Sim", "Não"}, mrYes},
-        BoxCase{"ConfirmationNo", TMsgIcon::Confirmation, TMsgButtons::YesNo, QMessageBox::No,
-                QMessageBox::Question, {"Sim", "Não"}, mrNo},
-        BoxCase{"WarningCancel", TMsgIcon::Warning, TMsgButtons::OKCancel, QMessageBox::Cancel,
-                QMessageBox::Warning, {"OK", "Cancelar"}, mrCancel}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxes,
+                         ::testing::Values(BoxCase{"Error",
+                                                   TMsgIcon::Error,
+                                                   TMsgButtons::OK,
+                                                   QMessageBox::NoButton,
+                                                   QMessageBox::Critical,
+                                                   {"OK"},
+                                                   mrOk},
+                                           BoxCase{"Information",
+                                                   TMsgIcon::Information,
+                                                   TMsgButtons::OK,
+                                                   QMessageBox::NoButton,
+                                                   QMessageBox::Information,
+                                                   {"OK"},
+                                                   mrOk},
+                                           BoxCase{"ConfirmationYes",
+                                                   TMsgIcon::Confirmation,
+                                                   TMsgButtons::YesNo,
+                                                   QMessageBox::Yes,
+                                                   QMessageBox::Question,
+                                                   {"Sim", "Não"},
+                                                   mrYes},
+                                           BoxCase{"ConfirmationNo",
+                                                   TMsgIcon::Confirmation,
+                                                   TMsgButtons::YesNo,
+                                                   QMessageBox::No,
+                                                   QMessageBox::Question,
+                                                   {"Sim", "Não"},
+                                                   mrNo},
+                                           BoxCase{"WarningCancel",
+                                                   TMsgIcon::Warning,
+                                                   TMsgButtons::OKCancel,
+                                                   QMessageBox::Cancel,
+                                                   QMessageBox::Warning,
+                                                   {"OK", "Cancelar"},
+                                                   mrCancel}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(QtInteractionTest, EscapeOnAConfirmationAnswersNo) {
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });

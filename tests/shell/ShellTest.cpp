@@ -35,7 +35,8 @@ std::shared_ptr<TSeenBox> AnswerNextBox(int button) {
     WhenModal([seen, button](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) {
-            seen->Text = QStringLiteral("<not a message box: %1>").arg(w->metaObject()->className());
+            seen->Text =
+                QStringLiteral("<not a message box: %1>").arg(w->metaObject()->className());
             w->close();
             return;
         }
@@ -137,8 +138,7 @@ TServerProcess::TServerProcess() {
     QString out;
     QRegularExpression listening(QStringLiteral("escutando em [^:]+:(\\d+)"));
     for (int i = 0; i < 300 && port_ == 0; ++i) {
-        if (!impl_->Process.waitForReadyRead(100) &&
-            impl_->Process.state() == QProcess::NotRunning)
+        if (!impl_->Process.waitForReadyRead(100) && impl_->Process.state() == QProcess::NotRunning)
             break;
         out += QString::fromUtf8(impl_->Process.readAll());
         if (auto m = listening.match(out); m.hasMatch())

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/UserActions.h"
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <cctype>
 #include <set>
 
 namespace shell {
@@ -334,6 +336,10 @@ bool TFormView::HandleKey(plat::TControl* c, QKeyEvent& e) {
     }
     if (auto k = detail::ModelKey(e)) {
         plat::TForm* f = form_;
+        if (plat::TWinControl* target = LabelTarget(k->Key, k->Shift)) {
+            Act([target] { plat::TUser::Focus(*target); });
+            return true;
+        }
         if (k->Key == plat::vk::Tab)
             Act([f, k] { k->Shift.Shift ? plat::TUser::ShiftTab(*f) : plat::TUser::Tab(*f); });
         else
@@ -346,6 +352,21 @@ bool TFormView::HandleKey(plat::TControl* c, QKeyEvent& e) {
     return true; // nothing else edits a control by itself
 }
 
+plat::TWinControl* TFormView::LabelTarget(plat::TKey key, plat::TShiftState shift) const {
+    // Alt and a label's accelerator letter focus the label's control, as a click into it does.
+    if (!shift.Alt || shift.Ctrl || key > 0x7f || !std::isalnum(key))
+        return nullptr;
+    for (const auto& component : form_->Components()) {
+        auto* label = dynamic_cast<plat::TLabel*>(component.get());
+        if (!label || !label->FocusControl() || !label->Reachable())
+            continue;
+        char32_t a = plat::Accelerator(label->Caption());
+        if (a < 0x80 && std::toupper(int(a)) == int(key) && label->FocusControl()->CanFocus())
+            return label->FocusControl();
+    }
+    return nullptr;
+}
+
 void TFormView::keyPressEvent(QKeyEvent* e) {
     // Keys with the focus on the form itself: Tab finds the first control, shortcuts run.
     if (!form_)
@@ -356,6 +377,10 @@ void TFormView::keyPressEvent(QKeyEvent* e) {
         return;
     if (k->Key == plat::vk::Tab) {
         Act([f, k] { k->Shift.Shift ? plat::TUser::ShiftTab(*f) : plat::TUser::Tab(*f); });
+        return;
+    }
+    if (plat::TWinControl* target = LabelTarget(k->Key, k->Shift)) {
+        Act([target] { plat::TUser::Focus(*target); });
         return;
     }
     if (plat::TMainMenu* menu = f->Menu())

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@ class QMenuBar;
 class QAction;
 
 namespace plat {
+struct TShiftState;
+class TWinControl;
 class TComponent;
 class TControl;
 class TForm;
@@ -94,6 +97,7 @@ private:
     void MenuItemChanged(plat::TMenuItem& item, std::string_view property);
     void AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items);
     bool HandleKey(plat::TControl* c, QKeyEvent& e);
+    plat::TWinControl* LabelTarget(std::uint16_t key, plat::TShiftState shift) const;
 
     plat::TForm* form_;
     int listener_ = 0;

@@ -182,9 +182,15 @@ TEST_F(FormViewTest, TabFollowsTheModelsOrderNotTheWidgets) {
         EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(*s.Form.ActiveControl()));
     }
     EXPECT_EQ(order, (std::vector<TWinControl*>{&s.A, &s.C, &s.B}));
-    Key(Qt::Key_Backtab);
+    // Alt and a label's accelerator go to the label's control.
+    s.Label.SetCaption("&Código");
+    s.Label.SetFocusControl(&s.C);
+    Key(Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(s.Form.ActiveControl(), &s.C);
     EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(s.C));
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(s.Form.ActiveControl(), &s.A);
+    EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(s.A));
 }
 
 TEST_F(FormViewTest, RefusedExitShowsTheMessageOnceAndKeepsTheFocus) {

@@ -33,10 +33,12 @@ std::vector<plat::TField*> VisibleFields(const plat::TDataSet& ds) {
     return fields;
 }
 
-/// The display texts of every row, read by walking the dataset; the cursor goes back where it
-/// was.
+/// The display texts of every row (and the key of each, when asked), read by walking the
+/// dataset; the cursor goes back where it was.
 std::vector<std::vector<QString>> ReadRows(plat::TDataSet& ds,
-                                           const std::vector<plat::TField*>& fields) {
+                                           const std::vector<plat::TField*>& fields,
+                                           const plat::TField* key = nullptr,
+                                           std::vector<std::string>* keys = nullptr) {
     std::vector<std::vector<QString>> rows;
     int at = ds.RecNo();
     for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -44,6 +46,8 @@ std::vector<std::vector<QString>> ReadRows(plat::TDataSet& ds,
         for (auto* f : fields)
             row.push_back(Q(f->DisplayText()));
         rows.push_back(std::move(row));
+        if (key && keys)
+            keys->push_back(key->AsString());
     }
     if (at > 0)
         ds.SetRecNo(at);
@@ -117,6 +121,20 @@ QDialogButtonBox* Buttons(QDialog& d, const char* okText) {
     QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     return b;
 }
+/// Lays a dialog of rows out: the table over OK and Cancel, Enter on the table accepting.
+QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title,
+                          const std::vector<plat::TField*>& fields,
+                          const std::vector<std::vector<QString>>& rows, int extra) {
+    d.setObjectName(QString::fromLatin1(name));
+    d.setWindowTitle(Q(title));
+    auto* column = new QVBoxLayout(&d);
+    QTableWidget* table = MakeTable(&d, fields, rows, extra);
+    table->installEventFilter(new TEnterAccepts(d));
+    column->addWidget(table);
+    column->addWidget(Buttons(d, "OK"));
+    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
+    return table;
+}
 } // namespace
 
 bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidget* parent) {
@@ -126,17 +144,10 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
     auto fields = VisibleFields(*ds);
     auto rows = ReadRows(*ds, fields);
     QDialog d(parent);
-    d.setObjectName(QStringLiteral("dlgPesquisa"));
-    d.setWindowTitle(Q(title));
-    auto* column = new QVBoxLayout(&d);
-    QTableWidget* table = MakeTable(&d, fields, rows, 0);
+    QTableWidget* table = TableDialog(d, "dlgPesquisa", title, fields, rows, 0);
     if (ds->RecNo() > 0)
         table->selectRow(ds->RecNo() - 1);
-    table->installEventFilter(new TEnterAccepts(d));
     QObject::connect(table, &QTableWidget::cellDoubleClicked, &d, &QDialog::accept);
-    column->addWidget(table);
-    column->addWidget(Buttons(d, "OK"));
-    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
     if (Exec(d, table) != QDialog::Accepted || table->currentRow() < 0)
         return false;
     ds->SetRecNo(table->currentRow() + 1);
@@ -151,18 +162,10 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
     plat::TField& key = ds->FieldByName(keyField);
     auto fields = VisibleFields(*ds);
     std::vector<std::string> keys;
-    int at = ds->RecNo();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        keys.push_back(key.AsString());
-    if (at > 0)
-        ds->SetRecNo(at);
-    auto rows = ReadRows(*ds, fields);
+    auto rows = ReadRows(*ds, fields, &key, &keys);
 
     QDialog d(parent);
-    d.setObjectName(QStringLiteral("dlgLista"));
-    d.setWindowTitle(Q(title));
-    auto* column = new QVBoxLayout(&d);
-    QTableWidget* table = MakeTable(&d, fields, rows, 1);
+    QTableWidget* table = TableDialog(d, "dlgLista", title, fields, rows, 1);
     table->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
     table->setColumnWidth(0, 28);
     for (std::size_t r = 0; r < keys.size(); ++r) {
@@ -191,14 +194,10 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
     space->setParent(&d);
     space->Toggle = [table, toggle] { toggle(table->currentRow()); };
     table->installEventFilter(space);
-    table->installEventFilter(new TEnterAccepts(d));
     QObject::connect(table, &QTableWidget::cellClicked, &d, [toggle](int row, int col) {
         if (col != 0)
             toggle(row);
     });
-    column->addWidget(table);
-    column->addWidget(Buttons(d, "OK"));
-    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
     if (Exec(d, table) != QDialog::Accepted)
         return false;
     std::vector<std::string> marked;

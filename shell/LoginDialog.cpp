@@ -76,8 +76,7 @@ void TLoginDialog::accept() {
     r.Server.Port = port_->text().toInt();
     r.Database = U8(database_->text().trimmed());
     auto refuse = [this](const QString& why) {
-        error_->setText(why);
-        error_->show();
+        ShowError(why);
         password_->clear();
         password_->setFocus();
     };

@@ -41,6 +41,8 @@ public:
     QString Error() const;
     /// Fixes the operator (a renewed login is the same operator's).
     void LockOperator();
+    /// Shows why an earlier login (from the settings) did not go through.
+    void ShowError(const QString& why);
 
     void accept() override;
 

@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     }
     if (!session.LoggedIn()) {
         TLoginDialog dialog(request, [&](const TLoginRequest& r) { return session.Login(r); });
-        if (!firstError.empty())
+        if (!firstError.empty()) {
             std::cerr << "zep-shell: " << firstError << "\n";
+            dialog.ShowError(QString::fromStdString(firstError));
+        }
         if (dialog.exec() != QDialog::Accepted)
             return 1;
     }

@@ -3,7 +3,13 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Packet.h"
 #include "platform/forms/Application.h"
+#include "library/Controls.h"
+
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DBEdit.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
 #include "platform/net/RemoteError.h"
 
 #include <algorithm>
@@ -64,6 +70,51 @@ void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply) {
                      std::string(plat::TRemoteValue::KindName(reply.GetKind())) + ").",
                  true);
     target.SetData(reply.Packet());
+}
+
+int IndiceCol(const plat::TDBGrid& grid, std::string_view fieldName) {
+    const std::string wanted = plat::Utf8Lower(fieldName);
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        if (plat::Utf8Lower(grid.Columns(i).FieldName) == wanted)
+            return i;
+    return -1;
+}
+
+std::string GridText(const plat::TDBGrid& grid, std::string_view fieldName, bool editText) {
+    const int col = IndiceCol(grid, fieldName);
+    if (col < 0)
+        return {};
+    if (grid.EditorMode() && grid.SelectedIndex() == col)
+        return grid.InplaceEditor().Text();
+    plat::TField* f = grid.Columns(col).Field();
+    if (!f)
+        return {};
+    return editText ? f->Text() : f->DisplayText();
+}
+
+void RefreshGrid(plat::TForm& screen) {
+    plat::TWinControl* c = screen.ActiveControl();
+    if (!c)
+        return;
+    if (auto* g = dynamic_cast<plat::TDBGrid*>(c)) {
+        if (g->EditorMode())
+            g->UpdateData();
+        return;
+    }
+    plat::TDataSource* source = nullptr;
+    if (auto* e = dynamic_cast<plat::TDBEdit*>(c))
+        source = e->DataSource();
+    else if (auto* m = dynamic_cast<plat::TDBMemo*>(c))
+        source = m->DataSource();
+    else if (auto* d = dynamic_cast<TDBDateEditPlus*>(c))
+        source = d->DataSource();
+    else if (auto* b = dynamic_cast<plat::TDBComboBox*>(c))
+        source = b->DataSource();
+    // Gathering the dataset's pending texts writes the focused control's among them; no exit
+    // handler runs.
+    if (plat::TDataSet* ds = source ? source->DataSet() : nullptr)
+        if (ds->State() == plat::TDataSetState::Edit || ds->State() == plat::TDataSetState::Insert)
+            ds->UpdateRecord();
 }
 
 void SetChildEnabled(plat::TWinControl& container, bool enabled) {

@@ -11,6 +11,8 @@
 namespace plat {
 class TWinControl;
 class TClientDataSet;
+class TDBGrid;
+class TForm;
 } // namespace plat
 
 namespace Consiste {
@@ -40,6 +42,17 @@ plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& ca
 /// Loads a reply's data packet into a dataset, replacing its content. A reply that holds no
 /// packet is a fault of the server, shown like an error reply.
 void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply);
+
+/// The index of the grid's column showing a field (case-insensitive), -1 when none does.
+int IndiceCol(const plat::TDBGrid& grid, std::string_view fieldName);
+/// The text of a field's cell on the grid's current row: while the in-cell editor is open on
+/// that column, the text being typed (which has not reached the field yet); otherwise the
+/// field's text (`editText` true: its edit text, false: its display text).
+std::string GridText(const plat::TDBGrid& grid, std::string_view fieldName, bool editText = true);
+/// Called before saving: writes what the focused control holds into its field, without running
+/// the control's exit handler. Command buttons take no focus, so a code typed just before
+/// confirm still reaches its field.
+void RefreshGrid(plat::TForm& screen);
 
 /// Enables or disables the direct children of a container. Only the direct children: a deeper
 /// pass would enable the display-only edits that must stay disabled inside an enabled panel.

@@ -1,9 +1,12 @@
+#include "library/Consiste.h"
 #include "library/Controls.h"
 #include "library/Lookup.h"
 #include "library/Messages.h"
 #include "library/PadraoGrid.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/forms/DBEdit.h"
+#include "platform/forms/Grid.h"
 #include "platform/forms/ScriptedInteraction.h"
 #include "platform/forms/UserActions.h"
 
@@ -145,6 +148,48 @@ TEST(PadraoGrid, MenuItemsFollowTheirButtons) {
     screen.mnuIncluir->Click();
     EXPECT_EQ(list.State(), TDataSetState::Insert) << "the base include starts a list record";
     EXPECT_EQ(screen.pgcPadrao->ActivePage(), screen.tshPadrao);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Consiste, RefreshGridWritesTheFocusedTextWithoutItsExitAndGridTextReadsTheEditor) {
+    TScriptedInteraction port;
+    TForm form;
+    TClientDataSet ds;
+    ds.AddField({"CDCONTA", TFieldType::String, 10});
+    ds.AddField({"VALOR", TFieldType::Float});
+    ds.CreateDataSet();
+    TDataSource src;
+    src.SetDataSet(&ds);
+    auto& dbe = form.Add<TDBEdit>("dbeConta");
+    dbe.Bind(&src, "CDCONTA");
+    int exits = 0;
+    dbe.OnExit = [&](TControl&) { ++exits; };
+    auto& grid = form.Add<TDBGrid>("dbgLinhas");
+    grid.SetDataSource(&src);
+    grid.AddColumn("CDCONTA");
+    grid.AddColumn("VALOR");
+    grid.SetOption(dgEditing, true);
+
+    ds.Append();
+    TUser::Type(dbe, "1234");
+    EXPECT_TRUE(ds.FieldByName("CDCONTA").IsNull()) << "still only in the edit";
+    Consiste::RefreshGrid(form);
+    EXPECT_EQ(ds.FieldByName("CDCONTA").AsString(), "1234");
+    EXPECT_EQ(exits, 0);
+
+    EXPECT_EQ(Consiste::IndiceCol(grid, "valor"), 1);
+    EXPECT_EQ(Consiste::IndiceCol(grid, "NOPE"), -1);
+    TUser::SelectCell(grid, 0, 1);
+    TUser::TypeInCell(grid, "12,5");
+    EXPECT_EQ(Consiste::GridText(grid, "VALOR"), "12,5") << "the editor's text, not yet posted";
+    EXPECT_TRUE(ds.FieldByName("VALOR").IsNull());
+    EXPECT_EQ(Consiste::GridText(grid, "CDCONTA"), "1234");
+    form.SetFocusTo(&grid);
+    Consiste::RefreshGrid(form);
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 12.5);
 }
 
 } // namespace

@@ -68,6 +68,11 @@ void TLoginDialog::LockOperator() {
     operator_->setReadOnly(true);
 }
 
+void TLoginDialog::ShowError(const QString& why) {
+    error_->setText(why);
+    error_->show();
+}
+
 void TLoginDialog::accept() {
     TLoginRequest r = request_;
     r.Operator = U8(operator_->text().trimmed());

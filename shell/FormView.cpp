@@ -367,6 +367,17 @@ plat::TWinControl* TFormView::LabelTarget(plat::TKey key, plat::TShiftState shif
     return nullptr;
 }
 
+bool TFormView::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
 void TFormView::keyPressEvent(QKeyEvent* e) {
     // Keys with the focus on the form itself: Tab finds the first control, shortcuts run.
     if (!form_)

@@ -84,6 +84,8 @@ protected:
     bool focusNextPrevChild(bool) override { return true; }
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    /// Tab with the focus on the form itself goes to keyPressEvent, not to Qt's focus chain.
+    bool event(QEvent* e) override;
 
 private:
     class TAliveToken;

@@ -229,6 +229,10 @@ TEST_F(FormViewTest, FocusMovedByCodeMovesQtsFocus) {
     Application().Dispatch([&] { s.C.SetEnabled(false); });
     EXPECT_EQ(s.Form.ActiveControl(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), &static_cast<QWidget&>(*view_));
+    // Tab from the form itself finds the first control in the model's order.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(s.Form.ActiveControl(), &s.A);
+    EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(s.A));
 }
 
 TEST_F(FormViewTest, CommandButtonRunsWithoutLeavingTheField) {

@@ -34,7 +34,8 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     QAction* quit = file->addAction(QStringLiteral("&Sair"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    QMenu* modules = menuBar()->addMenu(QStringLiteral("&Módulos"));
+    // Alt+D: the screens' own menus (Manutenção) take Alt+M in the same window.
+    QMenu* modules = menuBar()->addMenu(QStringLiteral("Mó&dulos"));
     QAction* open = modules->addAction(QStringLiteral("&Transferência Contábil"));
     open->setObjectName(QStringLiteral("actTransfContabil"));
     connect(open, &QAction::triggered, this, [this] { OpenModule(); });

@@ -61,7 +61,13 @@ int TGridModel::QtColumn(int gridColumn) const {
 QVariant TGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_)
         return {};
-    return Q(grid_.CellText(index.row(), GridColumn(index.column())));
+    try {
+        return Q(grid_.CellText(index.row(), GridColumn(index.column())));
+    } catch (const std::exception& e) {
+        // A text handler failed while Qt paints: an exception must not cross Qt's event loop.
+        qWarning() << "grid cell text failed:" << e.what();
+        return {};
+    }
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation o, int role) const {

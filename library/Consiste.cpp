@@ -92,6 +92,25 @@ std::string GridText(const plat::TDBGrid& grid, std::string_view fieldName, bool
     return editText ? f->Text() : f->DisplayText();
 }
 
+namespace {
+
+// Writes a bound text control's pending text into its field, as leaving it would, but without
+// its exit handler; only while its dataset is being edited.
+template <class C> bool WritePending(plat::TWinControl* c) {
+    auto* e = dynamic_cast<C*>(c);
+    if (!e)
+        return false;
+    plat::TField* f = e->Field();
+    if (f && e->Modified()) {
+        const auto state = f->DataSet().State();
+        if (state == plat::TDataSetState::Edit || state == plat::TDataSetState::Insert)
+            e->WriteToField(*f);
+    }
+    return true;
+}
+
+} // namespace
+
 void RefreshGrid(plat::TForm& screen) {
     plat::TWinControl* c = screen.ActiveControl();
     if (!c)
@@ -101,20 +120,8 @@ void RefreshGrid(plat::TForm& screen) {
             g->UpdateData();
         return;
     }
-    plat::TDataSource* source = nullptr;
-    if (auto* e = dynamic_cast<plat::TDBEdit*>(c))
-        source = e->DataSource();
-    else if (auto* m = dynamic_cast<plat::TDBMemo*>(c))
-        source = m->DataSource();
-    else if (auto* d = dynamic_cast<TDBDateEditPlus*>(c))
-        source = d->DataSource();
-    else if (auto* b = dynamic_cast<plat::TDBComboBox*>(c))
-        source = b->DataSource();
-    // Gathering the dataset's pending texts writes the focused control's among them; no exit
-    // handler runs.
-    if (plat::TDataSet* ds = source ? source->DataSet() : nullptr)
-        if (ds->State() == plat::TDataSetState::Edit || ds->State() == plat::TDataSetState::Insert)
-            ds->UpdateRecord();
+    WritePending<plat::TDBEdit>(c) || WritePending<plat::TDBMemo>(c) ||
+        WritePending<TDBDateEditPlus>(c) || WritePending<plat::TDBComboBox>(c);
 }
 
 void SetChildEnabled(plat::TWinControl& container, bool enabled) {

@@ -70,7 +70,9 @@ void TfrmTransfContabil::dbeCdNovoGrupoChange(TControl&) {
 }
 
 void TfrmTransfContabil::dbeCdTipoDepNovoChange(TControl&) {
-    if (!ItemEditing())
+    // In the revaluation layout the edit shows the old type: that reaching the item is no new
+    // type, and the incentive and coefficient shown must stay.
+    if (!ItemEditing() || dbeCdTipoDepNovo->DataField() != "CDTIPDEPITCNOVO")
         return;
     for (const char* field : {"NMDEPRECNOVO", "INCENTNOVO", "COEFNOVO"})
         cdsItCapa->FieldByName(field).Clear();

@@ -87,6 +87,9 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
 }
 
 void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
+    // No Consiste::RefreshGrid first: every post below gathers its bound controls' texts anyway,
+    // and writing the focused remaining life early would turn a cleared "0" back into "0" and
+    // hide the refusal of a revaluation with neither life nor value.
     if (pgcDadosOper->ActivePage() != tshEspecificacao) {
         if (!ExisteItemCheck())
             throw std::logic_error("the transfer existence check is not part of this package");

@@ -120,6 +120,12 @@ TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> arg
         // The connection is gone; the next call connects afresh (running BeforeConnect).
         Disconnect();
         throw;
+    } catch (const ERemoteError& e) {
+        // An expired session ends this connection's binding too: after a new login the next
+        // call connects afresh, and BeforeConnect hands it the new token.
+        if (e.Code() == kErrSessionExpired)
+            Disconnect();
+        throw;
     }
     // Convert every new value before writing any, so a bad one leaves all variables as they were.
     std::vector<std::pair<std::string*, std::string>> updates;

@@ -135,6 +135,16 @@ TEST_F(NetConnectionTest, ErrorReplyEndsTheCallAndLeavesVariablesAndConnection) 
     EXPECT_EQ(beforeConnects, 1);
 }
 
+TEST_F(NetConnectionTest, ExpiredSessionEndsTheConnectionSoTheNextCallPresentsTheNewToken) {
+    rec.Fail("GetItBem", rpc::kErrSessionExpired, "Sessão expirada.")
+        .Reply("GetItBem", TRemoteValue::FromText("ok"));
+    EXPECT_THROW(net.Call("GetItBem", {}), ERemoteError);
+    EXPECT_FALSE(net.Connected());
+    EXPECT_EQ(net.Call("GetItBem", {}).Text(), "ok");
+    EXPECT_EQ(beforeConnects, 2) << "the reconnect runs BeforeConnect, which sets the new token";
+    EXPECT_EQ(rec.OpenCount(), 2);
+}
+
 TEST_F(NetConnectionTest, DroppedConnectionIsReportedAndTheNextCallReconnects) {
     rec.Drop("GetBemAtiv").Reply("GetBemAtiv", TRemoteValue::FromText("ok"));
     EXPECT_THROW(net.Call("GetBemAtiv", {Arg("01"), Arg("0000000001")}), ETransportError);

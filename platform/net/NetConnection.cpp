@@ -1,6 +1,7 @@
 #include "platform/net/NetConnection.h"
 
 #include "platform/data/Format.h"
+#include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/TcpTransport.h"
 #include "platform/net/detail/Texts.h"
@@ -123,7 +124,7 @@ TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> arg
     } catch (const ERemoteError& e) {
         // An expired session ends this connection's binding too: after a new login the next
         // call connects afresh, and BeforeConnect hands it the new token.
-        if (e.Code() == kErrSessionExpired)
+        if (e.Code() == rpc::kErrSessionExpired)
             Disconnect();
         throw;
     }

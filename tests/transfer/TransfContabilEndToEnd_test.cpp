@@ -1,70 +1,21 @@
 // The screen against a real zep-server process on the demo data: the operator lists every
 // operation of a company and checks an asset while entering a new operation.
 
-#include "transfer/Cli_zep00700.h"
-#include "transfer/TransfContabil.h"
+#include "tests/transfer/ServerScreenFixture.h"
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
-#include "library/Oribal.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/ScriptedInteraction.h"
 #include "platform/forms/UserActions.h"
-#include "platform/net/NetConnection.h"
-#include "platform/sql/Connection.h"
-#include "tests/appserver/ServerProcess.h"
-#include "tests/appserver/TestDatabase.h"
-#include "tests/support/PgTest.h"
-
-#include <gtest/gtest.h>
 
 using namespace plat;
 
 namespace {
 
-constexpr const char* kPassword = "senha-de-teste";
-constexpr const char* kOperator = "000000000001";
-
-/// Over each database product the server and the screen's shared connection run on.
-class EndToEnd : public ::testing::TestWithParam<zep::server::TProduct> {
+class EndToEnd : public transftest::TServerScreenFixture {
 protected:
-    void SetUp() override {
-        if (GetParam() == zep::server::TProduct::PostgreSQL)
-            ZEP_REQUIRE_PG();
-        database = std::make_unique<zeptest::TTestDatabase>(GetParam());
-        auto conn = database->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 6;
-        options.AssetsSecondCompany = 2;
-        options.Password = kPassword;
-        zep::server::SeedDemo(*conn, options);
-        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
-        const zep::server::TDbSettings& settings = database->Settings();
-        sql = GetParam() == zep::server::TProduct::SQLite ? OpenSQLite(settings.Path)
-                                                          : OpenPostgreSQL(settings.ConnInfo);
-    }
-    void TearDown() override {
-        Application().Reset();
-        Oribal::SetDatabase(nullptr);
-        Cli_zep00700::boIdCriado = false;
-    }
+    void SetUp() override { StartServer(6, 2); }
 
-    /// Logs the operator in on the server, as the shell does, and opens the screen on the
-    /// shared database connection.
+    /// Logs the operator in and opens the screen on the shared database connection.
     void OpenScreen() {
-        TTransportSettings settings;
-        settings.Host = "127.0.0.1";
-        settings.Port = server->Port();
-        const TLoginReply login = LoginToServer(settings, kOperator, kPassword);
-        Oribal::TLoginValues v;
-        v.Host = settings.Host;
-        v.Port = settings.Port;
-        v.Operador = login.Operator;
-        v.NomeOperador = login.Name;
-        v.Session = login.Token;
-        Oribal::SetLogin(v);
-        Oribal::SetDatabase(sql.get());
+        LogIn();
         S = &Application().CreateForm<TfrmTransfContabil>();
         ASSERT_TRUE(S->netTransferContabil->Connected())
             << S->netTransferContabil->LastConnectError();
@@ -76,11 +27,6 @@ protected:
         return r.Rows.empty() || r.Rows[0][0].IsNull() ? std::string() : r.Rows[0][0].Text();
     }
 
-    std::unique_ptr<zeptest::TTestDatabase> database;
-    std::unique_ptr<zeptest::TServerProcess> server; ///< started on the seeded database
-    std::unique_ptr<TDbConnection> sql;              ///< the screen's shared connection
-    TScriptedInteraction port;
-    TfrmTransfContabil* S = nullptr;
 };
 
 TEST_P(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {

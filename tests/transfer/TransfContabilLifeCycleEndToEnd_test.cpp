@@ -1,24 +1,12 @@
 // A transfer and a revaluation typed from scratch against a real zep-server process on the demo
 // data, confirmed, stored and listed as pending.
 
+#include "tests/transfer/ServerScreenFixture.h"
+
 #include "batch/Cli_zep00701.h"
-#include "transfer/Cli_zep00700.h"
-#include "transfer/TransfContabil.h"
-
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
-#include "library/Oribal.h"
 #include "platform/data/Format.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/ScriptedInteraction.h"
 #include "platform/forms/UserActions.h"
-#include "platform/sql/Connection.h"
-#include "tests/appserver/ServerProcess.h"
-#include "tests/appserver/TestDatabase.h"
 #include "tests/appserver/TestParams.h"
-#include "tests/support/PgTest.h"
-
-#include <gtest/gtest.h>
 
 using namespace plat;
 
@@ -41,47 +29,21 @@ std::vector<std::vector<TValue>> FreeAssets(TDbConnection& sql) {
     return out;
 }
 
-/// Over each database product the server and the screen's shared connection run on.
-class LifeCycleEndToEnd : public ::testing::TestWithParam<zep::server::TProduct> {
+class LifeCycleEndToEnd : public transftest::TServerScreenFixture {
 protected:
     void SetUp() override {
-        if (GetParam() == zep::server::TProduct::PostgreSQL)
-            ZEP_REQUIRE_PG();
-        database = std::make_unique<zeptest::TTestDatabase>(GetParam());
-        auto conn = database->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 12;
-        options.AssetsSecondCompany = 1;
-        options.Password = "senha-de-teste";
-        zep::server::SeedDemo(*conn, options);
-        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
-        const zep::server::TDbSettings& db = database->Settings();
-        sql = GetParam() == zep::server::TProduct::SQLite ? OpenSQLite(db.Path)
-                                                          : OpenPostgreSQL(db.ConnInfo);
-
-        TTransportSettings settings;
-        settings.Host = "127.0.0.1";
-        settings.Port = server->Port();
-        const TLoginReply login = LoginToServer(settings, "000000000001", "senha-de-teste");
-        Oribal::TLoginValues v;
-        v.Host = settings.Host;
-        v.Port = settings.Port;
-        v.Operador = login.Operator;
-        v.NomeOperador = login.Name;
-        v.Session = login.Token;
-        Oribal::SetLogin(v);
-        Oribal::SetDatabase(sql.get());
+        StartServer(12, 1);
+        if (!server)
+            return; // skipped
+        LogIn();
         Cli_zep00701::Initialization();
         S = &Application().CreateForm<TfrmTransfContabil>();
         Cli_zep00700::frmTransfContabil = S;
     }
     void TearDown() override {
-        Application().Reset();
+        TServerScreenFixture::TearDown();
         Cli_zep00701::Finalization();
         Cli_zep00700::frmTransfContabil = nullptr;
-        Oribal::SetDatabase(nullptr);
-        Cli_zep00700::boIdCriado = false;
     }
 
     /// The list of the default period, then a new operation with type, motive and responsible.
@@ -117,11 +79,6 @@ protected:
         return row;
     }
 
-    std::unique_ptr<zeptest::TTestDatabase> database;
-    std::unique_ptr<zeptest::TServerProcess> server;
-    std::unique_ptr<TDbConnection> sql;
-    TScriptedInteraction port;
-    TfrmTransfContabil* S = nullptr;
 };
 
 TEST_P(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {

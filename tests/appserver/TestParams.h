@@ -7,8 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
+
+namespace zep::db {
+/// Test output names the product instead of dumping its bytes.
+inline void PrintTo(TProduct p, std::ostream* os) {
+    *os << (p == TProduct::SQLite ? "SQLite" : "PostgreSQL");
+}
+} // namespace zep::db
 
 namespace zeptest {
 

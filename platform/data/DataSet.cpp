@@ -264,12 +264,7 @@ void TDataSet::Close() {
     if (!Active())
         return;
     Fire(BeforeClose);
-    DiscardEdit();
-    rows_.clear();
-    log_.clear();
-    logIndex_.clear();
-    cur_ = -1;
-    eof_ = bof_ = true;
+    ClearRecords();
     SetState(TDataSetState::Inactive);
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->NotifyActiveChanged();
@@ -689,14 +684,18 @@ void TDataSet::CancelUpdates() {
     DataChanged(nullptr);
 }
 
-void TDataSet::EmptyDataSet() {
-    CheckActive();
+void TDataSet::ClearRecords() {
     DiscardEdit();
     rows_.clear();
     log_.clear();
     logIndex_.clear();
     cur_ = -1;
     eof_ = bof_ = true;
+}
+
+void TDataSet::EmptyDataSet() {
+    CheckActive();
+    ClearRecords();
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
 }

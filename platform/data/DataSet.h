@@ -210,6 +210,7 @@ private:
     void BuildFields(const std::vector<TFieldDef>& defs);
     void FinishOpen();
     void DiscardEdit();
+    void ClearRecords();
     void ClampCursor();
     void LogUpdate(const std::shared_ptr<Record>& r, std::vector<TValue> original);
     void LogInsert(const std::shared_ptr<Record>& r);

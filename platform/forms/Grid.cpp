@@ -45,7 +45,9 @@ TField* TColumn::Field() const {
 std::string TColumn::TitleCaption() const {
     if (!Title.Caption.empty())
         return Title.Caption;
-    TField* f = Field();
+    // A closed dataset keeps its declared fields, so the titles read right before any data.
+    TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    TField* f = ds ? ds->FindField(FieldName) : nullptr;
     return f ? f->DisplayLabel() : FieldName;
 }
 

@@ -212,6 +212,14 @@ TEST_F(Grid, DrawingHandlerReadsTheRowItDraws) {
     EXPECT_EQ(g.DrawingRow(), -1);
 }
 
+TEST_F(Grid, TitlesAreTheFieldsLabelsAlsoBeforeTheDataIsOpen) {
+    cds.Close();
+    EXPECT_EQ(g.Columns(0).TitleCaption(), "Código");
+    EXPECT_EQ(g.Columns(1).TitleCaption(), "SIDE");
+    g.Columns(1).Title.Caption = "Lado";
+    EXPECT_EQ(g.Columns(1).TitleCaption(), "Lado");
+}
+
 TEST_F(Grid, FieldsReadTheRowBeingDrawnSoTextHandlersApplyToEveryRow) {
     cds.Last();
     cds.Edit();

@@ -337,6 +337,14 @@ private:
 
 /// The desktop's icon for a command named by its verb ("Incluir", "Excluir registro").
 std::optional<QStyle::StandardPixmap> CommandIcon(const QString& hint) {
+    // Whole hints first, where one verb names several commands.
+    static const std::pair<const char*, QStyle::StandardPixmap> commands[] = {
+        {"Cancelar Operação", QStyle::SP_MediaStop},
+        {"Cancelar Contabilização", QStyle::SP_DialogDiscardButton},
+    };
+    for (auto [name, icon] : commands)
+        if (hint.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+            return icon;
     static const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
         {"Incluir", QStyle::SP_FileDialogNewFolder},
         {"Alterar", QStyle::SP_FileDialogDetailedView},
@@ -348,6 +356,11 @@ std::optional<QStyle::StandardPixmap> CommandIcon(const QString& hint) {
         {"Fechar", QStyle::SP_DialogCloseButton},
         {"Salvar", QStyle::SP_DialogSaveButton},
         {"Gravar", QStyle::SP_DialogSaveButton},
+        {"Imprimir", QStyle::SP_FileIcon},
+        {"Carregar", QStyle::SP_DialogOpenButton},
+        {"Processar", QStyle::SP_MediaPlay},
+        {"Contabilizar", QStyle::SP_DialogYesButton},
+        {"Cadastramento", QStyle::SP_FileDialogListView},
     };
     QString verb = hint.section(QLatin1Char(' '), 0, 0);
     for (auto [name, icon] : icons)

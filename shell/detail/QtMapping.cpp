@@ -120,18 +120,25 @@ std::string TypedText(const QKeyEvent& e) {
 void ApplyLook(QWidget& w, const plat::TControl& c, QPalette::ColorRole backgroundRole,
                QPalette::ColorRole textRole) {
     QPalette base = w.parentWidget() ? w.parentWidget()->palette() : QPalette();
+    // Colours are read from the enabled look: a parent that happens to be disabled now would
+    // otherwise lend its greyed colours for good. The disabled look stays the style's.
+    base.setCurrentColorGroup(QPalette::Active);
     QPalette p = w.palette();
+    auto set = [&p](QPalette::ColorRole role, const QColor& colour) {
+        p.setColor(QPalette::Active, role, colour);
+        p.setColor(QPalette::Inactive, role, colour);
+    };
     if (auto bg = ToQColor(c.Color(), base)) {
-        p.setColor(backgroundRole, *bg);
+        set(backgroundRole, *bg);
         if (backgroundRole == QPalette::Window)
             w.setAutoFillBackground(true);
     } else {
-        p.setColor(backgroundRole, base.color(backgroundRole));
+        set(backgroundRole, base.color(backgroundRole));
         if (backgroundRole == QPalette::Window)
             w.setAutoFillBackground(false);
     }
     if (auto fg = ToQColor(c.Font().Color, base))
-        p.setColor(textRole, *fg);
+        set(textRole, *fg);
     w.setPalette(p);
     QFont f = w.font();
     if (f.bold() != c.Font().Bold) {

@@ -97,6 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TSample& s, TFormView& v) { EXPECT_FALSE(v.WidgetOf(s.B)->isEnabled()); }},
         LookCase{"DisabledContainerDisablesChildren", [](TSample& s) { s.Pan.SetEnabled(false); },
                  [](TSample& s, TFormView& v) { EXPECT_FALSE(v.WidgetOf(s.A)->isEnabled()); }},
+        LookCase{"ColoursGivenInsideADisabledContainerAreTheEnabledOnes",
+                 [](TSample& s) {
+                     s.Pan.SetEnabled(false);
+                     s.A.SetColor(clInfoBk); // the look is worked out while greyed
+                     s.Pan.SetEnabled(true);
+                 },
+                 [](TSample& s, TFormView& v) {
+                     const QPalette& p = Line(v, s.A)->palette();
+                     EXPECT_EQ(p.color(QPalette::Active, QPalette::Text),
+                               QApplication::palette().color(QPalette::Active, QPalette::Text));
+                     EXPECT_EQ(p.color(QPalette::Active, QPalette::Base),
+                               QApplication::palette().color(QPalette::Active,
+                                                             QPalette::ToolTipBase));
+                 }},
         LookCase{"Hidden", [](TSample& s) { s.C.SetVisible(false); },
                  [](TSample& s, TFormView& v) { EXPECT_FALSE(v.WidgetOf(s.C)->isVisible()); }},
         LookCase{"InfoColourIsThePalettesToolTipBase", [](TSample& s) { s.A.SetColor(clInfoBk); },

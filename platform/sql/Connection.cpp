@@ -2,6 +2,8 @@
 
 #include "platform/data/DataSet.h"
 
+#include <algorithm>
+
 namespace plat {
 
 std::string_view ProductName(TDbProduct product) {
@@ -29,6 +31,34 @@ void TDbConnection::Query(std::string_view sql, const TParams& params, TDataSet&
     TResultSet r =
         Query(sql, params, into.HasDeclaredFields() ? into.FieldDefs() : std::vector<TFieldDef>{});
     into.LoadRecords(r.Fields, std::move(r.Rows));
+}
+
+void TDbConnection::InsertRows(std::string_view table, const std::vector<std::string>& columns,
+                               const std::vector<std::vector<TValue>>& rows) {
+    // PostgreSQL takes at most 65535 parameters per statement.
+    const std::size_t width = std::max<std::size_t>(1, columns.size());
+    const std::size_t perStatement =
+        Product() == TDbProduct::SQLite ? 1 : std::clamp<std::size_t>(60000 / width, 1, 500);
+    std::string head = "INSERT INTO " + std::string(table) + " (";
+    std::string marks = "(";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        head += (i ? ", " : "") + columns[i];
+        marks += i ? ", ?" : "?";
+    }
+    head += ") VALUES ";
+    marks += ')';
+    std::vector<TValue> values;
+    for (std::size_t start = 0; start < rows.size(); start += perStatement) {
+        const std::size_t count = std::min(perStatement, rows.size() - start);
+        std::string sql = head;
+        values.clear();
+        for (std::size_t r = 0; r < count; ++r) {
+            sql += r ? ", " + marks : marks;
+            const auto& row = rows[start + r];
+            values.insert(values.end(), row.begin(), row.end());
+        }
+        ExecuteValues(sql, values);
+    }
 }
 
 std::string_view PostgresInstrFunctionSql() {

@@ -5,8 +5,11 @@
 #include "platform/sql/Params.h"
 #include "platform/sql/SqlError.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,9 @@
 namespace plat {
 
 class TDataSet;
+
+/// The moment after which a connection's statements are interrupted; nullopt for no limit.
+using TDeadline = std::optional<std::chrono::steady_clock::time_point>;
 
 /// The database products the connection drives.
 enum class TDbProduct { SQLite, PostgreSQL };
@@ -48,6 +54,12 @@ struct TResultSet {
 ///
 /// Errors: ESqlError carrying the product's message, for statements and connections alike.
 /// A connection serves one thread at a time.
+///
+/// Positional statements (ExecuteValues, QueryEach, InsertRows) write their parameters as `?`
+/// (outside quoted text and comments) and take one value per mark, in order: for callers that
+/// build statements and their values together. Their rows hold the values as stored, without
+/// result typing: numbers for numeric columns and expressions, text for text; a date is a
+/// date-time on PostgreSQL and the ISO-8601 text it is stored as on SQLite.
 class TDbConnection {
 public:
     virtual ~TDbConnection();
@@ -62,6 +74,20 @@ public:
     /// Runs one query and returns its rows; `declared` fixes the types of the columns it names.
     virtual TResultSet Query(std::string_view sql, const TParams& params = {},
                              const std::vector<TFieldDef>& declared = {}) = 0;
+    /// Runs one positional statement that returns no rows; returns the rows it changed.
+    virtual std::int64_t ExecuteValues(std::string_view sql, const std::vector<TValue>& values) = 0;
+    using TRowFn = std::function<void(const std::vector<TValue>&)>;
+    /// Runs one positional query and calls `row` for each result row, in order, as the rows
+    /// arrive (a large result is never held whole). The row is valid only during the call; an
+    /// exception from `row` stops the statement and propagates as it is. SQLite lets `row` run
+    /// other statements on the connection; PostgreSQL does not, as it reads one result at a time.
+    virtual void QueryEach(std::string_view sql, const std::vector<TValue>& values,
+                           const TRowFn& row) = 0;
+    /// Inserts rows (one value per column, in order) as fast as the product allows: one prepared
+    /// statement stepped per row on SQLite, statements of a few hundred rows each on PostgreSQL,
+    /// where every statement is a round trip.
+    void InsertRows(std::string_view table, const std::vector<std::string>& columns,
+                    const std::vector<std::vector<TValue>>& rows);
     /// Runs a query into a dataset with TDataSet::LoadRecords; the dataset's declared fields, if
     /// any, fix the result types.
     void Query(std::string_view sql, const TParams& params, TDataSet& into);
@@ -86,6 +112,11 @@ public:
     /// does nothing there.
     virtual void SetBusyTimeout(int milliseconds) = 0;
 
+    /// Statements that start after the deadline fail, and one running when it passes is
+    /// interrupted; both with an ESqlError of kind Timeout. Commit fails past it too (the caller
+    /// then rolls back); Rollback always runs. nullopt lifts the limit.
+    virtual void SetDeadline(TDeadline deadline) = 0;
+
 protected:
     TDbConnection() = default;
 };
@@ -97,8 +128,10 @@ std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
 /// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
 /// A connection the server dropped is opened again before the next statement, except inside a
 /// transaction (that one fails until rolled back); session settings made with SET are then lost,
-/// so put them in the connection string (options='-c search_path=...').
-std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo);
+/// so put them in the connection string (options='-c search_path=...') or in `sessionSql`,
+/// statements without parameters run after every (re)connection.
+std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo,
+                                              std::string_view sessionSql = {});
 
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:
 /// the 1-based position of the second argument in the first, 0 when absent, NULL when either is

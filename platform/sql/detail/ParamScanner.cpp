@@ -75,7 +75,9 @@ std::string UpperName(std::string_view s) {
     return out;
 }
 
-TScannedSql ScanNamedParams(std::string_view s, TPlaceholderStyle style) {
+namespace {
+
+TScannedSql Scan(std::string_view s, TPlaceholderStyle style, bool positional) {
     const bool pg = style == TPlaceholderStyle::PostgreSQL;
     TScannedSql out;
     out.Text.reserve(s.size() + 8);
@@ -109,7 +111,11 @@ TScannedSql ScanNamedParams(std::string_view s, TPlaceholderStyle style) {
             copyTo(end == i ? i + 1 : end);
         } else if (c == ':' && next == ':') {
             copyTo(i + 2); // a cast: the type name after it is copied as a plain name
-        } else if (c == ':' && IsNameStart(next)) {
+        } else if (positional && c == '?') {
+            ++out.Marks;
+            out.Text += pg ? '$' + std::to_string(out.Marks) : std::string("?");
+            ++i;
+        } else if (!positional && c == ':' && IsNameStart(next)) {
             std::size_t end = i + 1;
             while (end < s.size() && IsNameChar(s[end]))
                 ++end;
@@ -131,6 +137,16 @@ TScannedSql ScanNamedParams(std::string_view s, TPlaceholderStyle style) {
         }
     }
     return out;
+}
+
+} // namespace
+
+TScannedSql ScanNamedParams(std::string_view s, TPlaceholderStyle style) {
+    return Scan(s, style, false);
+}
+
+TScannedSql ScanPositionalParams(std::string_view s, TPlaceholderStyle style) {
+    return Scan(s, style, true);
 }
 
 } // namespace plat::detail

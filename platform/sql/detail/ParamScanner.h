@@ -17,12 +17,18 @@ struct TScannedSql {
     std::string Text;
     /// The distinct names in order of first occurrence, upper case; placeholder i+1 is Names[i].
     std::vector<std::string> Names;
+    /// The number of `?` marks (ScanPositionalParams only).
+    int Marks = 0;
 };
 
 /// Replaces every `:NAME` outside quoted text, quoted identifiers and comments with the
 /// placeholder of its name (one per distinct name, case-insensitive). `::` (a cast) and a colon
 /// not followed by a name are left as they are.
 TScannedSql ScanNamedParams(std::string_view sql, TPlaceholderStyle style);
+
+/// Counts the `?` marks outside quoted text, quoted identifiers and comments and, on PostgreSQL,
+/// numbers them $1, $2...; `:NAME` is left as it is.
+TScannedSql ScanPositionalParams(std::string_view sql, TPlaceholderStyle style);
 
 /// ASCII upper case, for parameter names.
 std::string UpperName(std::string_view s);

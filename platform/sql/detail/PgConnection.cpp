@@ -1,12 +1,17 @@
 // The PostgreSQL driver.
 
+#include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "platform/sql/detail/ParamScanner.h"
 #include "platform/sql/detail/ResultTyping.h"
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <unordered_map>
+
+#include <poll.h>
 
 namespace plat {
 
@@ -102,7 +107,8 @@ void IgnoreNotice(void*, const char*) {}
 
 class TPgConnection final : public TDbConnection {
 public:
-    explicit TPgConnection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+    TPgConnection(const std::string& conninfo, std::string sessionSql)
+        : conn_(PQconnectdb(conninfo.c_str())), sessionSql_(std::move(sessionSql)) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             const std::string msg = conn_ ? Trimmed(PQerrorMessage(conn_)) : "sem memória";
             PQfinish(conn_);
@@ -122,12 +128,7 @@ public:
     TDbProduct Product() const override { return TDbProduct::PostgreSQL; }
 
     std::int64_t Execute(std::string_view sql, const TParams& params) override {
-        TResult r = Run(sql, params);
-        // A SELECT reports the rows it read, which are no change (SQLite says 0 there too).
-        if (std::string_view(PQcmdStatus(r.get())).starts_with("SELECT"))
-            return 0;
-        const char* n = PQcmdTuples(r.get());
-        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+        return ChangedRows(Run(sql, params));
     }
 
     TResultSet Query(std::string_view sql, const TParams& params,
@@ -166,12 +167,48 @@ public:
         return out;
     }
 
-    void ExecScript(std::string_view sql) override {
-        EnsureConnected();
-        const std::string text(sql);
-        TResult r(PQexec(conn_, text.c_str()));
-        Check(r);
+    std::int64_t ExecuteValues(std::string_view sql, const std::vector<TValue>& values) override {
+        const TParamTexts texts(values);
+        SendPrepared(sql, texts.Pointers, false);
+        TResult r = Last();
+        return ChangedRows(r);
     }
+
+    void QueryEach(std::string_view sql, const std::vector<TValue>& values,
+                   const TRowFn& fn) override {
+        // Rows arrive one at a time (single-row mode), so a large result is never held whole.
+        const TParamTexts texts(values);
+        SendPrepared(sql, texts.Pointers, true);
+        std::vector<TFieldDef> columns;
+        std::vector<TValue> row;
+        while (TResult r = Next()) {
+            const auto status = PQresultStatus(r.get());
+            if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+                continue;
+            if (status != PGRES_SINGLE_TUPLE) {
+                Drain();
+                Check(r);
+            }
+            if (columns.empty()) {
+                for (int c = 0; c < PQnfields(r.get()); ++c) {
+                    FieldTypeOf(PQftype(r.get(), c), 0, columns.emplace_back(PQfname(r.get(), c)));
+                }
+                row.resize(columns.size());
+            }
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                row[c] = StoredValue(r.get(), static_cast<int>(c), columns[c]);
+            try {
+                fn(row);
+            } catch (...) {
+                // The rest of the rows are not wanted: stop the statement rather than read them.
+                Cancel();
+                Drain();
+                throw;
+            }
+        }
+    }
+
+    void ExecScript(std::string_view sql) override { RunScript(sql, true); }
 
     void Begin() override { StartTransaction(); }
     // Rows PostgreSQL reads are not locked against later writes of the same transaction the way
@@ -185,12 +222,13 @@ public:
         // The connection may die without libpq having noticed yet: a transaction that is no
         // longer open on this connection was lost with it.
         const auto status = PQtransactionStatus(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK || status == PQTRANS_UNKNOWN ||
-            status == PQTRANS_IDLE)
+        if (PQstatus(conn_) != CONNECTION_OK || status == PQTRANS_UNKNOWN || status == PQTRANS_IDLE)
             FailLostTransaction();
         // COMMIT of a transaction that failed ends it with a rollback and reports success; the
         // caller must learn that its work was lost.
         const bool failed = status == PQTRANS_INERROR;
+        // A call out of time must not commit: the caller then rolls back.
+        CheckDeadline();
         // Never through EnsureConnected: a COMMIT on a reopened connection commits nothing and
         // would report success.
         TResult r(PQexec(conn_, "COMMIT"));
@@ -203,8 +241,9 @@ public:
 
     void Rollback() override {
         begun_ = false;
+        // Past the deadline too: undoing the work is what a late call needs.
         if (InTransaction())
-            ExecScript("ROLLBACK");
+            RunScript("ROLLBACK", false);
     }
 
     bool InTransaction() const override {
@@ -213,6 +252,8 @@ public:
     }
 
     void SetBusyTimeout(int) override {}
+
+    void SetDeadline(TDeadline deadline) override { deadline_ = deadline; }
 
 private:
     [[noreturn]] void FailConnection() const {
@@ -230,8 +271,188 @@ private:
         const auto status = PQresultStatus(r.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
             return;
-        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-        throw ESqlError(ErrorText(r.get()), state ? state : "", 0);
+        // A server that went away mid-statement leaves an error without SQLSTATE.
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw ESqlError(ErrorText(r.get()), "08006", 0);
+        auto field = [&](int code) {
+            const char* v = PQresultErrorField(r.get(), code);
+            return std::string(v ? v : "");
+        };
+        throw ESqlError(ErrorText(r.get()), field(PG_DIAG_SQLSTATE), 0,
+                        field(PG_DIAG_CONSTRAINT_NAME), field(PG_DIAG_COLUMN_NAME));
+    }
+
+    void CheckDeadline() const {
+        if (deadline_ && std::chrono::steady_clock::now() > *deadline_)
+            throw ESqlError("O tempo limite do comando se esgotou.", "57014", 0);
+    }
+
+    /// Sends one statement (nullptr values are NULL); its results are read with Next.
+    void Send(const std::string& text, const std::vector<const char*>& values, bool singleRow) {
+        EnsureConnected();
+        CheckDeadline();
+        // No parameter types (OID 0): the server infers each from where it stands, so one text
+        // serves a code column, `:P_X = 'T'`, INSTR(:P_LIST, col) and a date comparison alike.
+        if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0))
+            FailConnection();
+        if (singleRow)
+            PQsetSingleRowMode(conn_);
+        timed_ = true;
+    }
+
+    /// Sends a positional statement through its prepared form, made at its first run: the
+    /// server runs the same few statements over and over, and parsing and planning each again
+    /// costs more than the round trip.
+    void SendPrepared(std::string_view sql, const std::vector<const char*>& values,
+                      bool singleRow) {
+        EnsureConnected();
+        CheckDeadline();
+        const std::string& name = Prepared(sql);
+        if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0))
+            FailConnection();
+        if (singleRow)
+            PQsetSingleRowMode(conn_);
+        timed_ = true;
+    }
+
+    const std::string& Prepared(std::string_view sql) {
+        if (auto it = prepared_.find(sql); it != prepared_.end())
+            return it->second;
+        // A client that builds statements without end must not fill the session without end.
+        if (prepared_.size() >= 256) {
+            TResult r(PQexec(conn_, "DEALLOCATE ALL"));
+            if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+                prepared_.clear();
+        }
+        const auto scanned =
+            detail::ScanPositionalParams(sql, detail::TPlaceholderStyle::PostgreSQL);
+        std::string name = "zp" + std::to_string(++preparedCount_);
+        TResult r(PQprepare(conn_, name.c_str(), scanned.Text.c_str(), 0, nullptr));
+        Check(r);
+        return prepared_.emplace(std::string(sql), std::move(name)).first->second;
+    }
+
+    /// The next result of the statement sent (null after the last). Past the deadline the server
+    /// is asked to cancel the statement, which then ends with SQLSTATE 57014.
+    TResult Next() {
+        while (PQisBusy(conn_)) {
+            int wait = -1;
+            if (timed_ && deadline_) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    *deadline_ - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    Cancel();
+                    continue;
+                }
+                wait = static_cast<int>(std::min<long long>(left.count(), 60000));
+            }
+            pollfd p{PQsocket(conn_), POLLIN, 0};
+            const int rc = poll(&p, 1, wait);
+            if (rc < 0 && errno != EINTR)
+                break;
+            if (rc > 0 && !PQconsumeInput(conn_))
+                break; // the connection is gone: PQgetResult reports it
+        }
+        TResult r(PQgetResult(conn_));
+        if (!r)
+            timed_ = false;
+        return r;
+    }
+
+    void Cancel() {
+        timed_ = false;
+        if (PGcancel* c = PQgetCancel(conn_)) {
+            char buf[256];
+            PQcancel(c, buf, sizeof buf);
+            PQfreeCancel(c);
+        }
+    }
+
+    /// Reads and drops the rest of the reply, so the connection takes the next statement.
+    void Drain() {
+        while (Next()) {
+        }
+    }
+
+    /// The statement's one result, checked, with the reply read to its end.
+    TResult Last() {
+        TResult r = Next();
+        Drain();
+        Check(r);
+        if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY)
+            throw EDatabaseError("O comando SQL está vazio.");
+        return r;
+    }
+
+    static std::int64_t ChangedRows(const TResult& r) {
+        // A SELECT reports the rows it read, which are no change (SQLite says 0 there too).
+        if (std::string_view(PQcmdStatus(r.get())).starts_with("SELECT"))
+            return 0;
+        const char* n = PQcmdTuples(r.get());
+        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    }
+
+    /// Runs statements without parameters; the first failure is reported once all have ended.
+    void RunScript(std::string_view sql, bool timed) {
+        EnsureConnected();
+        if (timed)
+            CheckDeadline();
+        const std::string text(sql);
+        if (!PQsendQuery(conn_, text.c_str()))
+            FailConnection();
+        timed_ = timed;
+        TResult failure;
+        while (TResult r = Next()) {
+            const auto status = PQresultStatus(r.get());
+            if (!failure && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK &&
+                status != PGRES_EMPTY_QUERY)
+                failure = std::move(r);
+        }
+        if (failure)
+            Check(failure);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            FailConnection();
+    }
+
+    /// Parameter texts as libpq takes them: nullptr for NULL.
+    struct TParamTexts {
+        explicit TParamTexts(const std::vector<TValue>& values) {
+            texts.reserve(values.size());
+            for (const TValue& v : values) {
+                if (v.IsNull()) {
+                    Pointers.push_back(nullptr);
+                    continue;
+                }
+                switch (v.kind()) {
+                case TValue::Kind::Float:
+                    texts.push_back(detail::NumberText(v.Float()));
+                    break;
+                case TValue::Kind::DateTime:
+                    texts.push_back(DateTimeToIso(v.DateTime()));
+                    break;
+                default:
+                    texts.emplace_back(v.TextView());
+                    break;
+                }
+                Pointers.push_back(texts.back().c_str());
+            }
+        }
+        std::vector<std::string> texts;
+        std::vector<const char*> Pointers;
+    };
+
+    /// A value as the column type gives it: numbers, date-times, else the text as written.
+    static TValue StoredValue(PGresult* r, int c, const TFieldDef& def) {
+        if (PQgetisnull(r, 0, c))
+            return TValue();
+        const std::string_view text(PQgetvalue(r, 0, c),
+                                    static_cast<std::size_t>(PQgetlength(r, 0, c)));
+        if (def.DataType == TFieldType::Integer || def.DataType == TFieldType::Float ||
+            def.DataType == TFieldType::DateTime)
+            return detail::ValueFromText(text, def.DataType, def.Name);
+        return TValue(text);
     }
 
     void StartTransaction() {
@@ -246,6 +467,10 @@ private:
             FailConnection();
         TResult r(PQexec(conn_, "SET DateStyle TO ISO, YMD"));
         Check(r);
+        if (!sessionSql_.empty()) {
+            TResult own(PQexec(conn_, sessionSql_.c_str()));
+            Check(own);
+        }
     }
 
     // The shell keeps one connection for its whole life, so a connection the server dropped is
@@ -259,6 +484,7 @@ private:
         if (begun_)
             FailLostTransaction();
         PQreset(conn_);
+        prepared_.clear(); // they died with the old session
         if (PQstatus(conn_) != CONNECTION_OK)
             throw ESqlError("Não foi possível conectar ao banco de dados: " +
                                 Trimmed(PQerrorMessage(conn_)),
@@ -267,7 +493,6 @@ private:
     }
 
     TResult Run(std::string_view sql, const TParams& params) {
-        EnsureConnected();
         const auto scanned = detail::ScanNamedParams(sql, detail::TPlaceholderStyle::PostgreSQL);
         const auto values = detail::ParamsInOrder(scanned, params);
         std::vector<std::string> texts;
@@ -282,17 +507,19 @@ private:
                 ptrs.push_back(texts.back().c_str());
             }
         }
-        // No parameter types (OID 0): the server infers each from where it stands, so one text
-        // serves a code column, `:P_X = 'T'`, INSTR(:P_LIST, col) and a date comparison alike.
-        TResult r(PQexecParams(conn_, scanned.Text.c_str(), static_cast<int>(ptrs.size()), nullptr,
-                               ptrs.data(), nullptr, nullptr, 0));
-        Check(r);
-        if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY)
-            throw EDatabaseError("O comando SQL está vazio.");
-        return r;
+        Send(scanned.Text, ptrs, false);
+        return Last();
     }
 
     PGconn* conn_;
+    /// Statements run after every (re)connection, so the session keeps its settings.
+    std::string sessionSql_;
+    TDeadline deadline_;
+    /// The statement being read is subject to the deadline (not a rollback).
+    bool timed_ = false;
+    /// Prepared positional statements by their text.
+    std::unordered_map<std::string, std::string, detail::TTextHash, std::equal_to<>> prepared_;
+    int preparedCount_ = 0;
     /// Set by Begin until Commit or Rollback, also when the connection (and with it the
     /// server's transaction) is gone.
     bool begun_ = false;
@@ -300,8 +527,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo) {
-    return std::make_unique<TPgConnection>(conninfo);
+std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo,
+                                              std::string_view sessionSql) {
+    return std::make_unique<TPgConnection>(conninfo, std::string(sessionSql));
 }
 
 } // namespace plat

@@ -5,11 +5,17 @@
 #include "platform/sql/Params.h"
 #include "platform/sql/detail/ParamScanner.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plat::detail {
+
+/// Hashes std::string keys and looks them up by string_view, for maps keyed by statement text.
+struct TTextHash : std::hash<std::string_view> {
+    using is_transparent = void;
+};
 
 /// The parameters in placeholder order. A name without a set value (NULL counts as set) throws
 /// EDatabaseError naming it.

@@ -1,5 +1,6 @@
 // The SQLite driver.
 
+#include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "platform/sql/detail/ParamScanner.h"
 #include "platform/sql/detail/ResultTyping.h"
@@ -7,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace plat {
 
@@ -57,11 +60,38 @@ TFieldType TypeOfStorage(int storage) {
     }
 }
 
+// The error of a failed call. SQLite names CHECK constraints in its message ("CHECK constraint
+// failed: CK_X") and the columns of UNIQUE and NOT NULL ones ("UNIQUE constraint failed: T.A,
+// T.B").
+ESqlError SqliteError(std::string msg, int code) {
+    std::string constraint, column;
+    const char* marker = "constraint failed: ";
+    if (const auto p = msg.find(marker); p != std::string::npos) {
+        std::string named = msg.substr(p + std::strlen(marker));
+        if (code == SQLITE_CONSTRAINT_CHECK)
+            constraint = std::move(named);
+        else if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY ||
+                 code == SQLITE_CONSTRAINT_NOTNULL)
+            column = std::move(named);
+    }
+    return ESqlError(msg, {}, code, std::move(constraint), std::move(column));
+}
+
+// Binds a number as SQLite keeps it best: whole numbers as integers, so a text column stores "3"
+// as PostgreSQL does.
+int BindNumber(sqlite3_stmt* st, int index, double d) {
+    return d == std::trunc(d) && std::fabs(d) < 9007199254740992.0
+               ? sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(d))
+               : sqlite3_bind_double(st, index, d);
+}
+
 class TSQLiteConnection final : public TDbConnection {
 public:
     explicit TSQLiteConnection(const std::string& path) {
-        const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // One thread at a time uses a connection, so SQLite's own locking is not needed.
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -70,6 +100,7 @@ public:
         try {
             sqlite3_extended_result_codes(db_, 1);
             SetBusyTimeout(5000);
+            sqlite3_progress_handler(db_, 1000, &TSQLiteConnection::Progress, this);
             ExecScript("PRAGMA foreign_keys = ON");
             if (path != ":memory:" && !path.empty()) {
                 // WAL lets readers go on while one connection writes; NORMAL sync is safe under
@@ -82,7 +113,10 @@ public:
         }
     }
 
-    ~TSQLiteConnection() override { sqlite3_close(db_); }
+    ~TSQLiteConnection() override {
+        cache_.clear(); // statements first: the database does not close while they are open
+        sqlite3_close(db_);
+    }
 
     TDbProduct Product() const override { return TDbProduct::SQLite; }
 
@@ -137,18 +171,47 @@ public:
         return out;
     }
 
-    void ExecScript(std::string_view sql) override {
-        const std::string text(sql);
-        char* err = nullptr;
-        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-            const std::string msg = err ? err : sqlite3_errmsg(db_);
-            sqlite3_free(err);
-            throw ESqlError(msg, {}, sqlite3_extended_errcode(db_));
+    std::int64_t ExecuteValues(std::string_view sql, const std::vector<TValue>& values) override {
+        const TRun run = Cached(sql, values);
+        sqlite3_stmt* st = run.st;
+        const sqlite3_int64 before = sqlite3_total_changes64(db_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         }
+        if (rc != SQLITE_DONE)
+            Fail();
+        return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes64(db_);
     }
 
-    void Begin() override { StartTransaction("BEGIN"); }
-    void BeginImmediate() override { StartTransaction("BEGIN IMMEDIATE"); }
+    void QueryEach(std::string_view sql, const std::vector<TValue>& values,
+                   const TRowFn& fn) override {
+        const TRun run = Cached(sql, values);
+        sqlite3_stmt* st = run.st;
+        const int n = sqlite3_column_count(st);
+        std::vector<TValue> row(static_cast<std::size_t>(n));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c)
+                row[static_cast<std::size_t>(c)] = StoredValue(st, c);
+            fn(row);
+        }
+        if (rc != SQLITE_DONE)
+            Fail();
+    }
+
+    void ExecScript(std::string_view sql) override {
+        CheckDeadline();
+        Exec(sql);
+    }
+
+    void Begin() override {
+        CheckDeadline();
+        StartTransaction("BEGIN");
+    }
+    void BeginImmediate() override {
+        CheckDeadline();
+        StartTransaction("BEGIN IMMEDIATE");
+    }
 
     void Commit() override {
         if (!InTransaction())
@@ -158,27 +221,153 @@ public:
 
     void Rollback() override {
         // SQLite ends the transaction itself after some failures (a full disk, an interrupted
-        // write); there is then nothing left to roll back.
-        if (InTransaction())
-            ExecScript("ROLLBACK");
+        // write); there is then nothing left to roll back. Past the deadline too: undoing the
+        // work is what a late call needs, so the progress handler must not stop it.
+        if (!InTransaction())
+            return;
+        const TDeadline deadline = std::exchange(deadline_, std::nullopt);
+        try {
+            Exec("ROLLBACK");
+        } catch (...) {
+            deadline_ = deadline;
+            throw;
+        }
+        deadline_ = deadline;
     }
 
     bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
 
     void SetBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
 
+    void SetDeadline(TDeadline deadline) override { deadline_ = deadline; }
+
 private:
     [[noreturn]] void Fail() const {
-        throw ESqlError(sqlite3_errmsg(db_), {}, sqlite3_extended_errcode(db_));
+        throw SqliteError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+    }
+
+    void Exec(std::string_view sql) {
+        const std::string text(sql);
+        char* err = nullptr;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            throw SqliteError(std::move(msg), sqlite3_extended_errcode(db_));
+        }
+    }
+
+    bool PastDeadline() const { return deadline_ && std::chrono::steady_clock::now() > *deadline_; }
+
+    // The progress handler stops long statements; short ones are stopped before they start.
+    void CheckDeadline() const {
+        if (PastDeadline())
+            throw ESqlError("O tempo limite do comando se esgotou.", {}, SQLITE_INTERRUPT);
+    }
+
+    static int Progress(void* self) {
+        return static_cast<TSQLiteConnection*>(self)->PastDeadline() ? 1 : 0;
     }
 
     void StartTransaction(const char* sql) {
         if (InTransaction())
             throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
-        ExecScript(sql);
+        Exec(sql);
+    }
+
+    TStmt PrepareOnce(std::string_view sql) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &raw, &tail) != SQLITE_OK)
+            Fail();
+        TStmt stmt(raw);
+        if (!stmt)
+            throw EDatabaseError("O comando SQL está vazio.");
+        detail::RequireSingleStatement(std::string_view(tail, sql.data() + sql.size() - tail));
+        return stmt;
+    }
+
+    /// A positional statement ready to run with its values bound: the prepared statement kept
+    /// from its last run (the server runs the same few statements over and over), or, while
+    /// that one is still running (a statement run again from a row of its own), one of its own.
+    struct TRun {
+        sqlite3_stmt* st;
+        TStmt own;
+        ~TRun() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    };
+
+    TRun Cached(std::string_view sql, const std::vector<TValue>& values) {
+        CheckDeadline();
+        auto it = cache_.find(sql);
+        TStmt own;
+        if (it == cache_.end()) {
+            // A client that builds statements without end must not grow the cache without end;
+            // statements still running stay.
+            if (cache_.size() >= 256)
+                std::erase_if(cache_,
+                              [](const auto& e) { return !sqlite3_stmt_busy(e.second.get()); });
+            it = cache_.emplace(std::string(sql), PrepareOnce(sql)).first;
+        } else if (sqlite3_stmt_busy(it->second.get())) {
+            own = PrepareOnce(sql);
+        }
+        sqlite3_stmt* st = own ? own.get() : it->second.get();
+        if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size()))
+            throw EDatabaseError("O comando SQL pede " +
+                                 std::to_string(sqlite3_bind_parameter_count(st)) +
+                                 " valores e recebeu " + std::to_string(values.size()) + ".");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const TValue& v = values[i];
+            const int index = static_cast<int>(i) + 1;
+            int rc;
+            switch (v.kind()) {
+            case TValue::Kind::Null:
+                rc = sqlite3_bind_null(st, index);
+                break;
+            case TValue::Kind::Float:
+                rc = BindNumber(st, index, v.Float());
+                break;
+            case TValue::Kind::DateTime: {
+                const std::string iso = DateTimeToIso(v.DateTime());
+                rc = sqlite3_bind_text64(st, index, iso.data(), iso.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            default: {
+                const auto t = v.TextView();
+                rc = sqlite3_bind_text64(st, index, t.data(), t.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK) {
+                sqlite3_clear_bindings(st);
+                Fail();
+            }
+        }
+        return TRun{st, std::move(own)};
+    }
+
+    /// A value by its storage class: numbers, text (dates are stored as ISO-8601 text).
+    static TValue StoredValue(sqlite3_stmt* st, int c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL:
+            return TValue();
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return TValue(sqlite3_column_double(st, c));
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return TValue(std::string_view(p ? p : "",
+                                           static_cast<std::size_t>(sqlite3_column_bytes(st, c))));
+        }
+        }
     }
 
     TStmt Prepare(std::string_view sql, const TParams& params) {
+        CheckDeadline();
         const TScannedSql scanned = detail::ScanNamedParams(sql, detail::TPlaceholderStyle::SQLite);
         const auto values = detail::ParamsInOrder(scanned, params);
         sqlite3_stmt* raw = nullptr;
@@ -199,11 +388,9 @@ private:
                 rc = sqlite3_bind_null(raw, index);
             } else if (p.ValueKind() == TParam::Kind::Float) {
                 // Whole numbers go as integers, so a text column stores "3" as PostgreSQL does.
-                const double d =
-                    detail::ValueFromText(p.AsString(), TFieldType::Float, p.Name()).Float();
-                rc = d == std::trunc(d) && std::fabs(d) < 9007199254740992.0
-                         ? sqlite3_bind_int64(raw, index, static_cast<sqlite3_int64>(d))
-                         : sqlite3_bind_double(raw, index, d);
+                rc = BindNumber(
+                    raw, index,
+                    detail::ValueFromText(p.AsString(), TFieldType::Float, p.Name()).Float());
             } else {
                 const std::string text = p.AsString();
                 rc = sqlite3_bind_text(raw, index, text.data(), static_cast<int>(text.size()),
@@ -242,6 +429,8 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    TDeadline deadline_;
+    std::unordered_map<std::string, TStmt, detail::TTextHash, std::equal_to<>> cache_;
 };
 
 } // namespace

@@ -319,6 +319,146 @@ TEST_P(Connection, ScriptRunsEveryStatement) {
     EXPECT_EQ(db->Execute("SELECT X FROM A"), 0) << "rows read are no change";
 }
 
+// ---- positional statements
+
+TEST_P(Connection, PositionalValuesBindInOrderAndRowsArriveAsStored) {
+    const bool pg = GetParam() == TDbProduct::PostgreSQL;
+    // A mark in quoted text or a comment is no parameter.
+    EXPECT_EQ(db->ExecuteValues("UPDATE BEMATIVO SET NMBEMATIVO = ? /* ? */ WHERE CDEMPRESA = ? "
+                                "AND NMBEMATIVO <> '?'",
+                                {TValue("Novo"), TValue("01")}),
+              3);
+    db->ExecuteValues(
+        "UPDATE BEMATIVO SET DTAQUISICAO = ?, QTATUABEMATIVO = ? WHERE CDBEMATIVO = ?",
+        {TValue(IsoToDateTime("2024-03-05T10:11:12")), TValue(7.0), TValue("0000000001")});
+    std::vector<std::vector<TValue>> rows;
+    db->QueryEach("SELECT NMBEMATIVO, QTATUABEMATIVO, VRFALTADEPBEM, DTAQUISICAO, DTBAIXA "
+                  "FROM BEMATIVO WHERE CDEMPRESA = ? ORDER BY CDBEMATIVO",
+                  {TValue("01")}, [&](const std::vector<TValue>& r) { rows.push_back(r); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], TValue("Novo"));
+    EXPECT_EQ(rows[0][1], TValue(7.0));
+    EXPECT_EQ(rows[0][2], TValue(100.5));
+    // Dates: a date-time on PostgreSQL, the ISO text SQLite stores.
+    EXPECT_EQ(rows[0][3],
+              pg ? TValue(IsoToDateTime("2024-03-05T10:11:12")) : TValue("2024-03-05T10:11:12"));
+    EXPECT_TRUE(rows[0][4].IsNull());
+    EXPECT_THROW(db->ExecuteValues("DELETE FROM BEMATIVO WHERE CDEMPRESA = ?", {}), EDatabaseError);
+}
+
+TEST_P(Connection, AnExceptionFromARowStopsTheQueryAndPassesAsItIs) {
+    const char* many = GetParam() == TDbProduct::PostgreSQL
+                           ? "SELECT g FROM generate_series(1, 1000000) g"
+                           : "WITH RECURSIVE G(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM G "
+                             "WHERE N < 1000000) SELECT N FROM G";
+    int seen = 0;
+    EXPECT_THROW(db->QueryEach(many, {},
+                               [&](const std::vector<TValue>&) {
+                                   if (++seen == 3)
+                                       throw std::logic_error("basta");
+                               }),
+                 std::logic_error);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+}
+
+TEST_P(Connection, AQueryRunFromItsOwnRowsLeavesTheOuterRunWhole) {
+    if (GetParam() == TDbProduct::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL connection reads one result at a time";
+    const char* sql = "SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? ORDER BY CDBEMATIVO";
+    std::vector<std::string> outer;
+    int inner = 0;
+    db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>& r) {
+        outer.push_back(r[0].Text());
+        db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>&) { ++inner; });
+    });
+    EXPECT_EQ(outer, (std::vector<std::string>{"0000000001", "0000000002", "0000000003"}));
+    EXPECT_EQ(inner, 9);
+}
+
+TEST_P(Connection, InsertRowsSpansSeveralStatements) {
+    db->ExecScript("CREATE TABLE L (N INTEGER NOT NULL, T VARCHAR(10))");
+    std::vector<std::vector<TValue>> rows;
+    for (int i = 1; i <= 1203; ++i)
+        rows.push_back({TValue(i), i % 2 ? TValue("x") : TValue()});
+    db->InsertRows("L", {"N", "T"}, rows);
+    const auto r = db->Query("SELECT COUNT(*), SUM(N), COUNT(T) FROM L").Rows.at(0);
+    EXPECT_EQ(r[0], TValue(1203));
+    EXPECT_EQ(r[1], TValue(1203 * 1204 / 2));
+    EXPECT_EQ(r[2], TValue(602));
+}
+
+// ---- failures by kind
+
+TEST_P(Connection, ViolationsAreClassifiedWithWhatTheProductNames) {
+    const bool pg = GetParam() == TDbProduct::PostgreSQL;
+    db->ExecScript("CREATE TABLE G (CDG VARCHAR(2) PRIMARY KEY, NM VARCHAR(9) NOT NULL, "
+                   "CONSTRAINT CK_G_NM CHECK (NM <> 'X')); "
+                   "CREATE TABLE H (CDH VARCHAR(2) PRIMARY KEY, CDG VARCHAR(2), "
+                   "CONSTRAINT FK_H_G FOREIGN KEY (CDG) REFERENCES G (CDG)); "
+                   "INSERT INTO G VALUES ('01', 'A')");
+    struct TCase {
+        const char* sql;
+        TSqlErrorKind kind;
+        const char* constraint; ///< as PostgreSQL names it; SQLite names only CHECK ones
+        const char* column;     ///< as SQLite names it; PostgreSQL names only NOT NULL ones
+    };
+    const std::vector<TCase> cases{
+        {"INSERT INTO G VALUES ('01', 'B')", TSqlErrorKind::Unique, "g_pkey", "G.CDG"},
+        {"INSERT INTO G VALUES ('02', 'X')", TSqlErrorKind::Check, "ck_g_nm", "CK_G_NM"},
+        {"INSERT INTO G (CDG) VALUES ('03')", TSqlErrorKind::NotNull, "", "G.NM"},
+        {"INSERT INTO H VALUES ('01', '99')", TSqlErrorKind::ForeignKey, "fk_h_g", ""},
+        {"SELECT * FROM NAOEXISTE", TSqlErrorKind::Other, "", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            db->Execute(c.sql);
+            ADD_FAILURE() << c.sql << ": no error";
+        } catch (const ESqlError& e) {
+            EXPECT_EQ(e.Kind(), c.kind) << c.sql;
+            if (pg) {
+                EXPECT_EQ(e.Constraint(), c.constraint) << c.sql;
+                EXPECT_EQ(e.Column(), c.kind == TSqlErrorKind::NotNull ? "nm" : "") << c.sql;
+            } else if (c.kind == TSqlErrorKind::Check) {
+                EXPECT_EQ(e.Constraint(), c.column) << c.sql;
+            } else {
+                EXPECT_EQ(e.Column(), c.column) << c.sql;
+            }
+        }
+    }
+}
+
+// ---- deadlines
+
+TEST_P(Connection, ADeadlineInterruptsTheRunningStatementAndRollbackStillRuns) {
+    const char* slow = GetParam() == TDbProduct::PostgreSQL
+                           ? "SELECT pg_sleep(30)"
+                           : "WITH RECURSIVE G(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM G "
+                             "WHERE N < 1000000000) SELECT COUNT(*) FROM G";
+    const auto kind = [&](auto&& run) {
+        try {
+            run();
+        } catch (const ESqlError& e) {
+            return e.Kind();
+        }
+        return TSqlErrorKind::Other;
+    };
+    db->Begin();
+    db->Execute("DELETE FROM BEMATIVO");
+    const auto start = std::chrono::steady_clock::now();
+    db->SetDeadline(start + std::chrono::milliseconds(300));
+    EXPECT_EQ(kind([&] { db->QueryEach(slow, {}, [](const std::vector<TValue>&) {}); }),
+              TSqlErrorKind::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Past the deadline nothing starts, a commit neither; the rollback undoes the work.
+    EXPECT_EQ(kind([&] { db->Execute("SELECT 1"); }), TSqlErrorKind::Timeout);
+    EXPECT_EQ(kind([&] { db->Commit(); }), TSqlErrorKind::Timeout);
+    db->Rollback();
+    EXPECT_FALSE(db->InTransaction());
+    db->SetDeadline(std::nullopt);
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+}
+
 ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Connection);
 
 } // namespace
@@ -349,6 +489,7 @@ TEST(PostgreSQLOpen, UnreachableServerIsAnErrorWithTheLibrarysMessage) {
         const std::string msg = e.what();
         EXPECT_EQ(msg.rfind("Não foi possível conectar ao banco de dados: ", 0), 0u) << msg;
         EXPECT_GT(msg.size(), 50u) << "the library's reason follows";
+        EXPECT_EQ(e.Kind(), TSqlErrorKind::Connection);
     }
 }
 
@@ -374,6 +515,19 @@ TEST_P(Connection, DroppedConnectionReopensOutsideATransaction) {
     EXPECT_THROW(db->Query(kill), ESqlError);
     db->Rollback();
     EXPECT_EQ(db->Query("SELECT 1 AS UM").Rows.at(0).at(0), TValue(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PostgreSQLOpen, SessionStatementsRunAgainAfterAReconnection) {
+    ZEP_REQUIRE_PG();
+    auto db = OpenPostgreSQL(zeptest::PgConnString(), "SET application_name = 'zep_sessao'");
+    const auto name = [&] { return db->Query("SHOW application_name").Rows.at(0).at(0); };
+    EXPECT_EQ(name(), TValue("zep_sessao"));
+    EXPECT_THROW(db->Query("SELECT pg_terminate_backend(pg_backend_pid())"), ESqlError);
+    EXPECT_EQ(name(), TValue("zep_sessao"));
 }
 
 } // namespace

@@ -88,3 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
+
+namespace {
+
+TEST(PositionalParamScanner, NumbersMarksOutsideQuotesAndCommentsOnPostgreSQL) {
+    const char* sql = "SELECT '?', \"a?\", ? -- ?\n, ? /* ? */, :P_X, ?";
+    const auto pg = plat::detail::ScanPositionalParams(sql, TPlaceholderStyle::PostgreSQL);
+    EXPECT_EQ(pg.Text, "SELECT '?', \"a?\", $1 -- ?\n, $2 /* ? */, :P_X, $3");
+    EXPECT_EQ(pg.Marks, 3);
+    const auto lite = plat::detail::ScanPositionalParams(sql, TPlaceholderStyle::SQLite);
+    EXPECT_EQ(lite.Text, sql);
+    EXPECT_EQ(lite.Marks, 3);
+}
+
+} // namespace

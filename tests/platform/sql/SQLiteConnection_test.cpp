@@ -57,6 +57,7 @@ TEST_F(SQLiteFile, ImmediateTransactionHoldsTheWriteLockFromItsStart) {
         FAIL() << "a second writer got in";
     } catch (const ESqlError& e) {
         EXPECT_EQ(e.NativeCode() & 0xff, 5 /* SQLITE_BUSY */) << e.what();
+        EXPECT_EQ(e.Kind(), TSqlErrorKind::Busy);
     }
     a->Execute("INSERT INTO T VALUES (1)");
     t.Commit();
@@ -78,6 +79,7 @@ TEST(SQLiteOpen, UnopenableFileIsAnErrorNamingIt) {
         FAIL();
     } catch (const ESqlError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/zep.db"), std::string::npos);
+        EXPECT_EQ(e.Kind(), TSqlErrorKind::Connection);
     }
 }
 

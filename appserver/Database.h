@@ -1,5 +1,5 @@
 #pragma once
-/// The server's connection to its database: SQLite (a file) or PostgreSQL (libpq).
+/// The server's connection to its database: SQLite (a file) or PostgreSQL.
 ///
 /// Statements use positional parameters written as '?'; values are always bound, never spliced
 /// into the text. Results come back as plain values: texts, numbers (integers included) and
@@ -17,6 +17,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace plat {
+class TDbConnection;
+}
 
 namespace zep::server {
 
@@ -58,39 +62,43 @@ private:
 
 using TRow = std::vector<plat::TValue>;
 
-/// One connection. Not thread-safe: the server gives each worker its own.
+/// One connection, over the platform's SQL layer. Not thread-safe: the server gives each worker
+/// its own.
 class TDatabase {
 public:
     /// Connects; throws EDbError (Connection) when the database cannot be opened.
     static std::unique_ptr<TDatabase> Open(const TDbSettings& settings);
-    virtual ~TDatabase() = default;
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
 
-    virtual TProduct Product() const = 0;
+    TProduct Product() const { return product_; }
 
     /// Runs a script of statements without parameters (migrations, set-up).
-    virtual void ExecScript(std::string_view sql) = 0;
+    void ExecScript(std::string_view sql);
     /// Runs one statement and calls `row` for each result row, in order. The row is valid only
-    /// during the call.
-    virtual void QueryEach(std::string_view sql, const std::vector<plat::TValue>& params,
-                           const std::function<void(const TRow&)>& row) = 0;
+    /// during the call; an exception from `row` propagates as it is.
+    void QueryEach(std::string_view sql, const std::vector<plat::TValue>& params,
+                   const std::function<void(const TRow&)>& row);
     /// Runs one statement that returns no rows; returns the number of rows it changed.
-    virtual std::int64_t Exec(std::string_view sql, const std::vector<plat::TValue>& params) = 0;
+    std::int64_t Exec(std::string_view sql, const std::vector<plat::TValue>& params);
     /// Inserts rows into a table (one value per column, in order) as fast as the product allows:
     /// one prepared statement per row on SQLite, multi-row statements on PostgreSQL.
-    virtual void InsertRows(std::string_view table, const std::vector<std::string>& columns,
-                            const std::vector<TRow>& rows) = 0;
+    void InsertRows(std::string_view table, const std::vector<std::string>& columns,
+                    const std::vector<TRow>& rows);
 
     /// Begins a transaction; `write` takes the write lock at once on SQLite (BEGIN IMMEDIATE),
-    /// since a deferred read-then-write fails once another connection has committed a write.
-    virtual void Begin(bool write) = 0;
-    virtual void Commit() = 0;
+    /// since a deferred read-then-write fails once another connection has committed a write. A
+    /// transaction left open (a failed rollback) is rolled back first.
+    void Begin(bool write);
+    void Commit();
     /// Never throws: a failed rollback leaves a connection that the next Begin resets.
-    virtual void Rollback() noexcept = 0;
-    virtual bool InTransaction() const = 0;
+    void Rollback() noexcept;
+    bool InTransaction() const;
 
     /// Statements running after this moment are interrupted with EDbError (Timeout); nullopt
     /// lifts the limit.
-    virtual void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) = 0;
+    void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
 
     /// All rows of a query.
     std::vector<TRow> Query(std::string_view sql, const std::vector<plat::TValue>& params = {});
@@ -100,6 +108,12 @@ public:
 
     /// A stored date: a date-time as it is, an ISO-8601 text read back, Null for Null.
     static plat::TValue DateOf(const plat::TValue& stored);
+
+private:
+    TDatabase(TProduct product, std::unique_ptr<plat::TDbConnection> conn);
+
+    TProduct product_;
+    std::unique_ptr<plat::TDbConnection> conn_;
 };
 
 /// Rolls back unless committed.

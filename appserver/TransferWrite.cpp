@@ -11,7 +11,7 @@
 #include "appserver/detail/WriteRecords.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
-#include "platform/data/detail/JsonWriter.h"
+#include "platform/data/JsonWriter.h"
 
 #include <cmath>
 #include <map>
@@ -173,7 +173,7 @@ private:
     }
     static TValue JsonArray(const std::set<std::string>& codes) {
         std::string json = "[";
-        plat::detail::TJsonWriter w(json);
+        plat::TJsonWriter w(json);
         for (const std::string& c : codes) {
             if (json.size() > 1)
                 w.Char(',');

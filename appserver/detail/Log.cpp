@@ -1,6 +1,6 @@
 #include "appserver/detail/Log.h"
 
-#include "platform/data/detail/JsonWriter.h"
+#include "platform/data/JsonWriter.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -28,7 +28,7 @@ void LogEvent(const std::string& event, const TLogFields& fields) {
     if (!enabled)
         return;
     std::string line;
-    plat::detail::TJsonWriter w(line);
+    plat::TJsonWriter w(line);
     w.Raw("{\"time\":");
     w.String(plat::DateTimeToIso(plat::TClock::Now()));
     w.Raw(",\"event\":");

@@ -2,7 +2,7 @@
 
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
-#include "platform/data/detail/JsonWriter.h"
+#include "platform/data/JsonWriter.h"
 
 namespace zep::server::detail {
 
@@ -34,7 +34,7 @@ TPacketWriter::TPacketWriter(std::vector<plat::TFieldDef> fields) : fields_(std:
 }
 
 void TPacketWriter::Row(const TRow& values) {
-    plat::detail::TJsonWriter w(out_);
+    plat::TJsonWriter w(out_);
     if (rows_++)
         w.Char(',');
     w.Char('[');

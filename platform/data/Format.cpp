@@ -157,24 +157,21 @@ bool TryTextToFloat(std::string_view text, double& out) {
     std::string norm;
     norm.reserve(s.size());
     std::size_t i = 0;
+    // Copies a run of digits; false when there is none.
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < s.size() && IsDigit(s[i]))
+            norm += s[i++];
+        return i > start;
+    };
     if (i < s.size() && s[i] == '-')
         norm += s[i++];
-    std::size_t intDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) {
-        norm += s[i++];
-        ++intDigits;
-    }
-    if (intDigits == 0)
+    if (!digits())
         return false;
     if (i < s.size() && s[i] == sep) {
         norm += '.';
         ++i;
-        std::size_t fracDigits = 0;
-        while (i < s.size() && IsDigit(s[i])) {
-            norm += s[i++];
-            ++fracDigits;
-        }
-        if (fracDigits == 0)
+        if (!digits())
             return false;
     }
     if (i != s.size())

@@ -1,14 +1,13 @@
 #include "platform/data/Packet.h"
 
 #include "platform/data/Format.h"
-#include "platform/data/detail/JsonWriter.h"
+#include "platform/data/JsonWriter.h"
 
 #include <simdjson.h>
 
 namespace plat {
 namespace {
 
-using detail::TJsonWriter;
 namespace od = simdjson::ondemand;
 
 const char* TypeName(TFieldType t) {

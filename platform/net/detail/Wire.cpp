@@ -1,7 +1,7 @@
 #include "platform/net/detail/Wire.h"
 
 #include "platform/data/Format.h"
-#include "platform/data/detail/JsonWriter.h"
+#include "platform/data/JsonWriter.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Texts.h"
 

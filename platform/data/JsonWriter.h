@@ -1,5 +1,6 @@
 #pragma once
-/// A small streaming JSON writer: appends to a string, no DOM.
+/// A small streaming JSON writer: appends to a string, no DOM. Packets, the wire protocol and
+/// the server's replies and logs all write through it.
 
 #include "platform/data/Format.h"
 #include "platform/data/Value.h"
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace plat::detail {
+namespace plat {
 
 class TJsonWriter {
 public:
@@ -94,4 +95,4 @@ private:
     std::string& out_;
 };
 
-} // namespace plat::detail
+} // namespace plat

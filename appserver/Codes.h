@@ -13,6 +13,8 @@ inline constexpr int kWidthCodigo = 6; ///< type, motive, group, depreciation ty
 inline constexpr int kWidthBem = 10;
 inline constexpr int kWidthOperador = 12;
 inline constexpr int kWidthNumero = 10; ///< operation and item numbers
+inline constexpr int kWidthOrdem = 3;   ///< order of an accounting entry
+inline constexpr int kWidthHistorico = 4;
 
 /// Brings a code to its width as the screens do: blanks trimmed, a code of digits only padded
 /// with zeros on the left; any other code is kept as trimmed.

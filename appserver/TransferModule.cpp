@@ -93,6 +93,15 @@ const std::unordered_map<std::string, TMethod>& Methods() {
         {"Calculo_ZEP", detail::Calculo_ZEP},
         {"GetIxisteItem", detail::GetIxisteItem},
         {"SetTransContabil", detail::SetTransContabil},
+        {"GetVdEspec", detail::GetVdEspec},
+        {"SetEspecOperaBem", detail::SetEspecOperaBem},
+        {"SetCarregaEspec", detail::SetCarregaEspec},
+        {"GetContCtbl", detail::GetContCtbl},
+        {"GetHistPadr", detail::GetHistPadr},
+        {"GetVdContCtbl", detail::GetVdContCtbl},
+        {"GetVdHistPadr", detail::GetVdHistPadr},
+        {"GetVdNrSeqCtbl", detail::GetVdNrSeqCtbl},
+        {"SetCtblItCapaoper", detail::SetCtblItCapaoper},
     };
     return methods;
 }
@@ -106,6 +115,5 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
                                    kTransferModuleName + ".");
     return it->second(env, request);
 }
-
 
 } // namespace zep::server

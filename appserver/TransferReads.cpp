@@ -2,6 +2,7 @@
 // empty packet into their own messages.
 
 #include "appserver/Codes.h"
+#include "appserver/detail/LineRecords.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "platform/data/Format.h"
@@ -228,15 +229,7 @@ plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
 plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 3);
     return PacketReply(QueryPacket(
-        env.Db,
-        {TFieldDef("CDEMPRESA", S, 2), TFieldDef("IDSIMULOPERABEM", S, 1),
-         TFieldDef("NRSEQCAPAOPEBEM", S, 10), TFieldDef("NRSEQITCAPAOPE", S, 10),
-         TFieldDef("CDESPECIFICABEM", S, 6), TFieldDef("NMESPECIFICABEM", S, 50),
-         TFieldDef("IDESPECIFICABEM", S, 2), TFieldDef("DSESPECITCAPAOP", S, 255),
-         TFieldDef("DTESPECITCAPAOP", D), TFieldDef("VRESPECITCAPAOP", S, 9),
-         TFieldDef("DTINCESPEOPERA", D), TFieldDef("CDOPEINCESPOPER", S, 12),
-         TFieldDef("DTATUOPEESPOPER", D), TFieldDef("CDOPEATUESPOPER", S, 12),
-         TFieldDef("OPERATU", S, 40), TFieldDef("OPERINCL", S, 40), TFieldDef("VALOR", S, 50)},
+        env.Db, FieldDefs(SpecLineColumns()),
         "SELECT L.CDEMPRESA, L.IDSIMULOPERABEM, L.NRSEQCAPAOPEBEM, L.NRSEQITCAPAOPE, "
         "L.CDESPECIFICABEM, E.NMESPECIFICABEM, E.IDESPECIFICABEM, L.DSESPECITCAPAOP, "
         "L.DTESPECITCAPAOP, L.VRESPECITCAPAOP, L.DTINCESPEOPERA, L.CDOPEINCESPOPER, "
@@ -254,16 +247,7 @@ plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) 
 
 plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
     TArgs args(r, 3);
-    const std::vector<TFieldDef> fields{
-        TFieldDef("CDEMPRESA", S, 2),        TFieldDef("IDSIMULOPERABEM", S, 1),
-        TFieldDef("NRSEQCAPAOPEBEM", S, 10), TFieldDef("NRSEQITCAPAOPE", S, 10),
-        TFieldDef("IDTIPOOPERCONT", S, 1),   TFieldDef("NRSEQCTBLITCAPA", S, 3),
-        TFieldDef("VRCONTCTBLITC", F),       TFieldDef("DTINCCTBLITC", D),
-        TFieldDef("CDOPEATUCTBLITC", S, 12), TFieldDef("CDOPEINCCTBLITC", S, 12),
-        TFieldDef("DTATUOPECTBLITC", D),     TFieldDef("OPERINCL", S, 50),
-        TFieldDef("OPERATU", S, 50),         TFieldDef("CDHISTPADR", S, 4),
-        TFieldDef("DSHISTPADR", S, 60),      TFieldDef("LOCATE", S, 24),
-        TFieldDef("CDCONTCTBL", S, 20),      TFieldDef("NMCONTCTBL", S, 40)};
+    const std::vector<TFieldDef> fields = FieldDefs(EntryColumns());
     const auto date = args.Date(1);
     const std::string asset = args.Code(2, kWidthBem);
     if (!date || asset.empty())
@@ -281,7 +265,10 @@ plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
         "LEFT JOIN CONTACTBL K ON K.CDEMPRESA = E.CDEMPRESA AND K.CDCONTCTBL = E.CDCONTCTBL "
         "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = E.CDOPEINCCTBLITC "
         "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = E.CDOPEATUCTBLITC "
+        // Only a processed or posted operation's entries: at most one such transfer of an asset
+        // is dated on a day, so the date and the asset name one operation.
         "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM < ? "
+        "AND C.IDSITCAPAOPER IN ('2', '4') "
         "ORDER BY E.NRSEQCAPAOPEBEM, E.NRSEQCTBLITCAPA",
         {TValue(args.Code(0, kWidthEmpresa)), TValue(asset), TValue(date->DatePart()),
          TValue(date->DatePart().AddDays(1))}));

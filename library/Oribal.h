@@ -19,7 +19,7 @@ struct TLoginValues {
     std::string Session;      ///< session token the login opened on the application server
     std::string Database;     ///< name of the company database, for display
     /// Picture of ledger accounts (edit mask kind 2), from the shell's settings.
-    std::string AccountPicture = "9.9.99.999";
+    std::string AccountPicture = "9.9.9.99.9999";
 };
 
 /// Replaces the login values (the shell, after a login).
@@ -43,7 +43,7 @@ void SetDatabase(plat::TDbConnection* connection);
 plat::TDbConnection* Database();
 
 /// Edit mask of a kind of code. Kind 2, ledger accounts: the account picture with its literals
-/// stored, so an account is stored and sent as the operator sees it ("9.9.99.999;1;_").
+/// stored, so an account is stored and sent as the operator sees it ("9.9.9.99.9999;1;_").
 /// Other kinds have no mask (empty).
 std::string DBPict(int kind);
 

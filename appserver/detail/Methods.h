@@ -45,5 +45,14 @@ plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply GetIxisteItem(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetVdEspec(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetEspecOperaBem(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetCarregaEspec(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetContCtbl(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetHistPadr(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetVdContCtbl(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetVdHistPadr(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetVdNrSeqCtbl(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetCtblItCapaoper(TCallEnv& env, const plat::TCallRequest& r);
 
 } // namespace zep::server::detail

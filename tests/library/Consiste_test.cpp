@@ -4,6 +4,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Mask.h"
 #include "platform/net/RemoteError.h"
 
 #include "platform/forms/ScriptedInteraction.h"
@@ -32,9 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, AjustaTest,
                                            AjustaCase{" 12 ", 6, "000012"},
                                            AjustaCase{"01", 2, "01"},
                                            AjustaCase{"1234567", 6, "1234567"},
-                                           AjustaCase{"A1", 6, "A1"},
-                                           AjustaCase{" AB ", 6, "AB"}, AjustaCase{"", 2, ""},
-                                           AjustaCase{"   ", 2, ""}, AjustaCase{"-1", 3, "-1"}));
+                                           AjustaCase{"A1", 6, "A1"}, AjustaCase{" AB ", 6, "AB"},
+                                           AjustaCase{"", 2, ""}, AjustaCase{"   ", 2, ""},
+                                           AjustaCase{"-1", 3, "-1"}));
 
 TEST(Consiste, FirstDayOfMonthAndBlankTexts) {
     EXPECT_EQ(Consiste::PriDiaMes(TDateTime::Encode(2024, 2, 29, 13, 5)),
@@ -52,6 +53,16 @@ TEST(Oribal, AccountPictureKeepsItsLiterals) {
     Oribal::SetLogin(v);
     EXPECT_EQ(Oribal::DBPict(2), "9.9.99.999;1;_");
     EXPECT_EQ(Oribal::DBPict(1), "");
+}
+
+TEST(Oribal, TheDefaultAccountPictureHoldsTheDemoAccountsAsTheyAreStored) {
+    Oribal::SetLogin(Oribal::TLoginValues{});
+    const plat::TEditMask mask(Oribal::DBPict(2));
+    for (const std::string account : {"1.2.3.01.0001", "1.2.3.09.0001", "4.1.1.01.0001"}) {
+        const std::u32string edit = mask.Format(account);
+        EXPECT_TRUE(mask.IsComplete(edit)) << account;
+        EXPECT_EQ(mask.TextOf(edit), account);
+    }
 }
 
 class ReplyCheck : public ::testing::Test {

@@ -195,11 +195,12 @@ TEST_F(TransfContabilForm, FieldsShowTheRecordsThroughTheirCodeTextsAndFormats) 
     EXPECT_EQ(list.Columns(8).TitleCaption(), "Data/Hora Inc.");
 
     TDataSet& item = *screen.cdsItCapa;
-    load(item, {{"QTMESDEPITCNOVO", 36.01}, {"VRTAXDEPITCNOVO", 1234.5}, {"DSOBSITCAPAOPER", "Obs."}});
+    load(item,
+         {{"QTMESDEPITCNOVO", 36.01}, {"VRTAXDEPITCNOVO", 1234.5}, {"DSOBSITCAPAOPER", "Obs."}});
     EXPECT_EQ(screen.dbeNovoMeses->Text(), "37") << "a partial month counts as a whole one";
     EXPECT_EQ(screen.dbeNovoTaxaAnual->Text(), "1.234,50");
     EXPECT_EQ(screen.dbmObsOper->Text(), "Obs.");
-    EXPECT_EQ(screen.cdsCtblCapaOpe->FieldByName("CDCONTCTBL").EditMask(), "9.9.99.999;1;_");
+    EXPECT_EQ(screen.cdsCtblCapaOpe->FieldByName("CDCONTCTBL").EditMask(), "9.9.9.99.9999;1;_");
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+// SetEspecOperaBem: stores the changes of an item's specification lines while its operation is
+// pending.
+
+#include "appserver/Codes.h"
+#include "appserver/detail/LineRecords.h"
+#include "appserver/detail/LineWrite.h"
+#include "appserver/detail/Methods.h"
+#include "appserver/detail/Wordings.h"
+
+namespace zep::server::detail {
+namespace {
+
+using plat::TValue;
+using namespace write;
+
+const TLineTable& SpecLineTable() {
+    static const TLineTable table{"ESPECITCAPAOPER", SpecLineColumns(),
+                                  "Especificação",   "CDESPECIFICABEM",
+                                  "especificação",   {{"CDESPECIFICABEM", kWidthCodigo}}};
+    return table;
+}
+
+/// The typed field that holds the value of each kind of specification.
+struct TKindField {
+    const char* Kind;
+    const char* Column;
+};
+constexpr TKindField kKindFields[] = {
+    {"01", "DTESPECITCAPAOP"}, {"02", "VRESPECITCAPAOP"}, {"03", "DSESPECITCAPAOP"}};
+
+bool Blank(const TValue& v) {
+    return v.IsNull() || (v.IsText() && v.TextView().find_first_not_of(' ') == std::string::npos);
+}
+
+class TSpecLineWriter : public TLineWriter {
+public:
+    explicit TSpecLineWriter(TCallEnv& env) : TLineWriter(env, SpecLineTable()) {}
+
+private:
+    void CheckOperation(const TLockedOperation& op, const std::string& name) override {
+        if (op.Situation != "1")
+            Refuse(name, "as especificações só podem ser alteradas enquanto a operação está "
+                         "pendente");
+    }
+
+    void CheckLine(const TRecord& line, const TLockedOperation& op, const std::string& name,
+                   bool inserting) override {
+        const std::string code = TextOf(line, "CDESPECIFICABEM");
+        if (code.empty())
+            Refuse(name, Wording("ESPEC_INF"));
+        // The kind is the registered one, not the display copy the packet carries.
+        const auto spec = db_.QueryOne(
+            "SELECT E.IDESPECIFICABEM FROM ESPECTIPOOPER T JOIN ESPECIFICABEM E ON E.CDEMPRESA = "
+            "T.CDEMPRESA AND E.CDESPECIFICABEM = T.CDESPECIFICABEM WHERE T.CDEMPRESA = ? AND "
+            "T.CDTIPOOPERBEM = ? AND T.CDESPECIFICABEM = ?",
+            {TValue(op.Company), TValue(op.Type), TValue(code)});
+        if (!spec)
+            Refuse(name, Wording("ESPEC_N_CAD") + " (tipo de operação " + op.Type + ")");
+        if (inserting &&
+            db_.QueryOne("SELECT CDESPECIFICABEM FROM ESPECITCAPAOPER WHERE CDEMPRESA = ? AND "
+                         "NRSEQCAPAOPEBEM = ? AND NRSEQITCAPAOPE = ? AND CDESPECIFICABEM = ?",
+                         {TValue(op.Company), TValue(op.Number), TValue(op.Item), TValue(code)}))
+            Refuse(name, Wording("ESPEC_CAD"));
+        const std::string kind = Text((*spec)[0]);
+        for (const TKindField& f : kKindFields) {
+            const bool own = kind == f.Kind;
+            if (own && Blank(Value(line, f.Column)))
+                Refuse(name, Wording("VALOR_INF"));
+            if (!own && !Value(line, f.Column).IsNull())
+                Refuse(name, std::string("o campo ") + f.Column +
+                                 " deve ficar vazio numa especificação do tipo " + kind);
+        }
+    }
+};
+
+} // namespace
+
+plat::TCallReply SetEspecOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
+    TArgs args(r, 1);
+    TSpecLineWriter(env).Run(args.Raw(0), "SetEspecOperaBem");
+    return {};
+}
+
+} // namespace zep::server::detail

@@ -1,0 +1,88 @@
+#pragma once
+/// The write of a change packet of lines that belong to an operation's item (specification
+/// lines, accounting entries): one transaction, all or nothing.
+
+#include "appserver/TransferModule.h"
+#include "appserver/detail/OperationLock.h"
+#include "appserver/detail/WriteRecords.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zep::server::detail::write {
+
+/// A table of lines keyed by company, operation, item and a code of the line.
+struct TLineTable {
+    const char* Table;
+    const std::vector<TColumn>& Columns;
+    const char* Record;     ///< what a line is called in messages ("Lançamento")
+    const char* LineColumn; ///< the line's own key column
+    const char* LineLabel;  ///< what that column is called in messages ("ordem")
+    /// Code columns brought to their widths, the line's key column among them.
+    std::vector<std::pair<const char*, int>> Codes;
+};
+
+/// The stored row must still hold what the client read: every stored column the client sends.
+/// Stamps and display copies are not compared.
+void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
+                      const TRecord& stored, const std::string& name);
+
+/// The stored row with the client's changes: a stored column the client changed (its new value
+/// differs from the original it read) takes the new value.
+TRecord MergeChanges(const std::vector<TColumn>& cols, const TRecord& stored,
+                     const TRecord& original, const TRecord& current);
+
+/// A constraint the checks did not foresee still reaches the operator in Portuguese, naming the
+/// record and the constraint.
+[[noreturn]] void TranslateDbError(const EDbError& e, const std::string& record);
+
+/// Writes a change packet of one operation's lines. The operation's rows are locked first
+/// (LockOperation), then each change is applied in the packet's order, every rule checked again
+/// against what is stored: a change to the key is refused, updates and deletes must find the row
+/// as the client read it, and stamps come from the session.
+class TLineWriter {
+public:
+    TLineWriter(TCallEnv& env, const TLineTable& table);
+    virtual ~TLineWriter() = default;
+    TLineWriter(const TLineWriter&) = delete;
+    TLineWriter& operator=(const TLineWriter&) = delete;
+
+    /// Applies the packet (an empty value writes nothing).
+    void Run(const plat::TRemoteValue& changes, const std::string& method);
+
+protected:
+    /// Refuses a write that the operation does not allow as it is stored.
+    virtual void CheckOperation(const TLockedOperation& op, const std::string& name) = 0;
+    /// Re-applies the rules of a line to the record as it is to be stored.
+    virtual void CheckLine(const TRecord& line, const TLockedOperation& op, const std::string& name,
+                           bool inserting) = 0;
+
+    /// A column's value in a record of the table, and its text ("" for a non-text).
+    const plat::TValue& Value(const TRecord& r, const char* column) const;
+    std::string TextOf(const TRecord& r, const char* column) const;
+    /// "Lançamento 001 do item … da operação … da empresa …".
+    std::string Name(const TRecord& r) const;
+
+    TCallEnv& env_;
+    TDatabase& db_;
+    const TLineTable& table_;
+
+private:
+    std::vector<TEntry> Decode(const plat::TRemoteValue& changes, const std::string& method) const;
+    std::vector<int> StoredColumns() const;
+    std::string KeyWhere() const;
+    std::vector<plat::TValue> KeyParams(const TRecord& r) const;
+    std::optional<TRecord> Stored(const TRecord& key);
+    void Stamp(TRecord& r, bool inclusion) const;
+    void Exec(const std::string& sql, const std::vector<plat::TValue>& params,
+              const std::string& name);
+
+    void Insert(TRecord& line, const TLockedOperation& op);
+    void Update(const TEntry& e, const TLockedOperation& op);
+    void Delete(const TRecord& original);
+
+    plat::TDateTime now_;
+};
+
+} // namespace zep::server::detail::write

@@ -74,7 +74,8 @@ std::string TLineWriter::TextOf(const TRecord& r, const char* column) const {
 }
 
 std::string TLineWriter::Name(const TRecord& r) const {
-    return std::string(table_.Record) + " " + TextOf(r, table_.LineColumn) + " do item " +
+    const std::string code = TextOf(r, table_.LineColumn);
+    return std::string(table_.Record) + (code.empty() ? "" : " " + code) + " do item " +
            TextOf(r, kItem) + " da operação " + TextOf(r, kNumber) + " da empresa " +
            TextOf(r, kCompany);
 }
@@ -89,35 +90,35 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
     std::vector<int> map;
     for (const auto& f : p.Fields)
         map.push_back(ColumnIndex(cols, f.Name));
-    const std::string what = std::string("Pacote de ") + table_.Table;
     auto read = [&](const std::vector<TValue>& row) {
         TRecord r{std::vector<TValue>(cols.size()), std::vector<bool>(cols.size(), false)};
         for (std::size_t i = 0; i < map.size() && i < row.size(); ++i) {
             if (map[i] < 0)
                 continue;
-            const auto c = static_cast<std::size_t>(map[i]);
-            r.Values[c] = Normalize(cols[c], row[i], what);
-            r.Present[c] = true;
+            r.Values[static_cast<std::size_t>(map[i])] = row[i];
+            r.Present[static_cast<std::size_t>(map[i])] = true;
         }
         // Codes at their widths, so "7" and "007" name one entry.
         auto adjust = [&](const char* column, int width) {
             TValue& v = r.Values[static_cast<std::size_t>(Col(cols, column))];
             if (v.IsText())
                 v = TValue(Ajusta(v.TextView(), width));
-            if (v.IsText() && v.TextView().empty())
-                v = TValue();
         };
         adjust(kCompany, kWidthEmpresa);
         adjust(kNumber, kWidthNumero);
         adjust(kItem, kWidthNumero);
         for (const auto& [column, width] : table_.Codes)
             adjust(column, width);
+        const std::string name = Name(r);
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (r.Present[c])
+                r.Values[c] = Normalize(cols[c], r.Values[c], name);
         if (TextOf(r, kCompany).size() != kWidthEmpresa)
-            Refuse(Name(r), "código de empresa inválido");
+            Refuse(name, "código de empresa inválido");
         if (TextOf(r, kNumber).size() != kWidthNumero)
-            Refuse(Name(r), "número de operação inválido");
+            Refuse(name, "número de operação inválido");
         if (TextOf(r, kItem).size() != kWidthNumero)
-            Refuse(Name(r), "número de item inválido");
+            Refuse(name, "número de item inválido");
         return r;
     };
     std::vector<TEntry> out;

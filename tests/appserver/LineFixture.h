@@ -1,0 +1,34 @@
+#pragma once
+/// Operations of a chosen kind and situation, with their lines and entries, written straight into
+/// a seeded database: the tests of specification lines and accounting entries start from them
+/// rather than from the demo's own operations.
+
+#include "tests/appserver/TestServer.h"
+
+#include <string>
+
+namespace zeptest {
+
+/// An operation dated today, whose item has the operation's own number.
+struct TFixtureOperation {
+    std::string Number;
+    std::string Asset;
+    std::string Type = "000009"; ///< transfer; "000006" a revaluation
+    std::string Situation = "1";
+    std::string Closing = "C";
+};
+
+void InsertOperation(zep::server::TDatabase& db, const TFixtureOperation& op);
+void InsertEntry(zep::server::TDatabase& db, const std::string& number, const std::string& order,
+                 const std::string& side, const std::string& account, const std::string& history,
+                 double value);
+/// A specification line with a text value (empty: no value).
+void InsertSpecLine(zep::server::TDatabase& db, const std::string& number,
+                    const std::string& code, const std::string& text = {});
+
+/// A single value of a query, as text ("" for NULL).
+std::string QueryText(zep::server::TDatabase& db, const std::string& sql);
+/// A count query's number.
+int QueryCount(zep::server::TDatabase& db, const std::string& sql);
+
+} // namespace zeptest

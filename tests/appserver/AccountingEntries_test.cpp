@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace zeptest;
 using plat::TClientDataSet;
@@ -230,8 +232,8 @@ protected:
     }
     std::string Entry(const std::string& order, const char* column) {
         return QueryText(client_->Db(), std::string("SELECT ") + column +
-                                            " FROM CTBLITCAPAOPER WHERE NRSEQCAPAOPEBEM = '" +
-                                            kOp + "' AND NRSEQCTBLITCAPA = '" + order + "'");
+                                            " FROM CTBLITCAPAOPER WHERE NRSEQCAPAOPEBEM = '" + kOp +
+                                            "' AND NRSEQCTBLITCAPA = '" + order + "'");
     }
     std::unique_ptr<TModuleClient> client_;
 };
@@ -275,6 +277,31 @@ TEST_P(EntryWrites, EntriesAreInsertedEditedAndDeletedOneChangeAtATime) {
     EXPECT_EQ(entries->FieldByName("OPERINCL").AsString(), "Administrador do sistema");
 }
 
+TEST_P(EntryWrites, TwoServersRacingForOneOrderStoreExactlyOne) {
+    TModuleClient other(*client_, zep::server::TServerSettings{});
+    const std::string kTaken = "Ordem já cadastrada.";
+    for (const std::string order : {"003", "004", "005"}) {
+        auto mine = Entries(*client_, "0000000008"), theirs = Entries(other, "0000000008");
+        Append(*mine, kOp, {order, "D", "3.1.1.01.0001", "0003", 10});
+        Append(*theirs, kOp, {order, "C", "1.2.3.09.0001", "0004", 10});
+        std::atomic<int> stored{0};
+        auto send = [&](TModuleClient& c, TClientDataSet& ds) {
+            const std::string error = ErrorOf([&] { Send(c, ds); });
+            if (error.empty())
+                ++stored;
+            else // the loser waits for the winner's lock and sees its entry: no deadlock
+                EXPECT_EQ(error.substr(error.size() - kTaken.size()), kTaken) << error;
+        };
+        std::thread a(send, std::ref(*client_), std::ref(*mine));
+        std::thread b(send, std::ref(other), std::ref(*theirs));
+        a.join();
+        b.join();
+        EXPECT_EQ(stored, 1) << order;
+        // The round's winner is deleted, so the next round finds its accounts free again.
+        client_->Db().Exec("DELETE FROM CTBLITCAPAOPER WHERE NRSEQCTBLITCAPA = ?", {TValue(order)});
+    }
+}
+
 // ---- refusals: each prepares its call (and what another operator did meanwhile); the call is
 // refused with the message and leaves every entry as it was.
 
@@ -314,9 +341,10 @@ std::function<TPrepared(TModuleClient&)> Insert(TNewEntry e, std::string number 
 }
 
 /// An edit of an entry of the operation of an asset (a delete, without changes).
-std::function<TPrepared(TModuleClient&)>
-Edit(std::string order, std::vector<std::pair<const char*, TValue>> changes,
-     std::string meanwhile = {}, std::string asset = "0000000008") {
+std::function<TPrepared(TModuleClient&)> Edit(std::string order,
+                                              std::vector<std::pair<const char*, TValue>> changes,
+                                              std::string meanwhile = {},
+                                              std::string asset = "0000000008") {
     return [=](TModuleClient& c) -> TPrepared {
         auto ds = std::shared_ptr<TClientDataSet>(Entries(c, asset));
         if (!meanwhile.empty())

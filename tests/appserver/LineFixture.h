@@ -23,8 +23,8 @@ void InsertEntry(zep::server::TDatabase& db, const std::string& number, const st
                  const std::string& side, const std::string& account, const std::string& history,
                  double value);
 /// A specification line with a text value (empty: no value).
-void InsertSpecLine(zep::server::TDatabase& db, const std::string& number,
-                    const std::string& code, const std::string& text = {});
+void InsertSpecLine(zep::server::TDatabase& db, const std::string& number, const std::string& code,
+                    const std::string& text = {});
 
 /// A single value of a query, as text ("" for NULL).
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql);

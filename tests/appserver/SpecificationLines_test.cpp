@@ -112,8 +112,8 @@ void Send(TModuleClient& c, TClientDataSet& ds) {
 /// Every stored line, as one text: a refused write must leave it as it was.
 std::string StoredLines(TModuleClient& c) {
     std::string out;
-    c.Db().QueryEach("SELECT * FROM ESPECITCAPAOPER ORDER BY NRSEQCAPAOPEBEM, CDESPECIFICABEM",
-                     {}, [&](const zep::server::TRow& r) {
+    c.Db().QueryEach("SELECT * FROM ESPECITCAPAOPER ORDER BY NRSEQCAPAOPEBEM, CDESPECIFICABEM", {},
+                     [&](const zep::server::TRow& r) {
                          for (const TValue& v : r)
                              out += (v.IsText() ? v.Text() : v.IsNull() ? "-" : "#") + "|";
                          out += "\n";
@@ -241,8 +241,8 @@ std::function<TPrepared(TModuleClient&)> Insert(std::string number, std::string 
 }
 
 /// An edit of a stored line of operation 901 or 903.
-std::function<TPrepared(TModuleClient&)> Edit(std::string number, const char* column,
-                                              TValue value, std::string meanwhile = {}) {
+std::function<TPrepared(TModuleClient&)> Edit(std::string number, const char* column, TValue value,
+                                              std::string meanwhile = {}) {
     return [=](TModuleClient& c) -> TPrepared {
         auto ds = std::shared_ptr<TClientDataSet>(Lines(c, number));
         if (!meanwhile.empty())
@@ -285,8 +285,7 @@ const RefusalCase kRefusals[] = {
     {"AnotherKindsValueToo",
      Insert("0000000901", "000002", {{"VRESPECITCAPAOP", "1"}, {"DSESPECITCAPAOP", "um"}}),
      kLine901 + "o campo DSESPECITCAPAOP deve ficar vazio numa especificação do tipo 02"},
-    {"LineOfAnotherItem",
-     Insert("0000000901", "000002", {{"VRESPECITCAPAOP", "1"}}, "0000000904"),
+    {"LineOfAnotherItem", Insert("0000000901", "000002", {{"VRESPECITCAPAOP", "1"}}, "0000000904"),
      "Especificação 000002 do item 0000000904 da operação 0000000901 da empresa 01: o item "
      "0000000904 não é o item da operação (0000000901)"},
     {"CodeChanged", Edit("0000000901", "CDESPECIFICABEM", TValue("000002")),
@@ -335,8 +334,7 @@ const RefusalCase kRefusals[] = {
      kLine901 + "o campo VRESPECITCAPAOP excede 9 caracteres"},
     {"LoadForAnotherType", [](TModuleClient& c) { return Load(c, "000007", "901", "901"); },
      "Operação 0000000901 da empresa 01: o tipo de operação 000007 não é o da operação (000006)"},
-    {"LoadOfAProcessedOperation",
-     [](TModuleClient& c) { return Load(c, "000006", "904", "904"); },
+    {"LoadOfAProcessedOperation", [](TModuleClient& c) { return Load(c, "000006", "904", "904"); },
      "Operação 0000000904 da empresa 01: as especificações só podem ser carregadas enquanto a "
      "operação está pendente"},
     {"LoadForAnotherItem", [](TModuleClient& c) { return Load(c, "000006", "901", "904"); },

@@ -17,6 +17,7 @@ constexpr auto D = TFieldType::DateTime;
 constexpr auto Stored = TFieldRole::Stored;
 constexpr auto Stamp = TFieldRole::Stamp;
 constexpr auto Copy = TFieldRole::Copy;
+constexpr auto Client = TFieldRole::Client;
 constexpr bool kHidden = true;
 constexpr std::string_view kMoney = kMoneyFormat;
 
@@ -25,6 +26,18 @@ void Declare(plat::TDataSet& ds, const std::vector<TFieldDef>& defs) {
         throw std::logic_error("dataset " + ds.Name() + " already has declared fields");
     for (const TFieldDef& def : defs)
         ds.AddField(def);
+}
+
+/// The layout of a record that belongs to an item: the item's key, then the record's own fields.
+std::vector<TRecordField> UnderItem(std::initializer_list<TRecordField> own) {
+    std::vector<TRecordField> layout = {
+        {"CDEMPRESA", S, 2, Stored, "", kHidden},
+        {"IDSIMULOPERABEM", S, 1, Stored, "", kHidden},
+        {"NRSEQCAPAOPEBEM", S, 10, Stored, "", kHidden},
+        {"NRSEQITCAPAOPE", S, 10, Stored, "", kHidden},
+    };
+    layout.insert(layout.end(), own);
+    return layout;
 }
 
 } // namespace
@@ -108,6 +121,47 @@ const std::vector<TRecordField>& ItemLayout() {
         {"VRULTDEPBEM", F, 0, Stored, "", false, kMoney},
         {"VRAQUIBEMATIVO", F, 0, Stored, "", false, kMoney},
     };
+    return layout;
+}
+
+const std::vector<TRecordField>& SpecLineLayout() {
+    static const std::vector<TRecordField> layout = UnderItem({
+        {"CDESPECIFICABEM", S, 6, Stored, "Descrição", false, {}, 10},
+        {"NMESPECIFICABEM", S, 50, Copy, "", kHidden},
+        {"IDESPECIFICABEM", S, 2, Copy, "Tipo", false, {}, 10},
+        {"DSESPECITCAPAOP", S, 255, Stored, "", kHidden},
+        {"DTESPECITCAPAOP", D, 0, Stored, "", kHidden},
+        {"VRESPECITCAPAOP", S, 9, Stored, "", kHidden},
+        {"DTINCESPEOPERA", D, 0, Stamp, "", kHidden},
+        {"CDOPEINCESPOPER", S, 12, Stamp, "", kHidden},
+        {"DTATUOPEESPOPER", D, 0, Stamp, "", kHidden},
+        {"CDOPEATUESPOPER", S, 12, Stamp, "", kHidden},
+        {"OPERATU", S, 40, Copy, "", kHidden},
+        {"OPERINCL", S, 40, Copy, "", kHidden},
+        {"VALOR", S, 50, Client, "Valor"},
+    });
+    return layout;
+}
+
+const std::vector<TRecordField>& EntryLayout() {
+    static const std::vector<TRecordField> layout = UnderItem({
+        {"IDTIPOOPERCONT", S, 1, Stored, "Crédito\\Débito"},
+        {"NRSEQCTBLITCAPA", S, 3, Stored, "Ordem"},
+        // Hidden: the entries grid shows it through a column of its own.
+        {"VRCONTCTBLITC", F, 0, Stored, "Valor", kHidden, "0.00"},
+        {"DTINCCTBLITC", D, 0, Stamp, "", kHidden},
+        {"CDOPEATUCTBLITC", S, 12, Stamp, "", kHidden},
+        {"CDOPEINCCTBLITC", S, 12, Stamp, "", kHidden},
+        {"DTATUOPECTBLITC", D, 0, Stamp, "", kHidden},
+        {"OPERINCL", S, 50, Copy, "Operador Inclusão"},
+        {"OPERATU", S, 50, Copy, "Operador Manutenção"},
+        {"CDHISTPADR", S, 4, Stored, "Histórico Padrão"},
+        {"DSHISTPADR", S, 60, Copy, "", kHidden},
+        // Carried as stored; the screens neither set nor read it.
+        {"LOCATE", S, 24, Stored, "", kHidden},
+        {"CDCONTCTBL", S, 20, Stored, "Conta Contábil"},
+        {"NMCONTCTBL", S, 40, Copy, "", kHidden},
+    });
     return layout;
 }
 

@@ -16,6 +16,11 @@ inline constexpr std::string_view kHeaderDataSetName = "cdsTransferContabil";
 /// Name of the operation item dataset.
 inline constexpr std::string_view kItemDataSetName = "cdsItCapa";
 
+/// Name of the specification lines dataset of an item.
+inline constexpr std::string_view kSpecLineDataSetName = "cdsEspecOperaBem";
+/// Name of the accounting entries dataset of an item.
+inline constexpr std::string_view kEntryDataSetName = "cdsCtblCapaOpe";
+
 /// Display format of the item's money and rate fields.
 inline constexpr std::string_view kMoneyFormat = "#,##0.00";
 
@@ -27,6 +32,8 @@ enum class TFieldRole {
             ///< session, whatever the client sent
     Copy,   ///< display copy of a name or figure held elsewhere, joined on every read; never
             ///< stored
+    Client, ///< the screen's own column, derived by the client from other fields; carried in
+            ///< the packets, never stored
 };
 
 /// One field of a record's layout, in packet order.
@@ -41,6 +48,11 @@ struct TRecordField {
     int DisplayWidth = 0;
 };
 
+/// Whether the server keeps the field in its table: as the client sent it, or stamped.
+inline bool IsStored(const TRecordField& f) {
+    return f.Role == TFieldRole::Stored || f.Role == TFieldRole::Stamp;
+}
+
 /// The header's 24 fields in packet order. A header is identified by `CDEMPRESA` and
 /// `NRSEQCAPAOPEBEM`.
 const std::vector<TRecordField>& HeaderLayout();
@@ -48,6 +60,14 @@ const std::vector<TRecordField>& HeaderLayout();
 /// The item's 43 fields in packet order; none hidden, none labelled. An item is identified by
 /// its header's key plus `NRSEQITCAPAOPE`.
 const std::vector<TRecordField>& ItemLayout();
+
+/// The 17 fields of a specification line in packet order. A line is identified by its item's
+/// key plus `CDESPECIFICABEM`; `VALOR` is the screen's value column.
+const std::vector<TRecordField>& SpecLineLayout();
+
+/// The 18 fields of an accounting entry in packet order. An entry is identified by its item's
+/// key plus `IDTIPOOPERCONT` and `NRSEQCTBLITCAPA`.
+const std::vector<TRecordField>& EntryLayout();
 
 /// Position of a field of a layout by name (case-insensitive), or -1.
 int FieldIndex(const std::vector<TRecordField>& layout, std::string_view name);

@@ -118,7 +118,7 @@ int Col(const std::vector<TRecordField>& cols, const char* name) {
 std::vector<int> StoredColumns(const std::vector<TRecordField>& cols, bool header) {
     std::vector<int> out;
     for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].Role != TFieldRole::Copy || (header && static_cast<int>(i) == hBem))
+        if (IsStored(cols[i]) || (header && static_cast<int>(i) == hBem))
             out.push_back(static_cast<int>(i));
     return out;
 }

@@ -193,7 +193,7 @@ std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<zep::
     names.clear();
     std::vector<std::size_t> keep;
     for (std::size_t c = 0; c < cols.size(); ++c)
-        if (cols[c].Role != zep::TFieldRole::Copy || std::string(cols[c].Name) == "CDBEMATIVO") {
+        if (zep::IsStored(cols[c]) || std::string(cols[c].Name) == "CDBEMATIVO") {
             keep.push_back(c);
             names.emplace_back(cols[c].Name);
         }

@@ -4,12 +4,20 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "records/CodeDomains.h"
 
 using namespace plat;
 using namespace zep::transfer::detail;
+
+void TfrmTransfContabil::HookAsset() {
+    btnPesqNrBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqNrBemBeforePesq(s); };
+    btnPesqNrBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqNrBemAfterPesq(s); };
+    dbeCdNrBem->OnChange = [this](TControl& s) { dbeCdNrBemChange(s); };
+    dbeCdNrBem->OnExit = [this](TControl& s) { dbeCdNrBemExit(s); };
+}
 
 void TfrmTransfContabil::btnPesqNrBemBeforePesq(TBtnPesquisa&) {
     LoadChecked(*qryPesqNrBem, [&] { return Server().PesqBemAtivo(Empresa(), "T"); });
@@ -59,17 +67,22 @@ void TfrmTransfContabil::dbeCdNrBemExit(TControl&) {
 }
 
 void TfrmTransfContabil::Vd_NrBem(bool required) {
-    if (Consiste::EmptyString(dbeCdNrBem->Text())) {
-        if (required)
-            Refuse(dbeCdNrBem, "NRBEM_INF");
-        return;
-    }
-    LoadChecked(*qryPesqNrBem,
-                [&] { return Server().PesqBemAtivo(Empresa(), dbeCdNrBem->Text()); });
-    if (qryPesqNrBem->IsEmpty())
-        Refuse(dbeCdNrBem, "NRBEM_CAD");
+    // The patrimony code is sent as typed.
+    CheckCode({.Typed = dbeCdNrBem->Text(),
+               .MissingKey = "NRBEM_INF",
+               .UnknownKey = "NRBEM_CAD",
+               .Query =
+                   [&](const std::string& code) {
+                       LoadChecked(*qryPesqNrBem,
+                                   [&] { return Server().PesqBemAtivo(Empresa(), code); });
+                   },
+               .Rows = qryPesqNrBem,
+               .Accept = [&](const TDataSet& asset) { TakeAsset(asset); },
+               .Refuse = RefuseAt(dbeCdNrBem)},
+              required);
+}
 
-    const TDataSet& asset = *qryPesqNrBem;
+void TfrmTransfContabil::TakeAsset(const TDataSet& asset) {
     dbeNmNrBem->SetText(Str(asset, "NMBEMATIVO"));
     Cli_zep00700::stbemativo = Str(asset, "CDBEMATIVO");
     cdsItCapa->FieldByName("CDBEMATIVO")

@@ -43,6 +43,15 @@ void PostIfEditing(TDataSet& ds) {
 
 } // namespace
 
+void TfrmTransfContabil::HookLifeCycle() {
+    cdsTransferContabil->BeforePost = [this](TDataSet& ds) { cdsTransferContabilBeforePost(ds); };
+}
+
+bool TfrmTransfContabil::HasUnsentChanges() const {
+    return cdsTransferContabil->ChangeCount() > 0 || cdsItCapa->ChangeCount() > 0 ||
+           !unsentItemPacket_.empty();
+}
+
 void TfrmTransfContabil::SetExisteItemCheck(TExisteItemCheck check) {
     ExisteItemCheck() = std::move(check);
 }
@@ -68,7 +77,7 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
         dbeCdNovoGrupo->Text() == dbeCdGrupoAnte->Text() &&
         dbeCdTipoDepNovo->Text() == dbeCdTipoDepAnte->Text()) {
         pgcDadosOper->SetActivePage(tshDadosOperacao);
-        Consiste::MensErro(msgPadrao->Msg("GRUPOBEM_DIFERENTE"), true);
+        Consiste::MensErro(msgPadrao->Msg("GRUPOBEM_DIFERENTE"), Consiste::TAfterError::Abort);
     }
 
     header.FieldByName("CDEMPRESA").SetAsString(medCdEmpresa->Text());
@@ -100,7 +109,7 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
                 dbeCdNovoGrupo->SetFocus();
             TMessages batch;
             zep::LoadCadAutoMessages(batch);
-            Consiste::MensErro(batch.Msg("GRUPO_BEM_EXISTE"), true);
+            Consiste::MensErro(batch.Msg("GRUPO_BEM_EXISTE"), Consiste::TAfterError::Abort);
         }
     }
 
@@ -118,7 +127,7 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
 
 void TfrmTransfContabil::StoreHeaderAndItem(std::string headerPacket, std::string itemPacket) {
     {
-        Showavi::TBusy busy(1, this);
+        Showavi::TBusy busy(Showavi::kBusyWrite, this);
         zep::TTransferContabilServer server = Server();
         Consiste::CheckResultServ([&] {
             return server.SetTransContabil(headerPacket, itemPacket, Cli_zep00700::StSetTipo);

@@ -1,6 +1,7 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
@@ -96,6 +97,13 @@ std::function<void(const char*)> TfrmTransfContabil::RefuseAt(TWinControl* focus
 
 std::function<void(const char*)> TfrmTransfContabil::RefuseOnDataPageAt(TWinControl* focus) {
     return [this, focus](const char* key) { RefuseOnDataPage(focus, key); };
+}
+
+bool TfrmTransfContabil::CheckEdit(TCustomEdit& edit, TCodeCheck check, bool required) {
+    check.Typed = edit.Text();
+    if (!check.Refuse)
+        check.Refuse = RefuseAt(&edit);
+    return CheckCode(check, required);
 }
 
 void TfrmTransfContabil::FormCreate(TControl& sender) {

@@ -26,6 +26,10 @@
 #include <functional>
 #include <string>
 
+namespace zep::transfer::detail {
+struct TCodeCheck;
+}
+
 /// The screen's SQL query component. One alias, so the screen switches query kinds in one line.
 using TTransfQuery = TADOIBQuery;
 
@@ -273,6 +277,9 @@ private:
     /// The refusal of a code check at a control, for zep::transfer::detail::CheckCode.
     std::function<void(const char*)> RefuseAt(plat::TWinControl* focus);
     std::function<void(const char*)> RefuseOnDataPageAt(plat::TWinControl* focus);
+    /// The code check of an edit: the edit's text is the code, and a refusal focuses the edit
+    /// unless the check says otherwise. True when a code was asked for and accepted.
+    bool CheckEdit(plat::TCustomEdit& edit, zep::transfer::detail::TCodeCheck check, bool required);
 
 public:
     // ==== company and period, the operation list (TransfContabilList.cpp)

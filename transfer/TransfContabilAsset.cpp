@@ -68,17 +68,13 @@ void TfrmTransfContabil::dbeCdNrBemExit(TControl&) {
 
 void TfrmTransfContabil::Vd_NrBem(bool required) {
     // The patrimony code is sent as typed.
-    CheckCode({.Typed = dbeCdNrBem->Text(),
-               .MissingKey = "NRBEM_INF",
-               .UnknownKey = "NRBEM_CAD",
-               .Query =
-                   [&](const std::string& code) {
-                       LoadChecked(*qryPesqNrBem,
-                                   [&] { return Server().PesqBemAtivo(Empresa(), code); });
-                   },
-               .Rows = qryPesqNrBem,
-               .Accept = [&](const TDataSet& asset) { TakeAsset(asset); },
-               .Refuse = RefuseAt(dbeCdNrBem)},
+    auto ask = [&](const std::string& code) {
+        LoadChecked(*qryPesqNrBem, [&] { return Server().PesqBemAtivo(Empresa(), code); });
+    };
+    CheckEdit(*dbeCdNrBem,
+              {.Keys = {"NRBEM_INF", "NRBEM_CAD"},
+               .Ask = {ask, qryPesqNrBem},
+               .Accept = [&](const TDataSet& asset) { TakeAsset(asset); }},
               required);
 }
 

@@ -148,27 +148,19 @@ void TfrmTransfContabil::depDtOperChange(TControl&) {
 // ---- checks
 
 void TfrmTransfContabil::Vd_CdTipoOper(bool required) {
-    CheckCode({.Typed = dbeCdTipoOper->Text(),
-               .Width = 6,
-               .WriteBack =
-                   [&](const std::string& code) {
-                       cdsTransferContabil->FieldByName("CDTIPOOPERBEM").SetAsString(code);
-                   },
-               .MissingKey = "TIPOOPER_INF",
-               .UnknownKey = "TIPOOPER_CAD",
-               .Query =
-                   [&](const std::string& code) {
-                       Showavi::TBusy busy(Showavi::kBusyRead, this);
-                       LoadChecked(*qryVdTipoOper,
-                                   [&] { return Server().GetTipoOperac(Empresa(), code); });
-                   },
-               .Rows = qryVdTipoOper,
-               .Accept =
-                   [&](const TDataSet& row) {
-                       dbeNmTipoOper->SetText(Str(row, "NMTIPOOPERBEM"));
-                       dbeIdTipoOper->SetText(IdentificationTextOf(Str(row, "IDTIPOOPERBEM")));
-                   },
-               .Refuse = RefuseAt(dbeCdTipoOper)},
+    auto ask = [&](const std::string& code) {
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
+        LoadChecked(*qryVdTipoOper, [&] { return Server().GetTipoOperac(Empresa(), code); });
+    };
+    auto accept = [&](const TDataSet& row) {
+        dbeNmTipoOper->SetText(Str(row, "NMTIPOOPERBEM"));
+        dbeIdTipoOper->SetText(IdentificationTextOf(Str(row, "IDTIPOOPERBEM")));
+    };
+    CheckEdit(*dbeCdTipoOper,
+              {.Adjust = {6, IntoField(*cdsTransferContabil, "CDTIPOOPERBEM")},
+               .Keys = {"TIPOOPER_INF", "TIPOOPER_CAD"},
+               .Ask = {ask, qryVdTipoOper},
+               .Accept = accept},
               required);
 }
 
@@ -176,45 +168,23 @@ void TfrmTransfContabil::Vd_CdMotivoOper(bool required) {
     // Motives belong to a type: a required motive needs its type first.
     if (required && Consiste::EmptyString(dbeCdTipoOper->Text()))
         Refuse(dbeCdTipoOper, "TIPOOPER_INF");
-    CheckCode(
-        {.Typed = dbeCdMotivoOper->Text(),
-         .Width = 6,
-         .WriteBack =
-             [&](const std::string& code) {
-                 cdsTransferContabil->FieldByName("CDMOTIVOOPER").SetAsString(code);
-             },
-         .MissingKey = "MOTIVOOPER_INF",
-         .UnknownKey = "MOTIVOOPER_CAD",
-         .Query =
-             [&](const std::string& code) {
-                 Reopen(*qryVdMotivoOper, {{"P_CDEMPRESA", Empresa()},
-                                           {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()},
-                                           {"P_CDMOTIVOOPER", code}});
-             },
-         .Rows = qryVdMotivoOper,
-         .Accept = [&](const TDataSet& row) { dbeNmMotivoOper->SetText(Str(row, "NMMOTIVOOPER")); },
-         .Refuse = RefuseAt(dbeCdMotivoOper)},
-        required);
+    const std::vector<TParamText> params = {{"P_CDEMPRESA", Empresa()},
+                                            {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()}};
+    CheckEdit(*dbeCdMotivoOper,
+              {.Adjust = {6, IntoField(*cdsTransferContabil, "CDMOTIVOOPER")},
+               .Keys = {"MOTIVOOPER_INF", "MOTIVOOPER_CAD"},
+               .Ask = Reopening(*qryVdMotivoOper, params, "P_CDMOTIVOOPER"),
+               .Accept = CopyToEdit(*dbeNmMotivoOper, "NMMOTIVOOPER")},
+              required);
 }
 
 void TfrmTransfContabil::Vd_CdOper(bool required) {
-    CheckCode(
-        {.Typed = dbeCdOperResp->Text(),
-         .Width = 12,
-         .WriteBack =
-             [&](const std::string& code) {
-                 cdsTransferContabil->FieldByName("CDOPERESPOPERA").SetAsString(code);
-             },
-         .MissingKey = "CDCDOPER_INF",
-         .UnknownKey = "CDCDOPER_CAD",
-         .Query =
-             [&](const std::string& code) {
-                 Reopen(*qryVdOperResp, {{"P_CDOPERADOR", code}});
-             },
-         .Rows = qryVdOperResp,
-         .Accept = [&](const TDataSet& row) { dbeNmOperResp->SetText(Str(row, "NMOPERADOR")); },
-         .Refuse = RefuseAt(dbeCdOperResp)},
-        required);
+    CheckEdit(*dbeCdOperResp,
+              {.Adjust = {12, IntoField(*cdsTransferContabil, "CDOPERESPOPERA")},
+               .Keys = {"CDCDOPER_INF", "CDCDOPER_CAD"},
+               .Ask = Reopening(*qryVdOperResp, "P_CDOPERADOR"),
+               .Accept = CopyToEdit(*dbeNmOperResp, "NMOPERADOR")},
+              required);
 }
 
 void TfrmTransfContabil::Vd_DtOper() {

@@ -139,63 +139,38 @@ void TfrmTransfContabil::cdsItCapaAfterScroll(TDataSet& ds) {
 // ---- checks
 
 void TfrmTransfContabil::Vd_CdGrupoBem(bool required) {
-    CheckCode(
-        {.Typed = dbeCdNovoGrupo->Text(),
-         .Width = 6,
-         .WriteBack =
-             [&](const std::string& code) {
-                 cdsItCapa->FieldByName("CDGRUPOITCNOVO").SetAsString(code);
-             },
-         .MissingKey = "GRUPOBEM_INF",
-         .UnknownKey = "GRUPOBEM_CAD",
-         .Query =
-             [&](const std::string& code) {
-                 Reopen(*qryVdGrupoBem, {{"P_CDEMPRESA", Empresa()}, {"P_CDGRUPOBEM", code}});
-             },
-         .Rows = qryVdGrupoBem,
-         .Accept =
-             [&](const TDataSet& group) {
-                 // The new life must exceed the months the asset has already been depreciated
-                 // on the books the operation closes on.
-                 auto counter = [&](const char* field) {
-                     return cdsDeprBemAtivo->Active()
-                                ? cdsDeprBemAtivo->FieldByName(field).AsFloat()
-                                : 0.0;
-                 };
-                 const std::string closing = Str(*cdsTransferContabil, "IDTIPOFECHAOPER");
-                 if ((closing == zep::kFechaContabil &&
-                      counter("QTMESJADEPBEM") >= group.FieldByName("QTMESDEPREGRBEM").AsFloat()) ||
-                     (closing == zep::kFechaFiscal &&
-                      counter("QTMESFALTDBEMFIS") >= group.FieldByName("QTMESDEPREFISC").AsFloat()))
-                     Refuse(dbeCdNovoGrupo, "DEPR_>_VDUT");
-                 cdsItCapa->FieldByName("NMGRUPONOVO").SetAsString(Str(group, "NMGRUPOBEM"));
-             },
-         .Refuse = RefuseOnDataPageAt(dbeCdNovoGrupo)},
-        required);
+    auto accept = [&](const TDataSet& group) {
+        // The new life must exceed the months the asset has already been depreciated on the
+        // books the operation closes on.
+        auto counter = [&](const char* field) {
+            return cdsDeprBemAtivo->Active() ? cdsDeprBemAtivo->FieldByName(field).AsFloat() : 0.0;
+        };
+        const std::string closing = Str(*cdsTransferContabil, "IDTIPOFECHAOPER");
+        if ((closing == zep::kFechaContabil &&
+             counter("QTMESJADEPBEM") >= group.FieldByName("QTMESDEPREGRBEM").AsFloat()) ||
+            (closing == zep::kFechaFiscal &&
+             counter("QTMESFALTDBEMFIS") >= group.FieldByName("QTMESDEPREFISC").AsFloat()))
+            Refuse(dbeCdNovoGrupo, "DEPR_>_VDUT");
+        cdsItCapa->FieldByName("NMGRUPONOVO").SetAsString(Str(group, "NMGRUPOBEM"));
+    };
+    CheckEdit(*dbeCdNovoGrupo,
+              {.Adjust = {6, IntoField(*cdsItCapa, "CDGRUPOITCNOVO")},
+               .Keys = {"GRUPOBEM_INF", "GRUPOBEM_CAD"},
+               .Ask = Reopening(*qryVdGrupoBem, {{"P_CDEMPRESA", Empresa()}}, "P_CDGRUPOBEM"),
+               .Accept = accept,
+               .Refuse = RefuseOnDataPageAt(dbeCdNovoGrupo)},
+              required);
 }
 
 void TfrmTransfContabil::Vd_TipoDeprec(bool required) {
-    CheckCode(
-        {.Typed = dbeCdTipoDepNovo->Text(),
-         .Width = 6,
-         .WriteBack =
-             [&](const std::string& code) {
-                 cdsItCapa->FieldByName("CDTIPDEPITCNOVO").SetAsString(code);
-             },
-         .MissingKey = "TIPODEPREC_INF",
-         .UnknownKey = "TIPODEPREC_CAD",
-         .Query =
-             [&](const std::string& code) {
-                 Reopen(*qryVdTipoDeprec, {{"P_CDEMPRESA", Empresa()}, {"P_CDTIPODEPREC", code}});
-             },
-         .Rows = qryVdTipoDeprec,
-         // Incentive and coefficient come only with a choice from the lookup.
-         .Accept =
-             [&](const TDataSet& type) {
-                 cdsItCapa->FieldByName("NMDEPRECNOVO").SetAsString(Str(type, "NMTIPODEPREC"));
-             },
-         .Refuse = RefuseOnDataPageAt(dbeCdTipoDepNovo)},
-        required);
+    // Incentive and coefficient come only with a choice from the lookup.
+    CheckEdit(*dbeCdTipoDepNovo,
+              {.Adjust = {6, IntoField(*cdsItCapa, "CDTIPDEPITCNOVO")},
+               .Keys = {"TIPODEPREC_INF", "TIPODEPREC_CAD"},
+               .Ask = Reopening(*qryVdTipoDeprec, {{"P_CDEMPRESA", Empresa()}}, "P_CDTIPODEPREC"),
+               .Accept = CopyToField(*cdsItCapa, "NMDEPRECNOVO", "NMTIPODEPREC"),
+               .Refuse = RefuseOnDataPageAt(dbeCdTipoDepNovo)},
+              required);
 }
 
 void TfrmTransfContabil::vd_VidaUt(bool) {

@@ -92,18 +92,11 @@ void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
 
 void TfrmTransfContabil::Vd_Empresa() {
     // Always required: there is no list without a company.
-    CheckCode({.Typed = medCdEmpresa->Text(),
-               .Width = 2,
-               .WriteBack = [&](const std::string& code) { medCdEmpresa->SetText(code); },
-               .MissingKey = "EMPRESA_INF",
-               .UnknownKey = "EMPRESA_CAD",
-               .Query =
-                   [&](const std::string& code) {
-                       Reopen(*qryEmpresa, {{"P_CDEMPRESA", code}, {"P_TCDEMPRESA", ""}});
-                   },
-               .Rows = qryEmpresa,
-               .Accept = [&](const TDataSet& row) { edtNmEmpresa->SetText(Str(row, "NMEMPRESA")); },
-               .Refuse = RefuseAt(medCdEmpresa)},
+    CheckEdit(*medCdEmpresa,
+              {.Adjust = {2, IntoEdit(*medCdEmpresa)},
+               .Keys = {"EMPRESA_INF", "EMPRESA_CAD"},
+               .Ask = Reopening(*qryEmpresa, {{"P_TCDEMPRESA", ""}}, "P_CDEMPRESA"),
+               .Accept = CopyToEdit(*edtNmEmpresa, "NMEMPRESA")},
               true);
 }
 

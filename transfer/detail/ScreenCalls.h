@@ -8,11 +8,10 @@
 #include "platform/net/RemoteValue.h"
 #include "platform/sql/SqlQuery.h"
 
-#include <initializer_list>
-
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zep::transfer::detail {
 
@@ -28,7 +27,7 @@ struct TParamText {
 };
 
 /// Closes the query, sets its parameters in order and opens it again.
-inline void Reopen(plat::TSqlQuery& query, std::initializer_list<TParamText> params) {
+inline void Reopen(plat::TSqlQuery& query, const std::vector<TParamText>& params) {
     query.Close();
     for (const TParamText& p : params)
         query.ParamByName(p.Name).SetAsString(p.Text);

@@ -3,7 +3,8 @@
 /// their header and item, specification lines, accounting entries and processing commands.
 ///
 /// The control tree and the non-visual parts are the screen's form description
-/// (TransfContabilForm.cpp, TransfContabilData.cpp); this class adds its handlers.
+/// (TransfContabilForm.cpp, TransfContabilData.cpp); this class adds its handlers, one source
+/// file per concern, in the sections below.
 
 #include "library/ADOIBQuery.h"
 #include "library/Controls.h"
@@ -357,9 +358,10 @@ private:
     void HookAsset();
     /// An accepted asset's name, internal code and figures into the item and its edits.
     void TakeAsset(const plat::TDataSet& asset);
-    /// The depreciated-state text and colour from the value still to depreciate; a negative
-    /// value empties the text or leaves it, as asked.
-    void ShowDepreciatedState(double remaining, bool emptyWhenNegative);
+    /// What a negative value still to depreciate does to the depreciated-state text.
+    enum class TNegativeRemainder { Empties, Keeps };
+    /// The depreciated-state text and colour from the value still to depreciate.
+    void ShowDepreciatedState(double remaining, TNegativeRemainder negative);
 
 public:
     // ==== header fields: operation type, motive, responsible, date (TransfContabilHeader.cpp)

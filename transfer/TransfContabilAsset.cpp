@@ -58,7 +58,7 @@ void TfrmTransfContabil::dbeCdNrBemChange(TControl&) {
 void TfrmTransfContabil::dbeCdNrBemExit(TControl&) {
     if (!ItemEditing())
         return;
-    Vd_NrBem(false);
+    Vd_NrBem(kMayBeEmpty);
     // A blank edit accepted nothing, so there are no counters to fetch.
     if (Consiste::EmptyString(dbeCdNrBem->Text()))
         return;
@@ -107,17 +107,17 @@ void TfrmTransfContabil::TakeAsset(const TDataSet& asset) {
     for (const auto& t : typeTexts)
         t.Into->SetText(Str(asset, t.From));
 
-    ShowDepreciatedState(asset.FieldByName("VRFALTADEPBEM").AsFloat(), true);
+    ShowDepreciatedState(asset.FieldByName("VRFALTADEPBEM").AsFloat(), TNegativeRemainder::Empties);
 }
 
-void TfrmTransfContabil::ShowDepreciatedState(double remaining, bool emptyWhenNegative) {
+void TfrmTransfContabil::ShowDepreciatedState(double remaining, TNegativeRemainder negative) {
     if (remaining > 0) {
         edtBemDepreciado->SetText(msgPadrao->Msg("PARC_DEPRECIADO"));
         edtBemDepreciado->SetFontColor(clBlue);
     } else if (remaining == 0) {
         edtBemDepreciado->SetText(msgPadrao->Msg("TOT_DEPRECIADO"));
         edtBemDepreciado->SetFontColor(clRed);
-    } else if (emptyWhenNegative) {
+    } else if (negative == TNegativeRemainder::Empties) {
         edtBemDepreciado->SetText("");
     }
 }

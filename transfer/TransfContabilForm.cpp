@@ -24,6 +24,11 @@ constexpr int kLabelDrop = 3;
 /// Distance between two rows of fields.
 constexpr int kRow = 27;
 
+/// A label's text in bold (the selection panel's labels).
+constexpr bool kBold = true;
+/// A column the operator cannot type into.
+constexpr bool kReadOnly = true;
+
 TLabel* LabelAt(TForm& f, const char* name, TWinControl* parent, const char* text, int left,
                 int fieldTop, int width, bool bold = false) {
     return &Design<TLabel>(f, name, parent)
@@ -198,7 +203,7 @@ void TfrmTransfContabil::DescribeSelection() {
     TForm& f = *this;
     panEmpresa = &Design<TPanel>(f, "panEmpresa").Align(alTop).Bounds(0, 31, 787, 52).Get();
     const int top = 16;
-    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 62, true);
+    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 62, kBold);
     medCdEmpresa = &Design<TMaskEdit>(f, "medCdEmpresa", panEmpresa)
                         .Bounds(72, top, 30, kEditHeight)
                         .Color(clInfoBk)
@@ -212,7 +217,7 @@ void TfrmTransfContabil::DescribeSelection() {
                         .Enabled(false)
                         .TabStop(false)
                         .Get();
-    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, true);
+    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, kBold);
     const std::vector<std::string> dayNames = {"Domingo", "Segunda", "Terça", "Quarta",
                                                "Quinta",  "Sexta",   "Sábado"};
     depDtInicial = &Design<TDateEditPlus>(f, "depDtInicial", panEmpresa)
@@ -220,7 +225,7 @@ void TfrmTransfContabil::DescribeSelection() {
                         .Color(clWindow)
                         .Set([&](TDateEditPlus& e) { e.SetDayNames(dayNames); })
                         .Get();
-    lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, true);
+    lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, kBold);
     depDtFinal = &Design<TDateEditPlus>(f, "depDtFinal", panEmpresa)
                       .Bounds(588, top, 100, kEditHeight)
                       .Color(clWindow)
@@ -233,19 +238,19 @@ void TfrmTransfContabil::DescribeSelection() {
 void TfrmTransfContabil::DescribeList() {
     dbgPadrao->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
                            dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
-    AddColumn(*dbgPadrao, "IDSITCAPAOPER", 70, true);
-    AddColumn(*dbgPadrao, "DTCAPAOPEBEM", 82, true);
-    AddColumn(*dbgPadrao, "NRSEQCAPAOPEBEM", 72, true);
-    AddColumn(*dbgPadrao, "NMTIPOOPERBEM", 170, true);
+    AddColumn(*dbgPadrao, "IDSITCAPAOPER", 70, kReadOnly);
+    AddColumn(*dbgPadrao, "DTCAPAOPEBEM", 82, kReadOnly);
+    AddColumn(*dbgPadrao, "NRSEQCAPAOPEBEM", 72, kReadOnly);
+    AddColumn(*dbgPadrao, "NMTIPOOPERBEM", 170, kReadOnly);
     AddColumn(*dbgPadrao, "IDTIPOFECHAOPER", 77);
     AddColumn(*dbgPadrao, "CDPATRIBEMATIVO", 112);
-    AddColumn(*dbgPadrao, "NMBEMATIVO", 150, true);
-    AddColumn(*dbgPadrao, "IDIDENTCAPAOPER", 123, true);
-    AddColumn(*dbgPadrao, "DTINCCAPAOPER", 118, true, "Data/Hora Inc.");
-    AddColumn(*dbgPadrao, "OPERINCL", 110, true);
-    AddColumn(*dbgPadrao, "DTATUCAPAOPER", 116, true, "Data/Hora Manu.");
-    AddColumn(*dbgPadrao, "OPERATU", 152, true);
-    AddColumn(*dbgPadrao, "CDBEMATIVO", 88, true);
+    AddColumn(*dbgPadrao, "NMBEMATIVO", 150, kReadOnly);
+    AddColumn(*dbgPadrao, "IDIDENTCAPAOPER", 123, kReadOnly);
+    AddColumn(*dbgPadrao, "DTINCCAPAOPER", 118, kReadOnly, "Data/Hora Inc.");
+    AddColumn(*dbgPadrao, "OPERINCL", 110, kReadOnly);
+    AddColumn(*dbgPadrao, "DTATUCAPAOPER", 116, kReadOnly, "Data/Hora Manu.");
+    AddColumn(*dbgPadrao, "OPERATU", 152, kReadOnly);
+    AddColumn(*dbgPadrao, "CDBEMATIVO", 88, kReadOnly);
 }
 
 // The form page, top: header and asset in a scroll box.

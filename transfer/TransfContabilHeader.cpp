@@ -88,18 +88,18 @@ void TfrmTransfContabil::btnOperRespAfterPesq(TBtnPesquisa&) {
 
 void TfrmTransfContabil::dbeCdTipoOperExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdTipoOper(false);
+        Vd_CdTipoOper(kMayBeEmpty);
     ControlaCampos();
 }
 
 void TfrmTransfContabil::dbeCdMotivoOperExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdMotivoOper(false);
+        Vd_CdMotivoOper(kMayBeEmpty);
 }
 
 void TfrmTransfContabil::dbeCdOperRespExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdOper(false);
+        Vd_CdOper(kMayBeEmpty);
 }
 
 void TfrmTransfContabil::dbeCdTipoOperChange(TControl&) {

@@ -87,7 +87,7 @@ void TfrmTransfContabil::dbeCdTipoDepNovoChange(TControl&) {
 void TfrmTransfContabil::dbeCdNovoGrupoExit(TControl&) {
     if (!ItemEditing())
         return;
-    Vd_CdGrupoBem(false);
+    Vd_CdGrupoBem(kMayBeEmpty);
     vd_VidaUt();
 }
 
@@ -96,7 +96,7 @@ void TfrmTransfContabil::dbeCdTipoDepNovoExit(TControl&) {
     if (!ItemEditing() || Consiste::EmptyString(dbeCdTipoDepNovo->Text()) ||
         Consiste::EmptyString(dbeCdNovoGrupo->Text()))
         return;
-    Vd_TipoDeprec(false);
+    Vd_TipoDeprec(kMayBeEmpty);
     CalculaTaxa();
 }
 

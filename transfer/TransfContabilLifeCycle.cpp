@@ -3,6 +3,7 @@
 
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "catalog/Catalogs.h"
@@ -59,13 +60,13 @@ void TfrmTransfContabil::SetExisteItemCheck(TExisteItemCheck check) {
 void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
     depDtOper->CheckValidDate();
     Vd_DtOper();
-    Vd_CdTipoOper(true);
-    Vd_CdMotivoOper(true);
-    Vd_CdOper(true);
-    Vd_NrBem(true);
+    Vd_CdTipoOper(kRequired);
+    Vd_CdMotivoOper(kRequired);
+    Vd_CdOper(kRequired);
+    Vd_NrBem(kRequired);
     if (dbeIdTipoOper->Text() == msgPadrao->Msg("TRANSFERENCIA_CONTABIL")) {
-        Vd_CdGrupoBem(true);
-        Vd_TipoDeprec(true);
+        Vd_CdGrupoBem(kRequired);
+        Vd_TipoDeprec(kRequired);
     } else {
         Vd_Campos_Reavaliacao();
     }

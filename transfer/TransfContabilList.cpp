@@ -91,13 +91,13 @@ void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
 }
 
 void TfrmTransfContabil::Vd_Empresa() {
-    // Always required: there is no list without a company.
+    // There is no list without a company.
     CheckEdit(*medCdEmpresa,
               {.Adjust = {2, IntoEdit(*medCdEmpresa)},
                .Keys = {"EMPRESA_INF", "EMPRESA_CAD"},
                .Ask = Reopening(*qryEmpresa, {{"P_TCDEMPRESA", ""}}, "P_CDEMPRESA"),
                .Accept = CopyToEdit(*edtNmEmpresa, "NMEMPRESA")},
-              true);
+              kRequired);
 }
 
 void TfrmTransfContabil::Vd_DtPeriodo() {
@@ -191,7 +191,8 @@ void TfrmTransfContabil::tshFormularioEnter(TControl&) {
         return;
     }
     // A negative remainder leaves whatever the text showed.
-    ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(), false);
+    ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(),
+                         TNegativeRemainder::Keeps);
 }
 
 void TfrmTransfContabil::dbgPadraoDrawColumnCell(TDBGrid& sender, const TRect& rect, int dataCol,

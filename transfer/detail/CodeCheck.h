@@ -82,6 +82,11 @@ std::function<void(const plat::TDataSet&)> CopyToEdit(plat::TCustomEdit& edit, c
 std::function<void(const plat::TDataSet&)> CopyToField(plat::TDataSet& record, const char* into,
                                                        const char* from);
 
+/// The `required` of a check: before a post an empty code is refused; on leaving its field it
+/// passes.
+inline constexpr bool kRequired = true;
+inline constexpr bool kMayBeEmpty = false;
+
 /// Runs the check. An empty code is refused when `required`, and otherwise accepted without
 /// asking anything. Returns true when a code was asked for and accepted.
 bool CheckCode(const TCodeCheck& check, bool required);

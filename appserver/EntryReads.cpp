@@ -39,8 +39,7 @@ std::string MasterAndUses(TDatabase& db, std::vector<TFieldDef> fields,
 
 } // namespace
 
-plat::TCallReply GetContCtbl(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 4);
+plat::TCallReply GetContCtbl(TCallEnv& env, const TArgs& args) {
     const auto sql = AccountsOfSide(args.Text(1));
     if (!sql)
         return PacketReply(TPacketWriter(AccountFields()).Finish());
@@ -48,8 +47,7 @@ plat::TCallReply GetContCtbl(TCallEnv& env, const plat::TCallRequest& r) {
                                    {TValue(args.Code(0, kWidthEmpresa))}));
 }
 
-plat::TCallReply GetHistPadr(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 5);
+plat::TCallReply GetHistPadr(TCallEnv& env, const TArgs& args) {
     const auto sql = HistoriesOfSide(args.Text(1));
     if (!sql)
         return PacketReply(TPacketWriter(HistoryFields()).Finish());
@@ -57,8 +55,7 @@ plat::TCallReply GetHistPadr(TCallEnv& env, const plat::TCallRequest& r) {
                                    {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Text(4))}));
 }
 
-plat::TCallReply GetVdContCtbl(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 5);
+plat::TCallReply GetVdContCtbl(TCallEnv& env, const TArgs& args) {
     const TValue company(args.Code(0, kWidthEmpresa)), side(args.Text(1)),
         number(args.Code(2, kWidthNumero)), account(args.Text(4));
     // Accounts are compared as the screen sends them: in the picture's form, literals included.
@@ -70,8 +67,7 @@ plat::TCallReply GetVdContCtbl(TCallEnv& env, const plat::TCallRequest& r) {
                                      {company, number, side, account}));
 }
 
-plat::TCallReply GetVdHistPadr(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 6);
+plat::TCallReply GetVdHistPadr(TCallEnv& env, const TArgs& args) {
     const TValue company(args.Code(0, kWidthEmpresa)), side(args.Text(1)),
         number(args.Code(2, kWidthNumero)), account(args.Text(4)),
         history(args.Code(5, kWidthHistorico));
@@ -84,8 +80,7 @@ plat::TCallReply GetVdHistPadr(TCallEnv& env, const plat::TCallRequest& r) {
                                      {company, number, side, account, history}));
 }
 
-plat::TCallReply GetVdNrSeqCtbl(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 4);
+plat::TCallReply GetVdNrSeqCtbl(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
         env.Db, {TFieldDef("NRSEQCTBLITCAPA", S, 3)},
         "SELECT NRSEQCTBLITCAPA FROM CTBLITCAPAOPER WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? "

@@ -2,7 +2,6 @@
 
 #include "appserver/Codes.h"
 #include "appserver/detail/Ledger.h"
-#include "appserver/detail/LineRecords.h"
 #include "appserver/detail/LineWrite.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Wordings.h"
@@ -15,7 +14,7 @@ using namespace write;
 
 const TLineTable& EntryTable() {
     static const TLineTable table{
-        "CTBLITCAPAOPER", EntryColumns(),
+        "CTBLITCAPAOPER", EntryLayout(),
         "Lançamento",     "NRSEQCTBLITCAPA",
         "ordem",          {{"NRSEQCTBLITCAPA", kWidthOrdem}, {"CDHISTPADR", kWidthHistorico}}};
     return table;
@@ -83,8 +82,7 @@ private:
 
 } // namespace
 
-plat::TCallReply SetCtblItCapaoper(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 1);
+plat::TCallReply SetCtblItCapaoper(TCallEnv& env, const TArgs& args) {
     TEntryWriter(env).Run(args.Raw(0), "SetCtblItCapaoper");
     return {};
 }

@@ -11,13 +11,12 @@ namespace zep::server::detail {
 
 using plat::TValue;
 
-plat::TCallReply SetCarregaEspec(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 5);
+plat::TCallReply SetCarregaEspec(TCallEnv& env, const TArgs& args) {
     const std::string type = args.Code(0, kWidthCodigo), company = args.Code(1, kWidthEmpresa),
                       number = args.Code(2, kWidthNumero), item = args.Code(3, kWidthNumero);
     // The fifth argument names the operator as the screen knows it; the stamps are the session's.
     const std::string name = "Operação " + number + " da empresa " + company;
-    TTransaction tx(env.Db, true);
+    auto tx = env.Db.WriteTransaction();
     const auto op = LockOperation(env.Db, company, number);
     if (!op)
         write::Refuse(name, "operação não cadastrada");

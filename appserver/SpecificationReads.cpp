@@ -8,8 +8,7 @@ namespace zep::server::detail {
 using plat::TFieldDef;
 using plat::TValue;
 
-plat::TCallReply GetVdEspec(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 5);
+plat::TCallReply GetVdEspec(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa), code = args.Code(1, kWidthCodigo),
                       number = args.Code(2, kWidthNumero), item = args.Code(3, kWidthNumero),
                       type = args.Code(4, kWidthCodigo);

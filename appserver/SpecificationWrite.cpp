@@ -2,7 +2,6 @@
 // pending.
 
 #include "appserver/Codes.h"
-#include "appserver/detail/LineRecords.h"
 #include "appserver/detail/LineWrite.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Wordings.h"
@@ -14,7 +13,7 @@ using plat::TValue;
 using namespace write;
 
 const TLineTable& SpecLineTable() {
-    static const TLineTable table{"ESPECITCAPAOPER", SpecLineColumns(),
+    static const TLineTable table{"ESPECITCAPAOPER", SpecLineLayout(),
                                   "Especificação",   "CDESPECIFICABEM",
                                   "especificação",   {{"CDESPECIFICABEM", kWidthCodigo}}};
     return table;
@@ -75,8 +74,7 @@ private:
 
 } // namespace
 
-plat::TCallReply SetEspecOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 1);
+plat::TCallReply SetEspecOperaBem(TCallEnv& env, const TArgs& args) {
     TSpecLineWriter(env).Run(args.Raw(0), "SetEspecOperaBem");
     return {};
 }

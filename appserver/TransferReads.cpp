@@ -2,7 +2,6 @@
 // empty packet into their own messages.
 
 #include "appserver/Codes.h"
-#include "appserver/detail/LineRecords.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "platform/data/Format.h"
@@ -56,8 +55,7 @@ std::string Caption(const TRow& r) {
 
 } // namespace
 
-plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 4);
+plat::TCallReply GetTransContabil(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const bool all = args.Text(3) == "T";
     std::string sql = kHeaderSelect;
@@ -74,7 +72,7 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
         }
     }
     sql += " ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM";
-    TPacketWriter w(FieldDefs(HeaderColumns()));
+    TPacketWriter w(FieldDefs(HeaderLayout()));
     TRow row;
     env.Db.QueryEach(sql, params, [&](const TRow& stored) {
         row = stored;
@@ -86,11 +84,10 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(w.Finish());
 }
 
-plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetItBem(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string number = args.Code(1, kWidthNumero);
-    TPacketWriter w(FieldDefs(ItemColumns()));
+    TPacketWriter w(FieldDefs(ItemLayout()));
     std::string ident;
     if (!number.empty())
         env.Db.QueryEach(
@@ -130,16 +127,14 @@ plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
     return reply;
 }
 
-plat::TCallReply GetCdPatrBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetCdPatrBem(TCallEnv& env, const TArgs& args) {
     return PacketReply(
         QueryPacket(env.Db, {TFieldDef("CDPATRIBEMATIVO", S, 30)},
                     "SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
                     {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
-plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetTipoOperac(TCallEnv& env, const TArgs& args) {
     const std::string mode = args.Text(0);
     std::vector<TFieldDef> fields{TFieldDef("CDTIPOOPERBEM", S, 6),
                                   TFieldDef("NMTIPOOPERBEM", S, 50),
@@ -161,8 +156,7 @@ plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
     throw plat::EOperatorError("Modo de consulta de tipos de operação inválido: \"" + mode + "\".");
 }
 
-plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply PesqBemAtivo(TCallEnv& env, const TArgs& args) {
     const std::vector<TFieldDef> fields{TFieldDef("CDPATRIBEMATIVO", S, 20, "Código"),
                                         TFieldDef("CDBEMATIVO", S, 10),
                                         TFieldDef("NMBEMATIVO", S, 50, "Nome"),
@@ -203,8 +197,7 @@ plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(QueryPacket(env.Db, fields, sql + " ORDER BY B.CDPATRIBEMATIVO", params));
 }
 
-plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetBemAtiv(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
         env.Db,
         {TFieldDef("VRFALTDEPBEMFIS", F), TFieldDef("QTMESFALTDBEMFIS", F),
@@ -217,8 +210,7 @@ plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r) {
         {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
-plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetDeprBem(TCallEnv& env, const TArgs& args) {
     return PacketReply(
         QueryPacket(env.Db, {TFieldDef("QTMESJADEPBEM", F), TFieldDef("QTMESFALTDBEMFIS", F)},
                     "SELECT QTMESJADEPBEM, QTMESFALTDBEMFIS FROM BEMATIVO WHERE CDEMPRESA = ? AND "
@@ -226,10 +218,9 @@ plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
                     {TValue(args.Code(1, kWidthEmpresa)), TValue(args.Code(0, kWidthBem))}));
 }
 
-plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
-        env.Db, FieldDefs(SpecLineColumns()),
+        env.Db, FieldDefs(SpecLineLayout()),
         "SELECT L.CDEMPRESA, L.IDSIMULOPERABEM, L.NRSEQCAPAOPEBEM, L.NRSEQITCAPAOPE, "
         "L.CDESPECIFICABEM, E.NMESPECIFICABEM, E.IDESPECIFICABEM, L.DSESPECITCAPAOP, "
         "L.DTESPECITCAPAOP, L.VRESPECITCAPAOP, L.DTINCESPEOPERA, L.CDOPEINCESPOPER, "
@@ -245,9 +236,8 @@ plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) 
          TValue(args.Code(2, kWidthNumero))}));
 }
 
-plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
-    const std::vector<TFieldDef> fields = FieldDefs(EntryColumns());
+plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const TArgs& args) {
+    const std::vector<TFieldDef> fields = FieldDefs(EntryLayout());
     const auto date = args.Date(1);
     const std::string asset = args.Code(2, kWidthBem);
     if (!date || asset.empty())

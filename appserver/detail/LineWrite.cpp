@@ -17,17 +17,17 @@ const char* const kNumber = "NRSEQCAPAOPEBEM";
 const char* const kItem = "NRSEQITCAPAOPE";
 const char* const kSimul = "IDSIMULOPERABEM";
 
-bool IsInclusionStamp(const TColumn& c) {
+bool IsInclusionStamp(const TRecordField& c) {
     const std::string_view n(c.Name);
-    return c.Role == TRole::Stamp && (n.starts_with("CDOPEINC") || n.starts_with("DTINC"));
+    return c.Role == TFieldRole::Stamp && (n.starts_with("CDOPEINC") || n.starts_with("DTINC"));
 }
 
 } // namespace
 
-void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
+void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
                       const TRecord& stored, const std::string& name) {
     for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (cols[c].Role != TRole::Stored || !original.Present[c])
+        if (cols[c].Role != TFieldRole::Stored || !original.Present[c])
             continue;
         if (!SameValue(original.Values[c], stored.Values[c]))
             Refuse(name, "registro alterado por outro operador (campo " +
@@ -36,11 +36,11 @@ void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
     }
 }
 
-TRecord MergeChanges(const std::vector<TColumn>& cols, const TRecord& stored,
+TRecord MergeChanges(const std::vector<TRecordField>& cols, const TRecord& stored,
                      const TRecord& original, const TRecord& current) {
     TRecord merged = stored;
     for (std::size_t c = 0; c < cols.size(); ++c)
-        if (cols[c].Role == TRole::Stored && current.Present[c] &&
+        if (cols[c].Role == TFieldRole::Stored && current.Present[c] &&
             (!original.Present[c] || !SameValue(original.Values[c], current.Values[c])))
             merged.Values[c] = current.Values[c];
     return merged;
@@ -86,10 +86,10 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
         throw plat::EOperatorError(method + ": as alterações devem ser enviadas como um pacote de "
                                             "alterações.");
     const plat::TChangePacket p = plat::DecodeChangePacket(changes.Packet());
-    const std::vector<TColumn>& cols = table_.Columns;
+    const std::vector<TRecordField>& cols = table_.Columns;
     std::vector<int> map;
     for (const auto& f : p.Fields)
-        map.push_back(ColumnIndex(cols, f.Name));
+        map.push_back(FieldIndex(cols, f.Name));
     auto read = [&](const std::vector<TValue>& row) {
         TRecord r{std::vector<TValue>(cols.size()), std::vector<bool>(cols.size(), false)};
         for (std::size_t i = 0; i < map.size() && i < row.size(); ++i) {
@@ -150,7 +150,7 @@ void TLineWriter::Run(const plat::TRemoteValue& changes, const std::string& meth
             Refuse(Name(keyOf(e)), "um pacote deve conter registros de uma só operação");
         onlyDeletes = onlyDeletes && e.Op == TChange::Op::Delete;
     }
-    TTransaction tx(db_, true);
+    auto tx = db_.WriteTransaction();
     const auto op = LockOperation(db_, company, number);
     const std::string opName = "Operação " + number + " da empresa " + company;
     if (!op) {
@@ -187,7 +187,7 @@ void TLineWriter::Run(const plat::TRemoteValue& changes, const std::string& meth
 std::vector<int> TLineWriter::StoredColumns() const {
     std::vector<int> out;
     for (std::size_t i = 0; i < table_.Columns.size(); ++i)
-        if (table_.Columns[i].Role != TRole::Copy)
+        if (IsStored(table_.Columns[i]))
             out.push_back(static_cast<int>(i));
     return out;
 }
@@ -202,14 +202,13 @@ std::vector<TValue> TLineWriter::KeyParams(const TRecord& r) const {
 }
 
 std::optional<TRecord> TLineWriter::Stored(const TRecord& key) {
-    const std::vector<TColumn>& cols = table_.Columns;
+    const std::vector<TRecordField>& cols = table_.Columns;
     const std::vector<int> stored = StoredColumns();
     std::string sql = "SELECT ";
     for (std::size_t k = 0; k < stored.size(); ++k)
         sql += (k ? ", " : "") + std::string(cols[static_cast<std::size_t>(stored[k])].Name);
     sql += std::string(" FROM ") + table_.Table + KeyWhere();
-    if (db_.Product() == TProduct::PostgreSQL)
-        sql += " FOR UPDATE";
+    sql += db_.Dialect().ForUpdate();
     const auto row = db_.QueryOne(sql, KeyParams(key));
     if (!row)
         return std::nullopt;
@@ -224,8 +223,8 @@ std::optional<TRecord> TLineWriter::Stored(const TRecord& key) {
 
 void TLineWriter::Stamp(TRecord& r, bool inclusion) const {
     for (std::size_t c = 0; c < table_.Columns.size(); ++c) {
-        const TColumn& col = table_.Columns[c];
-        if (col.Role != TRole::Stamp || (IsInclusionStamp(col) && !inclusion))
+        const TRecordField& col = table_.Columns[c];
+        if (col.Role != TFieldRole::Stamp || (IsInclusionStamp(col) && !inclusion))
             continue;
         r.Values[c] = col.Type == plat::TFieldType::DateTime ? TValue(now_) : TValue(env_.Operator);
         r.Present[c] = true;
@@ -276,7 +275,7 @@ void TLineWriter::Update(const TEntry& e, const TLockedOperation& op) {
     std::string sql = std::string("UPDATE ") + table_.Table + " SET ";
     std::vector<TValue> params;
     for (int c : StoredColumns()) {
-        const TColumn& col = table_.Columns[static_cast<std::size_t>(c)];
+        const TRecordField& col = table_.Columns[static_cast<std::size_t>(c)];
         if (IsInclusionStamp(col))
             continue;
         sql += (params.empty() ? "" : ", ") + std::string(col.Name) + " = ?";

@@ -15,7 +15,7 @@ namespace zep::server::detail::write {
 /// A table of lines keyed by company, operation, item and a code of the line.
 struct TLineTable {
     const char* Table;
-    const std::vector<TColumn>& Columns;
+    const std::vector<TRecordField>& Columns;
     const char* Record;     ///< what a line is called in messages ("Lançamento")
     const char* LineColumn; ///< the line's own key column
     const char* LineLabel;  ///< what that column is called in messages ("ordem")
@@ -25,12 +25,12 @@ struct TLineTable {
 
 /// The stored row must still hold what the client read: every stored column the client sends.
 /// Stamps and display copies are not compared.
-void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
+void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
                       const TRecord& stored, const std::string& name);
 
 /// The stored row with the client's changes: a stored column the client changed (its new value
 /// differs from the original it read) takes the new value.
-TRecord MergeChanges(const std::vector<TColumn>& cols, const TRecord& stored,
+TRecord MergeChanges(const std::vector<TRecordField>& cols, const TRecord& stored,
                      const TRecord& original, const TRecord& current);
 
 /// A constraint the checks did not foresee still reaches the operator in Portuguese, naming the

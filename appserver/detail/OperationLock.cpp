@@ -8,7 +8,6 @@ using write::Text;
 
 std::optional<TLockedOperation> LockOperation(TDatabase& db, const std::string& company,
                                               const std::string& number) {
-    const bool pg = db.Product() == TProduct::PostgreSQL;
     const std::vector<plat::TValue> key{plat::TValue(company), plat::TValue(number)};
     // The asset comes first, so its row is read before the header is locked; the header then
     // confirms it.
@@ -17,15 +16,16 @@ std::optional<TLockedOperation> LockOperation(TDatabase& db, const std::string& 
     if (!unlocked)
         return std::nullopt;
     const std::string asset = Text((*unlocked)[0]);
-    if (pg && !asset.empty())
-        db.QueryOne("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ? FOR "
-                    "NO KEY UPDATE",
+    if (!asset.empty())
+        db.QueryOne(std::string("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND "
+                                "CDBEMATIVO = ?") +
+                        std::string(db.Dialect().ForNoKeyUpdate()),
                     {plat::TValue(company), plat::TValue(asset)});
     const auto header =
         db.QueryOne(std::string("SELECT CDBEMATIVO, CDTIPOOPERBEM, IDIDENTCAPAOPER, IDSITCAPAOPER, "
                                 "IDTIPOFECHAOPER FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND "
                                 "NRSEQCAPAOPEBEM = ?") +
-                        (pg ? " FOR UPDATE" : ""),
+                        std::string(db.Dialect().ForUpdate()),
                     key);
     if (!header)
         return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<TLockedOperation> LockOperation(TDatabase& db, const std::string& 
     const auto item =
         db.QueryOne(std::string("SELECT NRSEQITCAPAOPE FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND "
                                 "NRSEQCAPAOPEBEM = ? ORDER BY NRSEQITCAPAOPE") +
-                        (pg ? " FOR UPDATE" : ""),
+                        std::string(db.Dialect().ForUpdate()),
                     key);
     if (item)
         op.Item = Text((*item)[0]);

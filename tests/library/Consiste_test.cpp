@@ -72,7 +72,7 @@ protected:
 
 TEST_F(ReplyCheck, SuccessYieldsTheReplyAndAServerErrorEndsTheActionHidingTheBusyIndication) {
     const TRemoteValue ok = Consiste::CheckResultServ([] {
-        Showavi::TBusy busy(6);
+        Showavi::TBusy busy(Showavi::kBusyRead);
         return TRemoteValue::FromText("0001");
     });
     EXPECT_EQ(ok.Text(), "0001");
@@ -81,14 +81,14 @@ TEST_F(ReplyCheck, SuccessYieldsTheReplyAndAServerErrorEndsTheActionHidingTheBus
     bool ranOn = false;
     Application().Dispatch([&] {
         Consiste::CheckResultServ([]() -> TRemoteValue {
-            Showavi::TBusy busy(1);
+            Showavi::TBusy busy(Showavi::kBusyWrite);
             throw ERemoteError(1, "Bem bloqueado para transferência.");
         });
         ranOn = true;
     });
     EXPECT_FALSE(ranOn) << "the action ends after the message";
     EXPECT_FALSE(Showavi::Active());
-    EXPECT_EQ(port.BusyKinds(), (std::vector<int>{6, 1}));
+    EXPECT_EQ(port.BusyKinds(), (std::vector<int>{Showavi::kBusyRead, Showavi::kBusyWrite}));
     EXPECT_EQ(port.BusyDepth(), 0);
     EXPECT_TRUE(port.Pending().empty());
 }

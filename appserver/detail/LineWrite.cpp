@@ -240,12 +240,16 @@ void TLineWriter::Exec(const std::string& sql, const std::vector<TValue>& params
     }
 }
 
-void TLineWriter::Insert(TRecord& line, const TLockedOperation& op) {
-    const std::string name = Name(line);
+void TLineWriter::RequireSimulation(TRecord& line, const std::string& name) const {
     const std::string simul = TextOf(line, kSimul);
     if (!simul.empty() && simul != "R")
         Refuse(name, "indicador de simulação inválido");
     line.Values[static_cast<std::size_t>(Col(table_.Columns, kSimul))] = TValue("R");
+}
+
+void TLineWriter::Insert(TRecord& line, const TLockedOperation& op) {
+    const std::string name = Name(line);
+    RequireSimulation(line, name);
     CheckLine(line, op, name, true);
     Stamp(line, true);
     std::string columns, marks;
@@ -270,6 +274,7 @@ void TLineWriter::Update(const TEntry& e, const TLockedOperation& op) {
         Refuse(name, "registro excluído por outro operador");
     RequireUnchanged(table_.Columns, e.Original, *stored, name);
     TRecord merged = MergeChanges(table_.Columns, *stored, e.Original, e.Current);
+    RequireSimulation(merged, name);
     CheckLine(merged, op, name, false);
     Stamp(merged, false);
     std::string sql = std::string("UPDATE ") + table_.Table + " SET ";

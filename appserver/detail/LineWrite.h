@@ -75,6 +75,8 @@ private:
     std::vector<plat::TValue> KeyParams(const TRecord& r) const;
     std::optional<TRecord> Stored(const TRecord& key);
     void Stamp(TRecord& r, bool inclusion) const;
+    /// Every line the module writes carries the simulation indicator "R".
+    void RequireSimulation(TRecord& line, const std::string& name) const;
     void Exec(const std::string& sql, const std::vector<plat::TValue>& params,
               const std::string& name);
 

@@ -291,6 +291,9 @@ const RefusalCase kRefusals[] = {
     {"CodeChanged", Edit("0000000901", "CDESPECIFICABEM", TValue("000002")),
      "Especificação 000003 do item 0000000901 da operação 0000000901 da empresa 01: empresa, "
      "operação, item e especificação não podem ser alterados"},
+    {"SimulationIndicatorChanged", Edit("0000000901", "IDSIMULOPERABEM", TValue("S")),
+     "Especificação 000003 do item 0000000901 da operação 0000000901 da empresa 01: indicador de "
+     "simulação inválido"},
     {"ChangedByAnotherOperator",
      Edit("0000000901", "DSESPECITCAPAOP", TValue("Eng. Bruno Reis"),
           "UPDATE ESPECITCAPAOPER SET DSESPECITCAPAOP = 'Eng. Carla Souza'"),

@@ -279,20 +279,6 @@ private:
             Refuse(name, "somente operações pendentes podem ser alteradas ou excluídas");
     }
 
-    /// The stored row must still hold what the client read: the key and every stored column the
-    /// client sends. Stamps and display copies are not compared.
-    static void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
-                                 const TRecord& stored, const std::string& name) {
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].Role != TFieldRole::Stored || !original.Present[c])
-                continue;
-            if (!SameValue(original.Values[c], stored.Values[c]))
-                Refuse(name, "registro alterado por outro operador (campo " +
-                                 std::string(cols[c].Name) +
-                                 "). Atualize a consulta e repita a operação.");
-        }
-    }
-
     // ---- deletes
 
     void DeleteItem(const TRecord& original) {
@@ -427,8 +413,8 @@ private:
         try {
             db_.InsertRows(table, names, rows);
         } catch (const EDbError& e) {
-            Translate(e, rows.size() == 1 ? std::string(what) + " enviados"
-                                          : std::string(what) + " do lote");
+            TranslateDbError(e, rows.size() == 1 ? std::string(what) + " enviados"
+                                                 : std::string(what) + " do lote");
         }
     }
 
@@ -443,7 +429,7 @@ private:
             Refuse(name, "operação excluída por outro operador");
         RequirePending(Text(stored->Values[hSit]), name);
         RequireUnchanged(H, e.Original, *stored, name);
-        TRecord merged = Merge(H, *stored, e.Original, e.Current);
+        TRecord merged = MergeChanges(H, *stored, e.Original, e.Current);
         if (Text(merged.Values[hSit]) != "1")
             Refuse(name, "a situação é alterada somente pelo processamento");
         CheckReferences(merged);
@@ -466,7 +452,7 @@ private:
         const auto [situation, ident] = StoredState(ItemHeaderKey(e.Original));
         RequirePending(situation, name);
         RequireUnchanged(I, e.Original, *stored, name);
-        TRecord merged = Merge(I, *stored, e.Original, e.Current);
+        TRecord merged = MergeChanges(I, *stored, e.Original, e.Current);
         merged.Values[iSimul] = TValue("R");
         replacedItems_.insert({ItemHeaderKey(merged), Text(merged.Values[iItem])});
         placed_.push_back({ItemHeaderKey(merged), Text(merged.Values[iItem]),
@@ -481,18 +467,6 @@ private:
               {merged.Values[iBem], merged.Values[iEmpresa], merged.Values[iNumero]});
     }
 
-    /// The stored row with the client's changes: a stored column the client changed (its new
-    /// value differs from the original it read) takes the new value.
-    static TRecord Merge(const std::vector<TRecordField>& cols, const TRecord& stored,
-                         const TRecord& original, const TRecord& current) {
-        TRecord merged = stored;
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].Role == TFieldRole::Stored && current.Present[c] &&
-                (!original.Present[c] || !SameValue(original.Values[c], current.Values[c])))
-                merged.Values[c] = current.Values[c];
-        return merged;
-    }
-
     void UpdateRow(const char* table, const std::vector<TRecordField>& cols, bool header,
                    const TRecord& r, const std::string& name, const char* where,
                    std::vector<TValue> keyParams) {
@@ -501,10 +475,7 @@ private:
         bool first = true;
         for (int c : StoredColumns(cols, header)) {
             const TRecordField& col = cols[static_cast<std::size_t>(c)];
-            // The inclusion stamps stay as they were.
-            const std::string_view n(col.Name);
-            if (col.Role == TFieldRole::Stamp &&
-                (n.starts_with("CDOPEINC") || n.starts_with("DTINC")))
+            if (IsInclusionStamp(col))
                 continue;
             sql += (first ? "" : ", ") + std::string(col.Name) + " = ?";
             first = false;
@@ -522,26 +493,7 @@ private:
         try {
             db_.Exec(sql, params);
         } catch (const EDbError& e) {
-            Translate(e, record);
-        }
-    }
-
-    /// A constraint the checks above did not foresee still reaches the operator in Portuguese,
-    /// naming the record and the constraint.
-    [[noreturn]] static void Translate(const EDbError& e, const std::string& record) {
-        switch (e.Kind()) {
-        case EDbError::TKind::Unique:
-            Refuse(record, "registro já cadastrado (" + e.Column() + e.Constraint() + ")");
-        case EDbError::TKind::ForeignKey:
-            Refuse(record,
-                   "referência a um cadastro inexistente" +
-                       (e.Constraint().empty() ? std::string() : " (" + e.Constraint() + ")"));
-        case EDbError::TKind::Check:
-            Refuse(record, "valor fora do domínio permitido (" + e.Constraint() + ")");
-        case EDbError::TKind::NotNull:
-            Refuse(record, "o campo " + e.Column() + " deve ser informado");
-        default:
-            throw e;
+            TranslateDbError(e, record);
         }
     }
 

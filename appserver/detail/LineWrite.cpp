@@ -17,50 +17,7 @@ const char* const kNumber = "NRSEQCAPAOPEBEM";
 const char* const kItem = "NRSEQITCAPAOPE";
 const char* const kSimul = "IDSIMULOPERABEM";
 
-bool IsInclusionStamp(const TRecordField& c) {
-    const std::string_view n(c.Name);
-    return c.Role == TFieldRole::Stamp && (n.starts_with("CDOPEINC") || n.starts_with("DTINC"));
-}
-
 } // namespace
-
-void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
-                      const TRecord& stored, const std::string& name) {
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (cols[c].Role != TFieldRole::Stored || !original.Present[c])
-            continue;
-        if (!SameValue(original.Values[c], stored.Values[c]))
-            Refuse(name, "registro alterado por outro operador (campo " +
-                             std::string(cols[c].Name) +
-                             "). Atualize a consulta e repita a operação.");
-    }
-}
-
-TRecord MergeChanges(const std::vector<TRecordField>& cols, const TRecord& stored,
-                     const TRecord& original, const TRecord& current) {
-    TRecord merged = stored;
-    for (std::size_t c = 0; c < cols.size(); ++c)
-        if (cols[c].Role == TFieldRole::Stored && current.Present[c] &&
-            (!original.Present[c] || !SameValue(original.Values[c], current.Values[c])))
-            merged.Values[c] = current.Values[c];
-    return merged;
-}
-
-void TranslateDbError(const EDbError& e, const std::string& record) {
-    switch (e.Kind()) {
-    case EDbError::TKind::Unique:
-        Refuse(record, "registro já cadastrado (" + e.Column() + e.Constraint() + ")");
-    case EDbError::TKind::ForeignKey:
-        Refuse(record, "referência a um cadastro inexistente" +
-                           (e.Constraint().empty() ? std::string() : " (" + e.Constraint() + ")"));
-    case EDbError::TKind::Check:
-        Refuse(record, "valor fora do domínio permitido (" + e.Constraint() + ")");
-    case EDbError::TKind::NotNull:
-        Refuse(record, "o campo " + e.Column() + " deve ser informado");
-    default:
-        throw e;
-    }
-}
 
 TLineWriter::TLineWriter(TCallEnv& env, const TLineTable& table)
     : env_(env), db_(env.Db), table_(table), now_(plat::TClock::Now()) {}

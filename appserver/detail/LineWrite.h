@@ -23,20 +23,6 @@ struct TLineTable {
     std::vector<std::pair<const char*, int>> Codes;
 };
 
-/// The stored row must still hold what the client read: every stored column the client sends.
-/// Stamps and display copies are not compared.
-void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
-                      const TRecord& stored, const std::string& name);
-
-/// The stored row with the client's changes: a stored column the client changed (its new value
-/// differs from the original it read) takes the new value.
-TRecord MergeChanges(const std::vector<TRecordField>& cols, const TRecord& stored,
-                     const TRecord& original, const TRecord& current);
-
-/// A constraint the checks did not foresee still reaches the operator in Portuguese, naming the
-/// record and the constraint.
-[[noreturn]] void TranslateDbError(const EDbError& e, const std::string& record);
-
 /// Writes a change packet of one operation's lines. The operation's rows are locked first
 /// (LockOperation), then each change is applied in the packet's order, every rule checked again
 /// against what is stored: a change to the key is refused, updates and deletes must find the row

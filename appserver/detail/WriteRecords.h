@@ -2,6 +2,7 @@
 /// The records of a write: packet rows brought to the stored columns' types and widths, their
 /// keys and names for messages.
 
+#include "appserver/Database.h"
 #include "appserver/detail/Records.h"
 #include "platform/data/DataSet.h"
 #include "platform/net/RemoteValue.h"
@@ -54,6 +55,23 @@ inline const int iEmpresa = Col(I, "CDEMPRESA"), iNumero = Col(I, "NRSEQCAPAOPEB
 /// Columns of a table as stored: what the client writes plus the stamps (and, for the header,
 /// its asset, which follows the item).
 std::vector<int> StoredColumns(const std::vector<TRecordField>& cols, bool header);
+
+/// The stored row must still hold what the client read: every stored column the client sends.
+/// Stamps and display copies are not compared.
+void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
+                      const TRecord& stored, const std::string& name);
+
+/// The stored row with the client's changes: a stored column the client changed (its new value
+/// differs from the original it read) takes the new value.
+TRecord MergeChanges(const std::vector<TRecordField>& cols, const TRecord& stored,
+                     const TRecord& original, const TRecord& current);
+
+/// A constraint the checks did not foresee still reaches the operator in Portuguese, naming the
+/// record and the constraint.
+[[noreturn]] void TranslateDbError(const EDbError& e, const std::string& record);
+
+/// True for the stamps of a record's inclusion, which an update leaves as they were.
+bool IsInclusionStamp(const TRecordField& f);
 
 /// A text value, or "" for any other.
 std::string Text(const plat::TValue& v);

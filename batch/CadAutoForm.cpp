@@ -179,7 +179,7 @@ void TfrmCadAuto::DescribeControls() {
     dbeNovoCoefic = Display(f, "dbeNovoCoefic", PanTransfCont, 198, y, 80);
 
     grbReavalia =
-        Group(f, "grbReavalia", grbNovosParam, "Dados para reavaliação", 358, 12, 346, 114);
+        Group(f, "grbReavalia", grbNovosParam, "Dados para reavaliação", 358, 16, 346, 110);
     grbReavalia->SetEnabled(false);
     y = 20;
     lblTpOper = LabelAt(f, "lblTpOper", grbReavalia, "Tipo da Operação", 8, y, 150);

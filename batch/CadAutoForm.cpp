@@ -1,6 +1,6 @@
 // Form description of TfrmCadAuto: the control tree with its design-time settings.
 //
-// Design size 760 by 440; the base's command column on the right, the work area beside it. At
+// Design size 760 by 470; the base's command column on the right, the work area beside it. At
 // the top the selection (three framed groups side by side: groups, branches, assets) with the
 // operation data beside it; below, the new parameters of the asset (the transfer's fields on
 // the left, the revaluation's box on the right); at the bottom the observations. Fields sit in
@@ -87,7 +87,7 @@ void SelectionGroup(TForm& f, TWinControl* parent, int left, const char* boxName
                     const char* caption, TGroupBox*& box, const char* allName, TRadioButton*& all,
                     const char* listName, TRadioButton*& list, const char* lookupName,
                     TBtnPesquisa*& lookup, const char* emptyError) {
-    box = Group(f, boxName, parent, caption, left, 0, 112, 128);
+    box = Group(f, boxName, parent, caption, left, 0, 108, 128);
     all = Radio(f, allName, box, "Todos", 24, false);
     list = Radio(f, listName, box, "Lista", 52, true);
     lookup = Lookup(f, lookupName, box, 68, 52, list, "Pesquisar", nullptr);
@@ -109,28 +109,28 @@ void NumberTabOrder(TWinControl& c) {
 void TfrmCadAuto::DescribeControls() {
     TForm& f = *this;
     SetCaption("Cadastramento Automático");
-    SetDesignBounds(200, 120, 760, 440);
+    SetDesignBounds(200, 120, 760, 470);
     lblCodTela->SetCaption("ZEP00701");
     TWinControl* work = panPrincipal;
 
     // ---- selection
-    panSelecao = &Design<TPanel>(f, "panSelecao", work).Bounds(4, 4, 348, 128).Get();
+    panSelecao = &Design<TPanel>(f, "panSelecao", work).Bounds(4, 4, 332, 128).Get();
     SelectionGroup(f, panSelecao, 0, "grbGrupoBem", "Grupo de Bem", grbGrupoBem, "rbtTodosGrupo",
                    rbtTodosGrupo, "rbtListaGrupo", rbtListaGrupo, "btnPesqGrupo", btnPesqGrupo,
                    "Não há Grupo de Bem Cadastrado");
-    SelectionGroup(f, panSelecao, 118, "grbFilial", "Filial", grbFilial, "rbtTodosFil", rbtTodosFil,
+    SelectionGroup(f, panSelecao, 112, "grbFilial", "Filial", grbFilial, "rbtTodosFil", rbtTodosFil,
                    "rbtListaFil", rbtListaFil, "btnPesqFil", btnPesqFil,
                    "Não há Filial Cadastrada.");
-    SelectionGroup(f, panSelecao, 236, "grbBem", "Bem", grbBem, "rbtTodosBem", rbtTodosBem,
+    SelectionGroup(f, panSelecao, 224, "grbBem", "Bem", grbBem, "rbtTodosBem", rbtTodosBem,
                    "rbtListaBem", rbtListaBem, "btnPesqBem", btnPesqBem, "");
 
     // ---- "Dados da Operação": labels, codes, their lookup buttons, names
-    grbDadosOper = Group(f, "grbDadosOper", work, "Dados da Operação", 356, 4, 360, 128);
-    const int labelW = 96, codeX = 106, nameX = codeX + 80;
+    grbDadosOper = Group(f, "grbDadosOper", work, "Dados da Operação", 340, 4, 360, 128);
+    const int labelW = 100, codeX = 110, nameX = codeX + 80;
     int y = 20;
     lblData = LabelAt(f, "lblData", grbDadosOper, "Data Operação", 8, y, labelW);
     depData = &Design<TDateEditPlus>(f, "depData", grbDadosOper)
-                   .Bounds(codeX, y, 90, kEditHeight)
+                   .Bounds(codeX, y, 100, kEditHeight)
                    .Color(clInfoBk)
                    .Get();
     y += kRow;
@@ -155,7 +155,7 @@ void TfrmCadAuto::DescribeControls() {
 
     // ---- "Informe os novos parâmetros do bem"
     grbNovosParam =
-        Group(f, "grbNovosParam", work, "Informe os novos parâmetros do bem", 4, 136, 712, 132);
+        Group(f, "grbNovosParam", work, "Informe os novos parâmetros do bem", 4, 136, 696, 132);
     PanTransfCont = &Design<TPanel>(f, "PanTransfCont", grbNovosParam)
                          .Bounds(4, 16, 350, 110)
                          .Enabled(false)
@@ -179,7 +179,7 @@ void TfrmCadAuto::DescribeControls() {
     dbeNovoCoefic = Display(f, "dbeNovoCoefic", PanTransfCont, 198, y, 80);
 
     grbReavalia =
-        Group(f, "grbReavalia", grbNovosParam, "Dados para reavaliação", 358, 16, 346, 110);
+        Group(f, "grbReavalia", grbNovosParam, "Dados para reavaliação", 358, 16, 330, 110);
     grbReavalia->SetEnabled(false);
     y = 20;
     lblTpOper = LabelAt(f, "lblTpOper", grbReavalia, "Tipo da Operação", 8, y, 150);
@@ -201,9 +201,9 @@ void TfrmCadAuto::DescribeControls() {
     dbeVrRes = Entry(f, "dbeVrRes", grbReavalia, 160, y, 110, 15, clWindow);
 
     // ---- "Observações da Operação"
-    grbObservacao = Group(f, "grbObservacao", work, "Observações da Operação", 4, 272, 712, 140);
+    grbObservacao = Group(f, "grbObservacao", work, "Observações da Operação", 4, 272, 696, 140);
     dbmObsOper = &Design<TMemo>(f, "dbmObsOper", grbObservacao)
-                      .Bounds(8, 18, 696, 114)
+                      .Bounds(8, 18, 680, 114)
                       .Color(clWindow)
                       .Set([](TMemo& m) { m.SetMaxLength(2000); })
                       .Get();

@@ -16,7 +16,7 @@ protected:
 };
 
 TEST_F(CadAutoForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrder) {
-    EXPECT_EQ(B->Bounds(), (TBounds{200, 120, 760, 440}));
+    EXPECT_EQ(B->Bounds(), (TBounds{200, 120, 760, 470}));
     EXPECT_EQ(LayoutFaults(*B), "");
     const TLayout layout(*B);
     auto at = [&](const TControl* c) {

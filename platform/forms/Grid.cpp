@@ -17,10 +17,12 @@ public:
     explicit TGridLink(TDBGrid& g) : grid_(g) {}
     void ActiveChanged() override {
         grid_.ResetEditor();
-        grid_.Changed("Data");
+        grid_.RowsChanged({TRowChange::Kind::Reset});
+        grid_.Changed(TProperty::Data);
     }
-    void StateChanged() override { grid_.Changed("Data"); }
+    void StateChanged() override { grid_.Changed(TProperty::Data); }
     void DataChanged(TField* f) override { grid_.DataChanged(f); }
+    void RowsChanged(const TRowChange& change) override { grid_.RowsChanged(change); }
     void UpdateData() override { grid_.UpdateData(); }
     bool FocusField(TField& field) override {
         TColumn* col = grid_.ColumnByField(field.FieldName());
@@ -76,7 +78,7 @@ TDataSource* TDBGrid::DataSource() const {
 void TDBGrid::SetDataSource(TDataSource* s) {
     link_->SetDataSource(s);
     ResetEditor();
-    Changed("DataSource");
+    Changed(TProperty::DataSource);
 }
 
 TDataSet* TDBGrid::DataSet() const {
@@ -90,7 +92,7 @@ TColumn& TDBGrid::AddColumn(std::string fieldName, int width) {
     c->grid_ = this;
     c->index_ = ColumnCount();
     columns_.push_back(std::move(c));
-    Changed("Columns");
+    Changed(TProperty::Columns);
     return *columns_.back();
 }
 
@@ -105,7 +107,7 @@ void TDBGrid::ClearColumns() {
     ResetEditor();
     columns_.clear();
     selected_ = 0;
-    Changed("Columns");
+    Changed(TProperty::Columns);
 }
 
 void TDBGrid::SetOptions(TGridOptions o) {
@@ -114,7 +116,7 @@ void TDBGrid::SetOptions(TGridOptions o) {
     options_ = o;
     if (!options_.Has(dgEditing))
         ResetEditor();
-    Changed("Options");
+    Changed(TProperty::Options);
 }
 
 void TDBGrid::SetOption(TGridOption o, bool on) {
@@ -127,7 +129,7 @@ void TDBGrid::SetReadOnly(bool r) {
     readOnly_ = r;
     if (r)
         ResetEditor();
-    Changed("ReadOnly");
+    Changed(TProperty::ReadOnly);
 }
 
 TColumn* TDBGrid::SelectedColumn() const {
@@ -148,7 +150,7 @@ void TDBGrid::SetSelectedIndex(int i) {
     editor_.active_ = false;
     editor_.modified_ = false;
     selected_ = i;
-    Changed("SelectedIndex");
+    Changed(TProperty::SelectedIndex);
     if (OnColEnter)
         OnColEnter(*this);
 }
@@ -212,7 +214,7 @@ bool TDBGrid::ShowEditor(bool keepText) {
                                              : editor_.mask_.NextEditable(0);
     editor_.active_ = true;
     editor_.modified_ = false;
-    Changed("EditorMode");
+    Changed(TProperty::EditorMode);
     return true;
 }
 
@@ -222,7 +224,7 @@ void TDBGrid::ResetEditor() {
     editor_.active_ = false;
     editor_.modified_ = false;
     editor_.text_.clear();
-    Changed("EditorMode");
+    Changed(TProperty::EditorMode);
 }
 
 void TDBGrid::CancelEditor() {
@@ -231,7 +233,7 @@ void TDBGrid::CancelEditor() {
 
 void TDBGrid::EditorChanged() {
     editor_.modified_ = true;
-    Changed("EditorText");
+    Changed(TProperty::EditorText);
 }
 
 void TDBGrid::UpdateData() {
@@ -249,7 +251,26 @@ void TDBGrid::UpdateData() {
     }
 }
 
+int TDBGrid::AddRowListener(std::function<void(const TRowChange&)> l) {
+    int id = nextRowListener_++;
+    rowListeners_.emplace_back(id, std::move(l));
+    return id;
+}
+
+void TDBGrid::RemoveRowListener(int id) {
+    std::erase_if(rowListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+void TDBGrid::RowsChanged(const TRowChange& change) {
+    // Copies: a listener may add or remove listeners while it runs.
+    auto listeners = rowListeners_;
+    for (auto& [id, l] : listeners)
+        l(change);
+}
+
 void TDBGrid::DataChanged(TField* field) {
+    if (field != nullptr && Row() >= 0)
+        RowsChanged({TRowChange::Kind::Changed, Row()});
     if (field == nullptr) {
         ResetEditor(); // another record, a post or a cancel: what was typed is gone
     } else if (editor_.active_ && !editor_.modified_ && field == SelectedField()) {
@@ -257,7 +278,7 @@ void TDBGrid::DataChanged(TField* field) {
                                                 : editor_.mask_.Format(field->Text());
         editor_.caret_ = static_cast<int>(editor_.text_.size());
     }
-    Changed("Data");
+    Changed(TProperty::Data);
 }
 
 void TDBGrid::ApplyChar(char32_t key) {

@@ -202,6 +202,13 @@ public:
                        TGridDrawState state)>
         OnDrawColumnCell;
 
+    // ---- for views
+    /// Told of every row-level change of the grid's rows before the Data change that follows:
+    /// a row inserted, removed or changed (also by a field's edit), or a Reset when the dataset
+    /// was opened, closed, replaced or changed as a whole. Returns an id for RemoveRowListener.
+    int AddRowListener(std::function<void(const TRowChange& change)> l);
+    void RemoveRowListener(int id);
+
     // ---- the operator's actions (TUser calls these)
     /// A click on a cell: column and row move, then OnCellClick.
     void ClickCell(int row, int col);
@@ -230,8 +237,11 @@ private:
     /// taken).
     bool AppendAtEnd();
     void DataChanged(TField* field);
+    void RowsChanged(const TRowChange& change);
 
     std::unique_ptr<TGridLink> link_;
+    std::vector<std::pair<int, std::function<void(const TRowChange&)>>> rowListeners_;
+    int nextRowListener_ = 1;
     std::vector<std::unique_ptr<TColumn>> columns_;
     TGridOptions options_;
     bool readOnly_ = false;

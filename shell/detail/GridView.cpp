@@ -38,7 +38,63 @@ void TGridModel::Reload() {
             columns_.push_back(i);
     TDataSet* ds = grid_.DataSet();
     rows_ = ds && ds->Active() ? ds->ViewRowCount() : 0;
+    cursor_ = grid_.Row();
     endResetModel();
+}
+
+void TGridModel::Follow(const TRowChange& change) {
+    const int r = change.Row;
+    switch (change.What) {
+    case TRowChange::Kind::Inserted:
+        if (r < 0 || r > rows_)
+            break;
+        beginInsertRows({}, r, r);
+        ++rows_;
+        if (cursor_ >= r)
+            ++cursor_;
+        endInsertRows();
+        return;
+    case TRowChange::Kind::Removed:
+        if (r < 0 || r >= rows_)
+            break;
+        beginRemoveRows({}, r, r);
+        --rows_;
+        if (cursor_ == r)
+            cursor_ = -1;
+        else if (cursor_ > r)
+            --cursor_;
+        endRemoveRows();
+        return;
+    case TRowChange::Kind::Changed:
+        if (r < 0 || r >= rows_)
+            break;
+        if (!columns_.empty())
+            emit dataChanged(index(r, 0), index(r, int(columns_.size()) - 1));
+        return;
+    case TRowChange::Kind::Reset:
+        break;
+    }
+    Reload(); // a reset, or a row this model does not have: read everything afresh
+}
+
+void TGridModel::DataChanged() {
+    TDataSet* ds = grid_.DataSet();
+    if (rows_ != (ds && ds->Active() ? ds->ViewRowCount() : 0)) {
+        Reload();
+        return;
+    }
+    const int now = grid_.Row();
+    if (now == cursor_)
+        return;
+    const int before = cursor_;
+    cursor_ = now;
+    HeaderChanged(before);
+    HeaderChanged(now);
+}
+
+void TGridModel::HeaderChanged(int row) {
+    if (row >= 0 && row < rows_)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 int TGridModel::rowCount(const QModelIndex& parent) const {
@@ -85,7 +141,7 @@ QVariant TGridModel::headerData(int section, Qt::Orientation o, int role) const 
         return {};
     }
     if (role == Qt::DisplayRole)
-        return section == grid_.Row() ? QStringLiteral("▶") : QString();
+        return section == cursor_ ? QStringLiteral("▶") : QString();
     return {};
 }
 
@@ -210,7 +266,7 @@ class TGridView : public TControlView {
 public:
     TGridView(TFormView& f, TDBGrid& g, QWidget* parent)
         : TControlView(f, g, new TGridTable), grid_(g), table_(static_cast<TGridTable*>(widget_)),
-          model_(*new TGridModel(g, table_)) {
+          model_(g) {
         table_->setParent(parent);
         table_->setModel(&model_);
         table_->setItemDelegate(new TCellDelegate(g, model_, ops_, table_));
@@ -240,25 +296,38 @@ public:
         button_->setFocusPolicy(Qt::NoFocus);
         button_->hide();
         QObject::connect(button_, &QToolButton::clicked, &context_, [this] { CellButton(); });
+
+        // The grid may go before the view (a form destroys its controls first): the listener
+        // asks the shared link whether the view is still there, and the view never calls the
+        // grid to remove it.
+        auto link = std::make_shared<TGridView*>(this);
+        link_ = link;
+        g.AddRowListener([link](const TRowChange& change) {
+            if (TGridView* v = *link)
+                v->RowsChanged(change);
+        });
     }
     ~TGridView() override {
+        if (auto link = link_.lock())
+            *link = nullptr;
         // The table may outlive the grid until its window goes: it must not read the grid.
         table_->BeforePaint = nullptr;
         table_->setModel(nullptr);
         table_->setItemDelegate(nullptr);
-        delete &model_;
     }
 
     QWidget* FocusWidget() const override { return table_; }
 
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        bool all = p.empty();
-        if (all || p == "Data" || p == "Columns" || p == "DataSource") {
+        const bool all = !p;
+        if (all || p == TProperty::Columns || p == TProperty::DataSource) {
             model_.Reload();
             ApplyColumns();
+        } else if (p == TProperty::Data) {
+            model_.DataChanged();
         }
-        if (all || p == "Options") {
+        if (all || p == TProperty::Options) {
             table_->horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
             table_->verticalHeader()->setVisible(grid_.HasOption(dgIndicator));
             table_->setShowGrid(grid_.HasOption(dgColLines) || grid_.HasOption(dgRowLines));
@@ -270,6 +339,10 @@ public:
         table_->viewport()->update();
         table_->verticalHeader()->viewport()->update();
         ShowCurrent();
+    }
+    void RowsChanged(const TRowChange& change) {
+        model_.Follow(change);
+        dirty_ = true;
     }
     void AfterAction() override {
         dirty_ = true;
@@ -375,7 +448,8 @@ private:
 
     TDBGrid& grid_;
     TGridTable* table_;
-    TGridModel& model_;
+    TGridModel model_;
+    std::weak_ptr<TGridView*> link_;
     TCellOps ops_;
     bool dirty_ = true;
     QLineEdit* editor_;

@@ -53,7 +53,10 @@ struct TSample {
           A(Design<TEdit>(f, "edtA", &Pan).Bounds(10, 10, 100, 22).TabOrder(0)),
           B(Design<TEdit>(f, "edtB", &Pan).Bounds(120, 10, 100, 22).TabOrder(1)),
           C(Design<TEdit>(f, "edtC").Bounds(10, 100, 100, 22).TabOrder(1)),
-          Button(Design<TSpeedButton>(f, "sbtGravar").Bounds(250, 100, 60, 24).Hint("Gravar")),
+          Button(Design<TSpeedButton>(f, "sbtGravar")
+                     .Bounds(250, 100, 60, 24)
+                     .Hint("Gravar")
+                     .Kind(ckSave)),
           Label(Design<TLabel>(f, "lblTitulo").Bounds(10, 140, 200, 16).Caption("Título")) {}
 };
 
@@ -107,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                      const QPalette& p = Line(v, s.A)->palette();
                      EXPECT_EQ(p.color(QPalette::Active, QPalette::Text),
                                QApplication::palette().color(QPalette::Active, QPalette::Text));
-                     EXPECT_EQ(p.color(QPalette::Active, QPalette::Base),
-                               QApplication::palette().color(QPalette::Active,
-                                                             QPalette::ToolTipBase));
+                     EXPECT_EQ(
+                         p.color(QPalette::Active, QPalette::Base),
+                         QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase));
                  }},
         LookCase{"Hidden", [](TSample& s) { s.C.SetVisible(false); },
                  [](TSample& s, TFormView& v) { EXPECT_FALSE(v.WidgetOf(s.C)->isVisible()); }},

@@ -55,12 +55,12 @@ struct TChange {
 /// BeforePost.
 ///
 /// Change log: every insert, update and delete since the data was loaded or the log was last
-/// merged, with the original values.
+/// merged, with the original values. An insert later deleted leaves nothing; repeated updates of
+/// one record keep its first original; an update of an inserted record stays an insert.
 ///
-/// Data links hear of a row that comes, goes or shows other values (RowsChanged) before the
-/// record change that follows it; loading and closing are told as ActiveChanged. An insert later
-/// deleted leaves nothing; repeated updates of one record keep its first original; an update of an
-/// inserted record stays an insert.
+/// Rows: data links hear of a view row that comes, goes or shows other values (RowsChanged)
+/// before the record change that follows it; a change of the whole content that is not a load
+/// is a Reset, while loading and closing are told as ActiveChanged.
 class TDataSet {
 public:
     using TEvent = std::function<void(TDataSet&)>;

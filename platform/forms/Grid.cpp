@@ -6,6 +6,7 @@
 #include "platform/forms/detail/Utf8.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plat {
 
@@ -493,6 +494,10 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column, TGr
 }
 
 TCanvas& TDBGrid::Paint() {
+    return PaintRows(0, std::numeric_limits<int>::max());
+}
+
+TCanvas& TDBGrid::PaintRows(int first, int last) {
     canvas_.Clear();
     TDataSet* ds = DataSet();
     if (options_.Has(dgTitles)) {
@@ -516,7 +521,8 @@ TCanvas& TDBGrid::Paint() {
     } scope{drawingRow_};
     const bool focused = Focused();
     const bool showSelection = focused || options_.Has(dgAlwaysShowSelection);
-    for (int row = 0; row < ds->ViewRowCount(); ++row) {
+    const int end = std::min(last, ds->ViewRowCount() - 1);
+    for (int row = std::max(first, 0); row <= end; ++row) {
         drawingRow_ = row;
         // Draw handlers that read fields see the row being drawn.
         TDataSet::TReadRowScope read(*ds, row);

@@ -181,8 +181,11 @@ public:
     TRect CellRect(int row, int col) const;
     /// The text a cell shows by default (the field's display text).
     std::string CellText(int row, int col) const;
-    /// Draws every cell into the canvas (cleared first) and returns it.
+    /// Draws the titles and every cell into the canvas (cleared first) and returns it.
     TCanvas& Paint();
+    /// As Paint, with only the view rows first..last (clamped to the rows there are): what a
+    /// view showing part of a long list draws.
+    TCanvas& PaintRows(int first, int last);
     /// Fills the cell and writes its text at 2, 2: the default drawing.
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column,
                                TGridDrawState state);

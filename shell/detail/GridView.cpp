@@ -149,16 +149,16 @@ namespace {
 
 // ---------------------------------------------------------------- painting
 
-/// What the grid's drawing recorded, filed by cell.
+/// What the grid's drawing recorded for the rows first..last, filed by cell.
 class TCellOps {
 public:
-    void Rebuild(TDBGrid& g, int rows) {
+    void Rebuild(TDBGrid& g, int first, int last) {
         cells_.clear();
-        if (rows <= 0 || g.ColumnCount() == 0)
+        if (first < 0 || last < first || g.ColumnCount() == 0)
             return;
         TCanvas* canvas = nullptr;
         try {
-            canvas = &g.Paint();
+            canvas = &g.PaintRows(first, last);
         } catch (const std::exception& e) {
             // A drawing handler failed: the cells show their plain texts instead.
             qWarning() << "grid drawing failed:" << e.what();
@@ -173,7 +173,7 @@ public:
         std::sort(colEdges.begin(), colEdges.end());
         int firstVisible = colEdges.empty() ? 0 : colEdges.front().second;
         std::vector<int> rowTops;
-        for (int r = 0; r < rows; ++r)
+        for (int r = first; r <= last; ++r)
             rowTops.push_back(g.CellRect(r, firstVisible).Top);
         for (const TCanvasOp& op : canvas->Ops()) {
             int x = op.Op == TCanvasOp::Kind::TextOut ? op.X : op.Rect.Left;
@@ -184,7 +184,7 @@ public:
             if (ci == colEdges.begin() || ri == rowTops.begin())
                 continue; // titles or indicator: drawn by the headers
             int col = std::prev(ci)->second;
-            int row = int(std::prev(ri) - rowTops.begin());
+            int row = first + int(std::prev(ri) - rowTops.begin());
             cells_[{row, col}].push_back(op);
         }
     }
@@ -280,12 +280,7 @@ public:
         table_->horizontalHeader()->setHighlightSections(false);
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
-        table_->BeforePaint = [this] {
-            if (dirty_) {
-                ops_.Rebuild(grid_, model_.rowCount());
-                dirty_ = false;
-            }
-        };
+        table_->BeforePaint = [this] { RecordVisibleRows(); };
 
         editor_ = new QLineEdit(table_->viewport());
         editor_->setFocusPolicy(Qt::NoFocus);
@@ -393,6 +388,22 @@ private:
             table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width + colLine);
     }
 
+    /// Has the grid draw the rows in sight, when they or what they show changed: the drawing of
+    /// a long list costs what the window shows, not the list's length.
+    void RecordVisibleRows() {
+        const int rows = model_.rowCount();
+        int first = rows > 0 ? std::max(table_->rowAt(0), 0) : -1;
+        int last = table_->rowAt(table_->viewport()->height() - 1);
+        if (last < 0)
+            last = rows - 1;
+        if (!dirty_ && first == recordedFirst_ && last == recordedLast_)
+            return;
+        ops_.Rebuild(grid_, first, last);
+        recordedFirst_ = first;
+        recordedLast_ = last;
+        dirty_ = false;
+    }
+
     /// Scrolls to the dataset's cursor and places the in-cell editor and the cell's button.
     void ShowCurrent() {
         int row = grid_.Row();
@@ -452,6 +463,7 @@ private:
     std::weak_ptr<TGridView*> link_;
     TCellOps ops_;
     bool dirty_ = true;
+    int recordedFirst_ = -1, recordedLast_ = -1; ///< the rows ops_ holds
     QLineEdit* editor_;
     QToolButton* button_;
 };

@@ -188,6 +188,38 @@ TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {
     EXPECT_EQ(m->rowCount(), 0);
 }
 
+TEST_F(GridViewTest, ALongListDrawsOnlyTheRowsInSight) {
+    std::vector<std::vector<TValue>> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({TValue("01"), TValue("Filial " + std::to_string(i))});
+    cds_.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
+                      TFieldDef("NOME", TFieldType::String, 40, "Nome")},
+                     std::move(rows));
+    std::set<int> drawn;
+    grid_->OnDrawColumnCell = [&](TDBGrid& g, const TRect&, int, TColumn&, TGridDrawState) {
+        drawn.insert(g.DrawingRow());
+    };
+    Show(*form_);
+    Table()->viewport()->grab();
+    const int inSight = 200 / grid_->DefaultRowHeight + 1;
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LE(int(drawn.size()), inSight);
+    // A row changed far down the list: the rows in sight are drawn again, and no others.
+    drawn.clear();
+    Application().Dispatch([&] {
+        cds_.Last();
+        cds_.Edit();
+        cds_.FieldByName("NOME").SetText("Filial Sorocaba");
+        cds_.Post();
+    });
+    Table()->viewport()->grab();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LE(int(drawn.size()), inSight);
+    EXPECT_TRUE(drawn.count(4999)) << "the cursor's row was scrolled into sight";
+    EXPECT_EQ(Table()->model()->index(4999, 1).data().toString(),
+              QStringLiteral("Filial Sorocaba"));
+}
+
 TEST_F(GridViewTest, CursorRowIsScrolledIntoView) {
     std::vector<std::vector<TValue>> rows;
     for (int i = 0; i < 40; ++i)

@@ -117,14 +117,15 @@ void TfrmCadAuto::Refuse(TWinControl* focus, const char* key) {
     // The message must reach the operator even when the control cannot take the focus now.
     if (focus && focus->CanFocus())
         focus->SetFocus();
-    Consiste::MensErro(msgPadrao->Msg(key), true);
+    Consiste::MensErro(msgPadrao->Msg(key), Consiste::TAfterError::Abort);
     throw std::logic_error("MensErro returned after an abort"); // not reached
 }
 
 bool TfrmCadAuto::ExisteItem(const std::string& newGroup, const std::string& asset,
                              const std::string& company) {
     zep::TTransferContabilServer server = Server();
-    const TRemoteValue reply = Consiste::CheckResultServ(
-        [&] { return server.GetIxisteItem(newGroup, asset, company); }, true, 0);
+    const TRemoteValue reply =
+        Consiste::CheckResultServ([&] { return server.GetIxisteItem(newGroup, asset, company); },
+                                  Consiste::TAfterError::Abort);
     return reply.Number() > 0;
 }

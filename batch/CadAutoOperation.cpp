@@ -6,13 +6,13 @@
 #include "batch/CadAuto.h"
 #include "batch/Cli_zep00701.h"
 
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/detail/CodeCheck.h"
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"
 #include "records/CodeDomains.h"
 
-#include <initializer_list>
+#include <functional>
 #include <utility>
 
 using namespace plat;
@@ -20,23 +20,21 @@ using namespace zep::transfer::detail;
 
 namespace {
 
-constexpr int kBusyRead = 6;
+using Showavi::kBusyRead;
 
-/// Brings the code in the edit to its width (a change of the edit when that alters it, so its
-/// change handler runs); false when the edit is empty and there is nothing to check.
-bool Adjusted(TEdit& code, int width) {
-    if (Consiste::EmptyString(code.Text()))
-        return false;
-    code.SetText(Consiste::Ajusta(code.Text(), width));
-    return true;
-}
-
-/// Runs a query again with these parameter values.
-void Reopen(TSqlQuery& q, std::initializer_list<std::pair<const char*, std::string>> params) {
-    q.Close();
-    for (const auto& [name, value] : params)
-        q.ParamByName(name).SetAsString(value);
-    q.Open();
+/// The check of a code edit on leaving it: an empty edit passes; otherwise the code is brought
+/// to its width in the edit (a change of the edit when that alters it, so its change handler
+/// runs), asked for, and its name shown, or refused with the focus kept in the edit.
+TCodeCheck EditCheck(TEdit& code, int width, const char* unknown, TCodeAsk ask, TEdit& name,
+                     const char* nameField, std::function<void(const char*)> refuse) {
+    TCodeCheck c;
+    c.Typed = code.Text();
+    c.Adjust = {width, IntoEdit(code)};
+    c.Keys.Unknown = unknown;
+    c.Ask = std::move(ask);
+    c.Accept = CopyToEdit(name, nameField);
+    c.Refuse = std::move(refuse);
+    return c;
 }
 
 } // namespace
@@ -69,17 +67,20 @@ void TfrmCadAuto::dbeCdTipoOperChange(TControl&) {
 }
 
 void TfrmCadAuto::Vd_CdTipoOper() {
-    if (!Adjusted(*dbeCdTipoOper, 6))
-        return;
-    {
-        Showavi::TBusy busy(kBusyRead, this);
-        LoadChecked(*cdsPesqTipoOper,
-                    [&] { return Server().GetTipoOperac(Empresa(), dbeCdTipoOper->Text()); });
-    }
-    if (cdsPesqTipoOper->IsEmpty())
-        Refuse(dbeCdTipoOper, "TIPOOPER_CAD");
-    dbeNmTipoOper->SetText(Str(*cdsPesqTipoOper, "NMTIPOOPERBEM"));
-    ConfiguraTipo(Str(*cdsPesqTipoOper, "IDTIPOOPERBEM"));
+    TCodeAsk ask{[this](const std::string& code) {
+                     Showavi::TBusy busy(kBusyRead, this);
+                     LoadChecked(*cdsPesqTipoOper,
+                                 [&] { return Server().GetTipoOperac(Empresa(), code); });
+                 },
+                 cdsPesqTipoOper};
+    TCodeCheck c =
+        EditCheck(*dbeCdTipoOper, 6, "TIPOOPER_CAD", std::move(ask), *dbeNmTipoOper,
+                  "NMTIPOOPERBEM", [this](const char* key) { Refuse(dbeCdTipoOper, key); });
+    c.Accept = [this](const TDataSet& row) {
+        dbeNmTipoOper->SetText(Str(row, "NMTIPOOPERBEM"));
+        ConfiguraTipo(Str(row, "IDTIPOOPERBEM"));
+    };
+    CheckCode(c, kMayBeEmpty);
 }
 
 void TfrmCadAuto::ConfiguraTipo(const std::string& typeClass) {
@@ -124,15 +125,17 @@ void TfrmCadAuto::dbeCDMOTIVOOPERChange(TControl&) {
 void TfrmCadAuto::Vd_CdMotivoOper() {
     if (Consiste::EmptyString(dbeCDMOTIVOOPER->Text()))
         return;
+    // A motive belongs to a type: the type first, before the motive is touched.
     if (Consiste::EmptyString(dbeCdTipoOper->Text()))
         Refuse(dbeCdTipoOper, "TIPOOPER_INF");
-    Adjusted(*dbeCDMOTIVOOPER, 6);
-    Reopen(*qryVdMotivoOper, {{"P_CDEMPRESA", Empresa()},
-                              {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()},
-                              {"P_CDMOTIVOOPER", dbeCDMOTIVOOPER->Text()}});
-    if (qryVdMotivoOper->IsEmpty())
-        Refuse(dbeCDMOTIVOOPER, "MOTIVOOPER_CAD");
-    dbeNmMotivoOper->SetText(Str(*qryVdMotivoOper, "NMMOTIVOOPER"));
+    CheckCode(EditCheck(*dbeCDMOTIVOOPER, 6, "MOTIVOOPER_CAD",
+                        Reopening(*qryVdMotivoOper,
+                                  {{"P_CDEMPRESA", Empresa()},
+                                   {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()}},
+                                  "P_CDMOTIVOOPER"),
+                        *dbeNmMotivoOper, "NMMOTIVOOPER",
+                        [this](const char* key) { Refuse(dbeCDMOTIVOOPER, key); }),
+              kMayBeEmpty);
 }
 
 void TfrmCadAuto::btnOperRespBeforePesq(TBtnPesquisa&) {
@@ -154,12 +157,10 @@ void TfrmCadAuto::dbeCdOperRespChange(TControl&) {
 }
 
 void TfrmCadAuto::Vd_CdOper() {
-    if (!Adjusted(*dbeCdOperResp, 12))
-        return;
-    Reopen(*qryVdOperResp, {{"P_CDOPERADOR", dbeCdOperResp->Text()}});
-    if (qryVdOperResp->IsEmpty())
-        Refuse(dbeCdOperResp, "CDCDOPER_CAD");
-    dbeNmOperResp->SetText(Str(*qryVdOperResp, "NMOPERADOR"));
+    CheckCode(EditCheck(*dbeCdOperResp, 12, "CDCDOPER_CAD",
+                        Reopening(*qryVdOperResp, "P_CDOPERADOR"), *dbeNmOperResp, "NMOPERADOR",
+                        [this](const char* key) { Refuse(dbeCdOperResp, key); }),
+              kMayBeEmpty);
 }
 
 void TfrmCadAuto::depDataExit(TControl&) {
@@ -186,13 +187,11 @@ void TfrmCadAuto::dbeCdNovoGrupoChange(TControl&) {
 }
 
 void TfrmCadAuto::Vd_CdNovoGrupo() {
-    if (!Adjusted(*dbeCdNovoGrupo, 6))
-        return;
-    Reopen(*qryVdNovoGrupoBem,
-           {{"P_CDEMPRESA", Empresa()}, {"P_CDGRUPOBEM", dbeCdNovoGrupo->Text()}});
-    if (qryVdNovoGrupoBem->IsEmpty())
-        Refuse(dbeCdNovoGrupo, "GRUPOBEM_CAD");
-    dbeNmNovoGruboBem->SetText(Str(*qryVdNovoGrupoBem, "NMGRUPOBEM"));
+    CheckCode(EditCheck(*dbeCdNovoGrupo, 6, "GRUPOBEM_CAD",
+                        Reopening(*qryVdNovoGrupoBem, {{"P_CDEMPRESA", Empresa()}}, "P_CDGRUPOBEM"),
+                        *dbeNmNovoGruboBem, "NMGRUPOBEM",
+                        [this](const char* key) { Refuse(dbeCdNovoGrupo, key); }),
+              kMayBeEmpty);
 }
 
 void TfrmCadAuto::btnNovoTipoDepBeforePesq(TBtnPesquisa&) {
@@ -215,13 +214,11 @@ void TfrmCadAuto::dbeCdTipoDepNovoChange(TControl&) {
 }
 
 void TfrmCadAuto::Vd_TipoDeprec() {
-    if (!Adjusted(*dbeCdTipoDepNovo, 6))
-        return;
-    Reopen(*qryVdTipoDeprec,
-           {{"P_CDEMPRESA", Empresa()}, {"P_CDTIPODEPREC", dbeCdTipoDepNovo->Text()}});
-    if (qryVdTipoDeprec->IsEmpty())
-        Refuse(dbeCdTipoDepNovo, "TIPODEPREC_CAD");
-    dbeNmTipoDepNovo->SetText(Str(*qryVdTipoDeprec, "NMTIPODEPREC"));
+    CheckCode(EditCheck(*dbeCdTipoDepNovo, 6, "TIPODEPREC_CAD",
+                        Reopening(*qryVdTipoDeprec, {{"P_CDEMPRESA", Empresa()}}, "P_CDTIPODEPREC"),
+                        *dbeNmTipoDepNovo, "NMTIPODEPREC",
+                        [this](const char* key) { Refuse(dbeCdTipoDepNovo, key); }),
+              kMayBeEmpty);
 }
 
 // ---- keys

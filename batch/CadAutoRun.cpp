@@ -24,7 +24,6 @@ using Cli_zep00701::StTipoOper;
 
 namespace {
 
-constexpr int kBusyWrite = 1;
 constexpr const char* kAll = "T";
 /// Status line updates in a run: often enough to see it move, rarely enough to cost nothing.
 constexpr int kProgressSteps = 200;
@@ -249,7 +248,7 @@ void TfrmCadAuto::BuildOperations() {
 
 void TfrmCadAuto::Send() {
     {
-        Showavi::TBusy busy(kBusyWrite, this);
+        Showavi::TBusy busy(Showavi::kBusyWrite, this);
         zep::TTransferContabilServer server = Server();
         Consiste::CheckResultServ([&] {
             return server.SetTransContabil(cdsTransferContabil->Data(), cdsItCapa->Data(),

@@ -121,6 +121,10 @@ void TfrmCadAuto::Refuse(TWinControl* focus, const char* key) {
     throw std::logic_error("MensErro returned after an abort"); // not reached
 }
 
+std::function<void(const char*)> TfrmCadAuto::RefuseAt(TWinControl* focus) {
+    return [this, focus](const char* key) { Refuse(focus, key); };
+}
+
 bool TfrmCadAuto::ExisteItem(const std::string& newGroup, const std::string& asset,
                              const std::string& company) {
     zep::TTransferContabilServer server = Server();

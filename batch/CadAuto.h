@@ -20,6 +20,7 @@
 #include "platform/forms/RadioButton.h"
 #include "server/TransferContabilServer.h"
 
+#include <functional>
 #include <string>
 
 /// The screen's SQL query component.
@@ -216,6 +217,8 @@ private:
     zep::TTransferContabilServer Server() const;
     /// Fails a check: focus (when it can take it), catalogue text, end of the action.
     [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
+    /// Refuse with the focus on this control, for a code check.
+    std::function<void(const char*)> RefuseAt(plat::TWinControl* focus);
     /// Step 1 of the run: both datasets open and empty.
     void PrepareDataSets();
     /// Step 2: the completeness checks in order.

@@ -73,9 +73,8 @@ void TfrmCadAuto::Vd_CdTipoOper() {
                                  [&] { return Server().GetTipoOperac(Empresa(), code); });
                  },
                  cdsPesqTipoOper};
-    TCodeCheck c =
-        EditCheck(*dbeCdTipoOper, 6, "TIPOOPER_CAD", std::move(ask), *dbeNmTipoOper,
-                  "NMTIPOOPERBEM", [this](const char* key) { Refuse(dbeCdTipoOper, key); });
+    TCodeCheck c = EditCheck(*dbeCdTipoOper, 6, "TIPOOPER_CAD", std::move(ask), *dbeNmTipoOper,
+                             "NMTIPOOPERBEM", RefuseAt(dbeCdTipoOper));
     c.Accept = [this](const TDataSet& row) {
         dbeNmTipoOper->SetText(Str(row, "NMTIPOOPERBEM"));
         ConfiguraTipo(Str(row, "IDTIPOOPERBEM"));
@@ -133,8 +132,7 @@ void TfrmCadAuto::Vd_CdMotivoOper() {
                                   {{"P_CDEMPRESA", Empresa()},
                                    {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()}},
                                   "P_CDMOTIVOOPER"),
-                        *dbeNmMotivoOper, "NMMOTIVOOPER",
-                        [this](const char* key) { Refuse(dbeCDMOTIVOOPER, key); }),
+                        *dbeNmMotivoOper, "NMMOTIVOOPER", RefuseAt(dbeCDMOTIVOOPER)),
               kMayBeEmpty);
 }
 
@@ -159,7 +157,7 @@ void TfrmCadAuto::dbeCdOperRespChange(TControl&) {
 void TfrmCadAuto::Vd_CdOper() {
     CheckCode(EditCheck(*dbeCdOperResp, 12, "CDCDOPER_CAD",
                         Reopening(*qryVdOperResp, "P_CDOPERADOR"), *dbeNmOperResp, "NMOPERADOR",
-                        [this](const char* key) { Refuse(dbeCdOperResp, key); }),
+                        RefuseAt(dbeCdOperResp)),
               kMayBeEmpty);
 }
 
@@ -189,8 +187,7 @@ void TfrmCadAuto::dbeCdNovoGrupoChange(TControl&) {
 void TfrmCadAuto::Vd_CdNovoGrupo() {
     CheckCode(EditCheck(*dbeCdNovoGrupo, 6, "GRUPOBEM_CAD",
                         Reopening(*qryVdNovoGrupoBem, {{"P_CDEMPRESA", Empresa()}}, "P_CDGRUPOBEM"),
-                        *dbeNmNovoGruboBem, "NMGRUPOBEM",
-                        [this](const char* key) { Refuse(dbeCdNovoGrupo, key); }),
+                        *dbeNmNovoGruboBem, "NMGRUPOBEM", RefuseAt(dbeCdNovoGrupo)),
               kMayBeEmpty);
 }
 
@@ -216,8 +213,7 @@ void TfrmCadAuto::dbeCdTipoDepNovoChange(TControl&) {
 void TfrmCadAuto::Vd_TipoDeprec() {
     CheckCode(EditCheck(*dbeCdTipoDepNovo, 6, "TIPODEPREC_CAD",
                         Reopening(*qryVdTipoDeprec, {{"P_CDEMPRESA", Empresa()}}, "P_CDTIPODEPREC"),
-                        *dbeNmTipoDepNovo, "NMTIPODEPREC",
-                        [this](const char* key) { Refuse(dbeCdTipoDepNovo, key); }),
+                        *dbeNmTipoDepNovo, "NMTIPODEPREC", RefuseAt(dbeCdTipoDepNovo)),
               kMayBeEmpty);
 }
 

@@ -16,6 +16,7 @@
 #include "bench/support/Floors.h"
 #include "library/Lookup.h"
 #include "library/Oribal.h"
+#include "library/Showavi.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedInteraction.h"
 #include "platform/net/NetConnection.h"
@@ -50,13 +51,22 @@ public:
             Final = text;
     }
     void ShowBusy(int kind) override {
-        LoopEnd = SendStart = Clock::now();
+        // The send is the run's only write; the transfer list's refresh afterwards reads.
+        if (kind == Showavi::kBusyWrite) {
+            LoopEnd = SendStart = Clock::now();
+            sending_ = true;
+        }
         plat::TScriptedInteraction::ShowBusy(kind);
     }
     void HideBusy() override {
-        SendEnd = Clock::now();
+        if (sending_)
+            SendEnd = Clock::now();
+        sending_ = false;
         plat::TScriptedInteraction::HideBusy();
     }
+
+private:
+    bool sending_ = false;
 };
 
 std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {

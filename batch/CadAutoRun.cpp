@@ -24,7 +24,6 @@ using Cli_zep00701::StTipoOper;
 
 namespace {
 
-constexpr const char* kAll = "T";
 /// Status line updates in a run: often enough to see it move, rarely enough to cost nothing.
 constexpr int kProgressSteps = 200;
 
@@ -128,11 +127,12 @@ void TfrmCadAuto::OpenAssets() {
     qryBensListados->Close();
     qryBensListados->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
     qryBensListados->ParamByName("P_CDGRUPOS")
-        .SetAsString(rbtTodosGrupo->Checked() ? kAll : Cli_zep00701::stListaGrupo);
+        .SetAsString(rbtTodosGrupo->Checked() ? Cli_zep00701::kListaTodos
+                                              : Cli_zep00701::stListaGrupo);
     qryBensListados->ParamByName("P_CDFILIAL")
-        .SetAsString(rbtTodosFil->Checked() ? kAll : Cli_zep00701::stListaFil);
+        .SetAsString(rbtTodosFil->Checked() ? Cli_zep00701::kListaTodos : Cli_zep00701::stListaFil);
     qryBensListados->ParamByName("P_CDBEMATIVO")
-        .SetAsString(rbtTodosBem->Checked() ? kAll : Cli_zep00701::stListaBem);
+        .SetAsString(rbtTodosBem->Checked() ? Cli_zep00701::kListaTodos : Cli_zep00701::stListaBem);
     qryBensListados->Open();
     qryBensListados->First();
 }

@@ -11,16 +11,9 @@ using Cli_zep00701::stListaBem;
 using Cli_zep00701::stListaFil;
 using Cli_zep00701::stListaGrupo;
 
-namespace {
-
-/// The list text that chooses everything.
-constexpr const char* kAll = "T";
-
-} // namespace
-
 void TfrmCadAuto::rbtTodosGrupoClick(TControl&) {
     btnPesqGrupo->SetEnabled(false);
-    stListaGrupo = kAll;
+    stListaGrupo = Cli_zep00701::kListaTodos;
 }
 
 void TfrmCadAuto::rbtListaGrupoClick(TControl&) {
@@ -30,7 +23,7 @@ void TfrmCadAuto::rbtListaGrupoClick(TControl&) {
 
 void TfrmCadAuto::rbtTodosBemClick(TControl&) {
     btnPesqBem->SetEnabled(false);
-    stListaBem = kAll;
+    stListaBem = Cli_zep00701::kListaTodos;
 }
 
 void TfrmCadAuto::rbtListaBemClick(TControl&) {
@@ -40,7 +33,7 @@ void TfrmCadAuto::rbtListaBemClick(TControl&) {
 
 void TfrmCadAuto::rbtTodosFilClick(TControl&) {
     btnPesqFil->SetEnabled(false);
-    stListaFil = kAll;
+    stListaFil = Cli_zep00701::kListaTodos;
 }
 
 void TfrmCadAuto::rbtListaFilClick(TControl&) {
@@ -76,7 +69,8 @@ void TfrmCadAuto::btnPesqFilClick(TControl&) {
     qryFilial->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
     // A chosen list narrows the dialog to the branches already chosen.
     qryFilial->ParamByName("P_CDFILIAL")
-        .SetAsString(stListaFil.empty() || rbtTodosFil->Checked() ? kAll : stListaFil);
+        .SetAsString(stListaFil.empty() || rbtTodosFil->Checked() ? Cli_zep00701::kListaTodos
+                                                                  : stListaFil);
     qryFilial->Open();
     Pesqlista::PesquisaLista(dtsFilial, "CDFILIAL",
                              msgPadrao->Msg("FIL") + "|" + msgPadrao->Msg("FIL_N_CAD"), false,

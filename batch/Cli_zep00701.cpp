@@ -12,6 +12,7 @@
 namespace Cli_zep00701 {
 
 TfrmCadAuto* frmCadAuto = nullptr;
+const std::string kListaTodos = "T";
 std::string stListaGrupo;
 std::string stListaBem;
 std::string stListaFil;

@@ -12,7 +12,10 @@ namespace Cli_zep00701 {
 /// creates it, the close empties it; the transfer screen's confirm sets it around the hidden
 /// instance it asks the existence check of and leaves it empty again.
 extern TfrmCadAuto* frmCadAuto;
-/// Chosen asset groups: empty for none, "T" for all, otherwise the list dialog's list text.
+/// The list text that chooses every code.
+extern const std::string kListaTodos;
+/// Chosen asset groups: empty for none, kListaTodos for all, otherwise the list dialog's list
+/// text.
 extern std::string stListaGrupo;
 /// Chosen assets (internal codes), as stListaGrupo.
 extern std::string stListaBem;

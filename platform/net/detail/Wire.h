@@ -39,6 +39,9 @@ public:
     using EOperatorError::EOperatorError;
 };
 
+/// Gives back the calling thread's JSON parser buffers when a large message made them grow.
+void ReleaseParserMemory();
+
 // ---- frames
 
 /// A new frame: the length prefix still to be filled by EndFrame.

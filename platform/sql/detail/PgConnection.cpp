@@ -527,6 +527,7 @@ private:
                     texts.push_back(DateTimeToIso(v.DateTime()));
                     break;
                 default:
+                    detail::RefuseNulInText(v.TextView());
                     texts.emplace_back(v.TextView());
                     break;
                 }
@@ -609,6 +610,7 @@ private:
                 ptrs.push_back(nullptr);
             } else {
                 texts.push_back(p->AsString());
+                detail::RefuseNulInText(texts.back());
                 ptrs.push_back(texts.back().c_str());
             }
         }

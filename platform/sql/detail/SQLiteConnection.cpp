@@ -337,6 +337,7 @@ private:
             }
             default: {
                 const auto t = v.TextView();
+                detail::RefuseNulInText(t);
                 rc = sqlite3_bind_text64(st, index, t.data(), t.size(), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
                 break;
@@ -393,6 +394,7 @@ private:
                     detail::ValueFromText(p.AsString(), TFieldType::Float, p.Name()).Float());
             } else {
                 const std::string text = p.AsString();
+                detail::RefuseNulInText(text);
                 rc = sqlite3_bind_text(raw, index, text.data(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT);
             }

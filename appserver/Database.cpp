@@ -35,6 +35,7 @@ TKind KindOf(plat::TSqlErrorKind kind) {
         return TKind::Timeout;
     case plat::TSqlErrorKind::Connection:
         return TKind::Connection;
+    case plat::TSqlErrorKind::InvalidText:
     case plat::TSqlErrorKind::Other:
         break;
     }

@@ -34,8 +34,17 @@ private:
     std::unique_ptr<TDatabase> db_;
 };
 
+namespace {
+int AQuarterOf(int connections, int setting) {
+    return setting > 0 ? setting : std::max(1, connections / 4);
+}
+} // namespace
+
 TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
+      throttle_(settings_.LoginThrottle),
+      hasher_(AQuarterOf(settings_.Connections, settings_.HashThreads),
+              AQuarterOf(settings_.Connections, settings_.HashWaiting)),
       numbers_(settings_.NumberBlock), references_(settings_.ReferenceCacheMs) {
     if (settings_.Database.Product == TProduct::PostgreSQL &&
         settings_.Database.StatementTimeoutMs == 0)
@@ -104,30 +113,70 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
 
 } // namespace
 
-plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password) {
+plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password,
+                                    const std::string& peer) {
+    // Refused before any password is checked, so guessing costs the server nothing.
+    if (const long long wait = throttle_.WaitMs(op, peer); wait > 0) {
+        detail::LogEvent(
+            "login",
+            {{"operator", detail::MaskedOperator(op)}, {"peer", peer}, {"result", "throttled"}});
+        const long long seconds = (wait + 999) / 1000;
+        throw plat::ERemoteError(
+            plat::rpc::kErrServer,
+            "Muitas tentativas de entrada sem sucesso; aguarde " + std::to_string(seconds) +
+                (seconds == 1 ? " segundo" : " segundos") + " e tente novamente.");
+    }
     TLease lease(*this);
     try {
-        auto reply = sessions_.Login(lease.Db(), op, password);
-        detail::LogEvent("login", {{"operator", reply.Operator}, {"result", "ok"}});
+        lease.Db().SetDeadline(Clock::now() +
+                               std::chrono::milliseconds(settings_.SessionDeadlineMs));
+        auto reply = sessions_.Login(lease.Db(), op, password,
+                                     [this](const std::string& hash, const std::string& typed) {
+                                         return hasher_.Verify(hash, typed);
+                                     });
+        throttle_.Succeeded(op);
+        detail::LogEvent("login", {{"operator", reply.Operator}, {"peer", peer}, {"result", "ok"}});
         return reply;
     } catch (const plat::ERemoteError&) {
-        detail::LogEvent("login", {{"operator", op}, {"result", "refused"}});
+        throttle_.Failed(op, peer);
+        // Someone may have typed the password in the operator field.
+        detail::LogEvent(
+            "login",
+            {{"operator", detail::MaskedOperator(op)}, {"peer", peer}, {"result", "refused"}});
         throw;
     } catch (const EDbError& e) {
         if (e.Kind() == EDbError::TKind::Connection)
             lease.Drop();
-        detail::LogEvent("login", {{"operator", op}, {"result", "error"}, {"detail", e.what()}});
+        detail::LogEvent(
+            "login",
+            {{"operator", detail::MaskedOperator(op)}, {"result", "error"}, {"detail", e.what()}});
         throw plat::ERemoteError(plat::rpc::kErrServer, OperatorText(e, "session.login"));
+    }
+}
+
+void TAppServer::Logout(const std::string& token) {
+    TLease lease(*this);
+    try {
+        lease.Db().SetDeadline(Clock::now() +
+                               std::chrono::milliseconds(settings_.SessionDeadlineMs));
+        sessions_.Logout(lease.Db(), token);
+        detail::LogEvent("logout", {{"result", "ok"}});
+    } catch (const EDbError& e) {
+        if (e.Kind() == EDbError::TKind::Connection)
+            lease.Drop();
+        detail::LogEvent("logout", {{"result", "error"}, {"detail", e.what()}});
+        throw plat::ERemoteError(plat::rpc::kErrServer, OperatorText(e, "session.logout"));
     }
 }
 
 void TAppServer::OpenModule(const std::string& token, const std::string& server) {
     TLease lease(*this);
+    lease.Db().SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
     const std::string op = sessions_.Check(lease.Db(), token);
     if (server != kTransferModuleName) {
         detail::LogEvent("open", {{"operator", op}, {"server", server}, {"result", "refused"}});
         throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
-                                 "Módulo remoto \"" + server + "\" não disponível neste servidor.");
+                                 "Módulo remoto não disponível neste servidor.");
     }
     detail::LogEvent("open", {{"operator", op}, {"server", server}, {"result", "ok"}});
 }
@@ -139,7 +188,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     const std::string op = sessions_.Check(lease.Db(), context.Token);
     if (context.Server != kTransferModuleName)
         throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
-                                 "Módulo remoto \"" + context.Server + "\" não disponível.");
+                                 "Módulo remoto não disponível neste servidor.");
     auto elapsed = [&] {
         return std::to_string(
             std::chrono::duration<double, std::milli>(Clock::now() - started).count());

@@ -3,7 +3,9 @@
 /// worker, a deadline per call, and a log line per call.
 
 #include "appserver/Database.h"
+#include "appserver/LoginThrottle.h"
 #include "appserver/NumberIssuer.h"
+#include "appserver/Passwords.h"
 #include "appserver/ReferenceCache.h"
 #include "appserver/Sessions.h"
 #include "platform/net/RpcHandler.h"
@@ -23,12 +25,19 @@ struct TServerSettings {
     /// than the client's read timeout, so the client hears why. 0 stops a call at its first
     /// statement.
     int CallDeadlineMs = 45000;
+    /// The same for a login, a logout and a module.open, which only touch the sessions.
+    int SessionDeadlineMs = 15000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;
     /// How long the rate calculation reuses a group's and a type's figures; 0: never.
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;
+    /// Passwords checked at once, and logins that may wait for one; 0 for each: a quarter of
+    /// the connections, at least one, so logins never hold most of the workers.
+    int HashThreads = 0;
+    int HashWaiting = 0;
+    TLoginThrottleSettings LoginThrottle;
 };
 
 class TAppServer : public plat::IRpcHandler {
@@ -36,7 +45,9 @@ public:
     explicit TAppServer(TServerSettings settings);
     ~TAppServer() override;
 
-    plat::TLoginReply Login(const std::string& op, const std::string& password) override;
+    plat::TLoginReply Login(const std::string& op, const std::string& password,
+                            const std::string& peer) override;
+    void Logout(const std::string& token) override;
     void OpenModule(const std::string& token, const std::string& server) override;
     plat::TCallReply Call(const plat::TCallContext& context,
                           const plat::TCallRequest& request) override;
@@ -50,6 +61,8 @@ private:
 
     TServerSettings settings_;
     TSessions sessions_;
+    TLoginThrottle throttle_;
+    TPasswordPool hasher_;
     TNumberIssuer numbers_;
     TReferenceCache references_;
     std::mutex poolMutex_;

@@ -107,5 +107,4 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
     return it->second(env, request);
 }
 
-
 } // namespace zep::server

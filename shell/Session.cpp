@@ -14,6 +14,9 @@ TShellSession::TShellSession(std::string accountPicture)
 TShellSession::~TShellSession() {
     if (db_ && plat::DefaultConnection() == db_.get())
         plat::SetDefaultConnection(nullptr);
+    // The shell is closing: its session must not stay usable until it expires.
+    if (loggedIn_ && !reply_.Token.empty())
+        plat::LogoutFromServer(request_.Server, reply_.Token);
 }
 
 plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {

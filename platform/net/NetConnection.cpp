@@ -156,4 +156,22 @@ TLoginReply LoginToServer(const TTransportSettings& settings, const std::string&
     }
 }
 
+void LogoutFromServer(const TTransportSettings& settings, const std::string& token,
+                      const TTransportFactory& factory) noexcept {
+    try {
+        std::unique_ptr<ITransport> t =
+            factory ? factory(settings) : TTcpTransport::Factory()(settings);
+        t->Connect();
+        try {
+            t->Logout(token);
+        } catch (...) {
+            t->Close();
+            throw;
+        }
+        t->Close();
+    } catch (...) {
+        // Nothing more to do: the session ends at its idle lifetime anyway.
+    }
+}
+
 } // namespace plat

@@ -196,7 +196,10 @@ void TRpcServer::TImpl::Unreserve(TConnection& c) {
 
 void TRpcServer::TImpl::AcceptAll() {
     for (;;) {
-        const int fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLen = sizeof peer;
+        const int fd = ::accept4(Listener, reinterpret_cast<sockaddr*>(&peer), &peerLen,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10)); // let some close
@@ -207,6 +210,10 @@ void TRpcServer::TImpl::AcceptAll() {
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_unique<TConnection>(fd, NowMs());
+        char host[NI_MAXHOST] = "";
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerLen, host, sizeof host, nullptr,
+                          0, NI_NUMERICHOST) == 0)
+            c->State.Peer = host;
         TConnection* raw = c.get();
         std::lock_guard lock(Mutex);
         if (Stopping) {

@@ -39,10 +39,13 @@ std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state
 std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) const {
     switch (req.Method) {
     case TRequest::Kind::Login: {
-        const TLoginReply reply = handler_.Login(req.Operator, req.Password);
+        const TLoginReply reply = handler_.Login(req.Operator, req.Password, state.Peer);
         state.LoggedIn = true;
         return EncodeLoginResult(req.Id, reply, maxSize_);
     }
+    case TRequest::Kind::Logout:
+        handler_.Logout(req.Token);
+        return EncodeOpenResult(req.Id, maxSize_);
     case TRequest::Kind::Open:
         // A refused open unbinds: the connection must not keep serving a module the client
         // no longer asked for.

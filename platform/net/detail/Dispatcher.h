@@ -17,6 +17,8 @@ struct TConnectionState {
     bool LoggedIn = false;
     /// The module bound by module.open.
     std::string Server;
+    /// The client's address as the server sees it; empty when there is none (in process).
+    std::string Peer;
 };
 
 class TDispatcher {

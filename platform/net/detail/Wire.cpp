@@ -304,6 +304,10 @@ std::string EncodeLoginRequest(std::uint64_t id, std::string_view op, std::strin
                             maxSize);
 }
 
+std::string EncodeLogoutRequest(std::uint64_t id, std::string_view token, std::size_t maxSize) {
+    return EncodeTextParams(id, rpc::kMethodLogout, {{"token", token}}, maxSize);
+}
+
 std::string EncodeOpenRequest(std::uint64_t id, std::string_view token, std::string_view server,
                               std::size_t maxSize) {
     return EncodeTextParams(id, rpc::kMethodOpen, {{"token", token}, {"server", server}}, maxSize);
@@ -401,6 +405,8 @@ TRequest DecodeRequest(const TPayload& payload) {
     req.Id = *id;
     if (method == rpc::kMethodLogin)
         req.Method = TRequest::Kind::Login;
+    else if (method == rpc::kMethodLogout)
+        req.Method = TRequest::Kind::Logout;
     else if (method == rpc::kMethodOpen)
         req.Method = TRequest::Kind::Open;
     else if (method == rpc::kMethodCall)
@@ -415,6 +421,9 @@ TRequest DecodeRequest(const TPayload& payload) {
         case TRequest::Kind::Login:
             req.Operator = ReadString(params, "operator");
             req.Password = ReadString(params, "password");
+            break;
+        case TRequest::Kind::Logout:
+            req.Token = ReadString(params, "token");
             break;
         case TRequest::Kind::Open:
             req.Token = ReadString(params, "token");

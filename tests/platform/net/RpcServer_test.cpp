@@ -239,6 +239,18 @@ TEST_F(RpcServerTest, AfterARestartTheNextCallReconnects) {
     EXPECT_EQ(connects, 2);
 }
 
+// The handler hears who logs in (so it can slow down guessing from one address) and who leaves.
+TEST_F(RpcServerTest, LoginSeesTheClientsAddressAndLogoutReachesTheHandler) {
+    TTransportSettings settings;
+    settings.Port = server->Port();
+    EXPECT_EQ(LoginToServer(settings, "ana", "segredo").Token, "tok-ana");
+    LogoutFromServer(settings, "tok-ana");
+    EXPECT_EQ(handler.Peers(), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(handler.Logouts(), std::vector<std::string>{"tok-ana"});
+    settings.Port = 1; // nobody there: the session is left to expire, and nothing is thrown
+    LogoutFromServer(settings, "tok-ana");
+}
+
 TEST(RpcServer, PortInUseIsAnOperatorError) {
     test::TTestHandler handler;
     TRpcServer first(handler);

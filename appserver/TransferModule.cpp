@@ -107,4 +107,5 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
     return it->second(env, request);
 }
 
+
 } // namespace zep::server

@@ -10,8 +10,8 @@
 #include "appserver/detail/Records.h"
 #include "appserver/detail/WriteRecords.h"
 #include "platform/data/Format.h"
-#include "platform/data/JsonWriter.h"
 #include "platform/data/Packet.h"
+#include "platform/data/JsonWriter.h"
 
 #include <cmath>
 #include <map>

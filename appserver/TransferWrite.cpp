@@ -221,7 +221,7 @@ private:
                             "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
                     InList(),
-                {TValue(company), JsonArray(assets)}, [&](const TRow& r) {
+                {TValue(company), JsonArray(assets)}, [&, &company = company](const TRow& r) {
                     existing_.push_back(
                         {{company, Text(r[0])}, Text(r[1]), Text(r[2]), Text(r[3]), "09"});
                 });

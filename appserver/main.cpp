@@ -117,6 +117,13 @@ int main(int argc, char** argv) {
     auto* disable = app.add_subcommand(
         "disable", "Desativa um operador: remove a senha e encerra as sessões dele");
     disable->add_option("--operator", op, "Código do operador")->required();
+    std::string grantOperator, grantCompany;
+    auto* grant = app.add_subcommand("grant", "Dá a um operador acesso a uma empresa");
+    auto* revoke = app.add_subcommand("revoke", "Retira de um operador o acesso a uma empresa");
+    for (auto* sub : {grant, revoke}) {
+        sub->add_option("operator", grantOperator, "Código do operador")->required();
+        sub->add_option("company", grantCompany, "Código da empresa")->required();
+    }
     auto* lot = app.add_subcommand("lot", "Libera ou reabre o lote contábil de um mês");
     std::string action, month;
     lot->add_option("action", action, "release ou reopen")
@@ -158,6 +165,11 @@ int main(int argc, char** argv) {
         if (*disable) {
             auto db = Connect(database);
             DisableOperator(*db, zep::server::Ajusta(op, zep::server::kWidthOperador));
+            return 0;
+        }
+        if (*grant || *revoke) {
+            auto db = Connect(database);
+            SetCompanyGrant(*db, grantOperator, grantCompany, bool(*grant));
             return 0;
         }
         if (*lot) {

@@ -127,6 +127,8 @@ protected:
 /// Opens a SQLite database: a file (created when missing, in WAL mode, foreign keys enforced) or
 /// ":memory:". Throws ESqlError when it cannot be opened.
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
+/// Opens an existing SQLite database that the connection can only read: every write fails.
+std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path);
 /// Connects to PostgreSQL with a libpq connection string ("host=... dbname=..."); the session
 /// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
 /// Unless the string says otherwise, connecting gives up after 5 seconds, and TCP keepalives and

@@ -87,11 +87,13 @@ int BindNumber(sqlite3_stmt* st, int index, double d) {
 
 class TSQLiteConnection final : public TDbConnection {
 public:
-    explicit TSQLiteConnection(const std::string& path) {
+    TSQLiteConnection(const std::string& path, bool readOnly) {
         // One thread at a time uses a connection, so SQLite's own locking is not needed.
-        const int rc = sqlite3_open_v2(
-            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       (readOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                                           SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
         if (rc != SQLITE_OK) {
             const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -102,7 +104,7 @@ public:
             SetBusyTimeout(5000);
             sqlite3_progress_handler(db_, 1000, &TSQLiteConnection::Progress, this);
             ExecScript("PRAGMA foreign_keys = ON");
-            if (path != ":memory:" && !path.empty()) {
+            if (path != ":memory:" && !path.empty() && !readOnly) {
                 // WAL lets readers go on while one connection writes; NORMAL sync is safe under
                 // WAL (a power cut can lose only the last commits, never corrupt the file).
                 ExecScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
@@ -438,7 +440,11 @@ private:
 } // namespace
 
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path) {
-    return std::make_unique<TSQLiteConnection>(path);
+    return std::make_unique<TSQLiteConnection>(path, false);
+}
+
+std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path) {
+    return std::make_unique<TSQLiteConnection>(path, true);
 }
 
 } // namespace plat

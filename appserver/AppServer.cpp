@@ -35,16 +35,16 @@ private:
 };
 
 namespace {
-int AQuarterOf(int connections, int setting) {
-    return setting > 0 ? setting : std::max(1, connections / 4);
+int PartOf(int connections, int divisor, int setting) {
+    return setting > 0 ? setting : std::max(1, connections / divisor);
 }
 } // namespace
 
 TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
       throttle_(settings_.LoginThrottle),
-      hasher_(AQuarterOf(settings_.Connections, settings_.HashThreads),
-              AQuarterOf(settings_.Connections, settings_.HashWaiting)),
+      hasher_(PartOf(settings_.Connections, 4, settings_.HashThreads),
+              PartOf(settings_.Connections, 2, settings_.HashWaiting)),
       numbers_(settings_.NumberBlock), references_(settings_.ReferenceCacheMs) {
     if (settings_.Database.Product == TProduct::PostgreSQL &&
         settings_.Database.StatementTimeoutMs == 0)
@@ -116,10 +116,8 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
 plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password,
                                     const std::string& peer) {
     // Refused before any password is checked, so guessing costs the server nothing.
+    // Not logged one by one (the failure that started the wait was): a flood would fill the log.
     if (const long long wait = throttle_.WaitMs(op, peer); wait > 0) {
-        detail::LogEvent(
-            "login",
-            {{"operator", detail::MaskedOperator(op)}, {"peer", peer}, {"result", "throttled"}});
         const long long seconds = (wait + 999) / 1000;
         throw plat::ERemoteError(
             plat::rpc::kErrServer,

@@ -8,9 +8,11 @@
 #include "appserver/Passwords.h"
 #include "appserver/ReferenceCache.h"
 #include "appserver/Sessions.h"
+#include "appserver/detail/Log.h"
 #include "platform/net/RpcHandler.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,8 +35,8 @@ struct TServerSettings {
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;
-    /// Passwords checked at once, and logins that may wait for one; 0 for each: a quarter of
-    /// the connections, at least one, so logins never hold most of the workers.
+    /// Passwords checked at once, and logins that may wait for one; 0: a quarter and a half of
+    /// the connections (at least one each), so logins never hold every worker.
     int HashThreads = 0;
     int HashWaiting = 0;
     TLoginThrottleSettings LoginThrottle;
@@ -56,6 +58,12 @@ public:
 
 private:
     class TLease;
+    /// Runs `work` on a connection of the pool. A database failure anywhere in it, taking the
+    /// connection included, reaches the operator as a Portuguese message naming `method`; its
+    /// detail goes to the log only, with `fields`.
+    template <class TWork>
+    auto WithDatabase(const char* event, const std::string& method,
+                      const std::function<detail::TLogFields()>& fields, TWork&& work);
     std::unique_ptr<TDatabase> Acquire();
     void Release(std::unique_ptr<TDatabase> db);
 

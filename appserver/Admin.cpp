@@ -31,7 +31,7 @@ void SetCompanyGrant(TDatabase& db, const std::string& opText, const std::string
                      bool granted) {
     const std::string op = Ajusta(opText, kWidthOperador);
     const std::string company = Ajusta(companyText, kWidthEmpresa);
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
         throw plat::EOperatorError("Operador " + op + " não cadastrado.");
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
@@ -58,7 +58,7 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
     plat::TDateTime first;
     if (month.size() != 7 || !plat::TryIsoToDateTime(month + "-01", first))
         throw plat::EOperatorError("Mês inválido: \"" + month + "\" (use aaaa-mm).");
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
         throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
     db.Exec("INSERT INTO LOTECTBL (CDEMPRESA, DTMESLOTECTBL, IDLIBLOTECTBL, DTATULOTECTBL, "

@@ -4,6 +4,7 @@
 #include "appserver/detail/Log.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
+#include "server/ServerContract.h"
 
 #include <chrono>
 #include <functional>
@@ -107,6 +108,8 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
     case EDbError::TKind::NotNull:
         return "Gravação recusada pelo banco de dados (" +
                (e.Constraint().empty() ? e.Column() : e.Constraint()) + "); nada foi gravado.";
+    case EDbError::TKind::InvalidText:
+        return "Texto com caractere nulo não pode ser gravado; nada foi gravado.";
     case EDbError::TKind::Other:
         break;
     }
@@ -121,7 +124,7 @@ auto TAppServer::WithDatabase(const char* event, const std::string& method,
     std::optional<TLease> lease;
     try {
         lease.emplace(*this);
-        return work(lease->Db());
+        return WithDbErrors(method, [&] { return work(lease->Db()); });
     } catch (const EDbError& e) {
         if (lease && e.Kind() == EDbError::TKind::Connection)
             lease->Drop();
@@ -185,7 +188,7 @@ void TAppServer::OpenModule(const std::string& token, const std::string& server)
         [&](TDatabase& db) {
             db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
             const std::string op = sessions_.Check(db, token);
-            if (server != kTransferModuleName) {
+            if (server != kServerName) {
                 detail::LogEvent("open", {{"operator", op}, {"result", "refused"}});
                 throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                          "Módulo remoto não disponível neste servidor.");
@@ -215,7 +218,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     return WithDatabase("call", request.Method, fields, [&](TDatabase& db) {
         db.SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
         op = sessions_.Check(db, context.Token);
-        if (context.Server != kTransferModuleName)
+        if (context.Server != kServerName)
             throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                      "Módulo remoto não disponível neste servidor.");
         try {

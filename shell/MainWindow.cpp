@@ -36,8 +36,9 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     connect(quit, &QAction::triggered, this, &QWidget::close);
     // Alt+D: the screens' own menus (Manutenção) take Alt+M in the same window.
     QMenu* modules = menuBar()->addMenu(QStringLiteral("Mó&dulos"));
-    QAction* open = modules->addAction(QStringLiteral("&Transferência Contábil"));
-    open->setObjectName(QStringLiteral("actTransfContabil"));
+    // The package names its screens itself: the shell only opens it.
+    QAction* open = modules->addAction(QStringLiteral("&Abrir o módulo"));
+    open->setObjectName(QStringLiteral("actAbrirModulo"));
     connect(open, &QAction::triggered, this, [this] { OpenModule(); });
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Janela"));
     connect(window->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
@@ -47,7 +48,10 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
 
     operator_ = new QLabel(this);
     database_ = new QLabel(this);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatusText"));
     statusBar()->addWidget(operator_, 1);
+    statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(database_);
     ShowSession();
     resize(1100, 800);
@@ -71,6 +75,14 @@ QString TMainWindow::OperatorText() const {
 }
 QString TMainWindow::DatabaseText() const {
     return database_->text();
+}
+
+void TMainWindow::ShowStatusText(const QString& text) {
+    status_->setText(text);
+    status_->repaint();
+}
+QString TMainWindow::StatusText() const {
+    return status_->text();
 }
 
 bool TMainWindow::OpenModule() {

@@ -1,5 +1,6 @@
 #include "shell/QtInteraction.h"
 
+#include "library/Showavi.h"
 #include "platform/forms/Application.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
@@ -172,12 +173,17 @@ void TQtInteraction::Search(plat::TDataSet& dataset) {
     RunSearchDialog(dataset, back.Window());
 }
 
+void TQtInteraction::SetStatusText(const std::string& text) {
+    if (OnStatusText)
+        OnStatusText(QString::fromStdString(text));
+}
+
 int TQtInteraction::ShowModal(plat::TForm& form) {
     return windows_.RunModal(form);
 }
 
 std::string TQtInteraction::BusyText(int kind) {
-    return kind == 6 ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
+    return kind == Showavi::kBusyRead ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
 }
 
 void TQtInteraction::ShowBusy(int kind) {

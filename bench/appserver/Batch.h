@@ -4,10 +4,10 @@
 
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
-#include "appserver/detail/Records.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
-#include "tests/appserver/TestDatabase.h"
+#include "records/OperationRecords.h"
+#include "tests/support/TestDatabase.h"
 
 #include <fstream>
 #include <memory>
@@ -52,12 +52,12 @@ inline void AddOperation(TBatch& b, const std::string& number, const std::string
                          const std::string& asset, double months, double rate) {
     using namespace zep::server;
     using plat::TValue;
-    const auto& hc = detail::HeaderColumns();
-    const auto& ic = detail::ItemColumns();
+    const auto& hc = zep::HeaderLayout();
+    const auto& ic = zep::ItemLayout();
     std::vector<TValue> h(hc.size()), i(ic.size());
-    auto set = [](const std::vector<detail::TColumn>& cols, std::vector<TValue>& row,
+    auto set = [](const std::vector<zep::TRecordField>& cols, std::vector<TValue>& row,
                   const char* name, TValue v) {
-        row[static_cast<std::size_t>(detail::ColumnIndex(cols, name))] = std::move(v);
+        row[static_cast<std::size_t>(zep::FieldIndex(cols, name))] = std::move(v);
     };
     set(hc, h, "CDEMPRESA", TValue("01"));
     set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));

@@ -13,8 +13,8 @@
 #include "platform/net/NetConnection.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Wire.h"
-#include "tests/appserver/ServerProcess.h"
 #include "tests/platform/net/RawSocket.h"
+#include "tests/support/ServerProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,7 +70,7 @@ std::pair<std::unique_ptr<plat::TTcpTransport>, std::string> Client(const TServe
 }
 
 std::string OpenFrame(const std::string& token) {
-    return plat::detail::EncodeOpenRequest(1, token, kTransferModuleName, 1 << 20);
+    return plat::detail::EncodeOpenRequest(1, token, zep::kServerName, 1 << 20);
 }
 
 plat::TCallRequest TypesCall() {
@@ -214,8 +214,8 @@ int Count(TDatabase& db, const char* table) {
 std::pair<std::string, std::string> DrawBatch(plat::ITransport& t, const std::string& token,
                                               const std::vector<std::string>& assets) {
     TBatch batch;
-    batch.Headers.Fields = detail::FieldDefs(detail::HeaderColumns());
-    batch.Items.Fields = detail::FieldDefs(detail::ItemColumns());
+    batch.Headers.Fields = zep::HeaderFieldDefs();
+    batch.Items.Fields = zep::ItemFieldDefs();
     for (const std::string& asset : assets) {
         const std::string number =
             t.Call(token, {"PrxCapaOperaBem",

@@ -3,7 +3,7 @@
 
 #include "tests/appserver/TestServer.h"
 
-#include "appserver/TransferModule.h"
+#include "server/ServerContract.h"
 #include "tests/platform/sql/FreezingProxy.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,14 @@ TEST(DatabaseOutage, EveryCallAnswersInPortugueseWithoutTheDriversDetail) {
     plat::TInProcessTransport t(server);
     t.Connect();
     const std::string token = t.Login("000000000001", kTestPassword).Token;
-    t.OpenModule(token, zep::server::kTransferModuleName);
+    t.OpenModule(token, std::string(zep::kServerName));
     const plat::TCallRequest types{"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}};
     ASSERT_NO_THROW(t.Call(token, types));
 
     proxy.Sever();
     const std::string unreachable = "O banco de dados do servidor de aplicação está inacessível.";
     EXPECT_EQ(ErrorOf([&] { t.Call(token, types); }), unreachable);
-    EXPECT_EQ(ErrorOf([&] { t.OpenModule(token, zep::server::kTransferModuleName); }), unreachable);
+    EXPECT_EQ(ErrorOf([&] { t.OpenModule(token, std::string(zep::kServerName)); }), unreachable);
     EXPECT_EQ(ErrorOf([&] { t.Login("000000000001", kTestPassword); }), unreachable);
     EXPECT_EQ(ErrorOf([&] { t.Logout(token); }), unreachable);
 }

@@ -47,8 +47,11 @@ void SetCompanyGrant(TDatabase& db, const std::string& opText, const std::string
 }
 
 void RequireCompanyGrant(TDatabase& db, const std::string& op, const std::string& company) {
-    if (!db.QueryOne("SELECT CDEMPRESA FROM ACESSOEMPRESA WHERE CDOPERADOR = ? AND CDEMPRESA = ?",
-                     {plat::TValue(op), plat::TValue(company)}))
+    const auto row = db.QueryOne("SELECT A.CDEMPRESA FROM EMPRESA E LEFT JOIN ACESSOEMPRESA A ON "
+                                 "A.CDEMPRESA = E.CDEMPRESA AND A.CDOPERADOR = ? "
+                                 "WHERE E.CDEMPRESA = ?",
+                                 {plat::TValue(op), plat::TValue(company)});
+    if (row && (*row)[0].IsNull())
         throw plat::EOperatorError("Operador sem acesso à empresa " + company + ".");
 }
 

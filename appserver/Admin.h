@@ -16,8 +16,9 @@ TDbSettings ParseDatabase(const std::string& text);
 void SetCompanyGrant(TDatabase& db, const std::string& op, const std::string& company,
                      bool granted);
 
-/// Refuses with EOperatorError ("Operador sem acesso à empresa 02.") unless the operator was
-/// granted the company.
+/// Refuses with EOperatorError ("Operador sem acesso à empresa 02.") a company the operator was
+/// not granted. A company that does not exist holds nothing to reach: the method that names it
+/// says so in its own words.
 void RequireCompanyGrant(TDatabase& db, const std::string& op, const std::string& company);
 
 /// Releases (true) or reopens (false) a company's accounting lot of a month ("yyyy-mm"),

@@ -3,8 +3,14 @@
 #include "tests/appserver/TestServer.h"
 
 #include "appserver/Admin.h"
+#include "appserver/TransferModule.h"
+#include "platform/data/Packet.h"
+#include "records/OperationRecords.h"
+#include "server/ServerContract.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zeptest;
 using zep::server::TProduct;
@@ -38,6 +44,54 @@ TEST_P(AccessByCompany, GrantAndRevokeChangeWhatAnOperatorReaches) {
               "Operador 999999999999 não cadastrado.");
     EXPECT_EQ(ErrorOf([&] { zep::server::SetCompanyGrant(db, "000000000003", "77", true); }),
               "Empresa 77 não cadastrada.");
+}
+
+// Every method of the contract with a company argument is refused for a company not granted,
+// before it runs: a method added later is covered without a line of its own.
+TEST_P(AccessByCompany, EveryMethodNamingACompanyRefusesOneNotGranted) {
+    auto& server = client_->Server();
+    const plat::TCallContext analyst{server.Login("000000000003", kTestPassword, "").Token,
+                                     std::string(zep::kServerName)};
+    const auto served = zep::server::ServedMethods();
+    int covered = 0;
+    for (const zep::TMethodSpec& m : zep::ServerMethods()) {
+        if (std::find(served.begin(), served.end(), m.Name) == served.end())
+            continue;
+        plat::TCallRequest call{std::string(m.Name), {}, {}};
+        bool named = false;
+        for (const zep::TParamSpec& p : m.Params) {
+            if (p.Kind == zep::TArgKind::RefText)
+                call.ByRef.push_back(call.Args.size());
+            named = named || p.Name == zep::kCompanyParam;
+            call.Args.push_back(p.Name == zep::kCompanyParam       ? Txt("02")
+                                : p.Fixed                          ? Txt(std::string(*p.Fixed))
+                                : p.Kind == zep::TArgKind::Changes ? Empty()
+                                                                   : Txt(""));
+        }
+        if (!named)
+            continue;
+        ++covered;
+        EXPECT_EQ(ErrorOf([&] { server.Call(analyst, call); }), "Operador sem acesso à empresa 02.")
+            << m.Name;
+    }
+    EXPECT_GT(covered, 10);
+    // The granted company is served.
+    EXPECT_NO_THROW(server.Call(analyst, {"PrxCapaOperaBem", {Txt("01"), Txt("R")}, {}}));
+}
+
+// A write names its companies in its packets' rows.
+TEST_P(AccessByCompany, APacketWithARowOfACompanyNotGrantedIsRefused) {
+    auto& server = client_->Server();
+    const plat::TCallContext analyst{server.Login("000000000003", kTestPassword, "").Token,
+                                     std::string(zep::kServerName)};
+    plat::TDataPacket headers{zep::HeaderFieldDefs(), {}};
+    headers.Rows.emplace_back(headers.Fields.size());
+    headers.Rows
+        .back()[static_cast<std::size_t>(zep::FieldIndex(zep::HeaderLayout(), "CDEMPRESA"))] =
+        plat::TValue("02");
+    const plat::TCallRequest write{
+        "SetTransContabil", {Pkt(plat::EncodeDataPacket(headers)), Empty(), Txt("TC")}, {2}};
+    EXPECT_EQ(ErrorOf([&] { server.Call(analyst, write); }), "Operador sem acesso à empresa 02.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, AccessByCompany, BothProducts(), ProductName);

@@ -351,6 +351,8 @@ private:
         }
         RefuseExisting("CAPAOPERABEM", "NRSEQCAPAOPEBEM", numbers, "Operação",
                        "número de operação já utilizado");
+        RefuseNotIssued(numbers, TNumberIssuer::TKind::Operation, "Operação",
+                        "número de operação não emitido pelo servidor");
         InsertAll("CAPAOPERABEM", H, true, rows, "Operações");
     }
 
@@ -392,7 +394,18 @@ private:
         }
         RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item",
                        "número de item já utilizado");
+        RefuseNotIssued(numbers, TNumberIssuer::TKind::Item, "Item",
+                        "número de item não emitido pelo servidor");
         InsertAll("ITCAPAOPERABEM", I, false, rows, "Itens");
+    }
+
+    /// Refuses numbers the server did not issue (or not of ten digits), naming the first: a
+    /// number taken ahead of the counter would be handed out again by the next draw.
+    void RefuseNotIssued(const std::map<std::string, std::set<std::string>>& numbers,
+                         TNumberIssuer::TKind kind, const char* what, const char* why) {
+        for (const auto& [company, set] : numbers)
+            if (const auto n = TNumberIssuer::FirstNotIssued(db_, company, kind, set))
+                Refuse(std::string(what) + " " + *n + " da empresa " + company, why);
     }
 
     /// Refuses numbers that are already stored, naming the first.

@@ -58,6 +58,9 @@ public:
     constexpr bool IsZero() const { return days_ == 0.0; }
     /// The calendar day only (time of day dropped).
     TDateTime DatePart() const;
+    /// The last millisecond of the day: the bound of a period that ends on this day, which
+    /// stays in range on the last day there is (the next day's start would not).
+    TDateTime EndOfDay() const { return TDateTime(DatePart().days_ + 86399999.0 / 86400000.0); }
     /// True when the time of day is exactly midnight.
     bool IsMidnight() const;
 

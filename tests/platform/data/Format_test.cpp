@@ -90,6 +90,8 @@ TEST(IsoDate, RoundTripsWithMillisecondsAndReadsDateOnly) {
     EXPECT_EQ(DateTimeToIso(TDateTime::First()), "0001-01-01T00:00:00");
     EXPECT_THROW(DateTimeToIso(TDateTime::Encode(9999, 12, 31).AddDays(1)), EConvertError);
     EXPECT_THROW(DateTimeToIso(TDateTime::First().AddDays(-1)), EConvertError);
+    EXPECT_EQ(DateTimeToIso(TDateTime::Encode(9999, 12, 31, 8).EndOfDay()),
+              "9999-12-31T23:59:59.999");
 }
 
 TEST(Clock, CanBeFixedForTests) {

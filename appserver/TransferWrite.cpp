@@ -34,6 +34,7 @@ public:
     void Run(std::vector<TEntry> headers, std::vector<TEntry> items, bool whole) {
         if (whole)
             PairWholePackets(headers, items);
+        RequireDeletedItemsGoWithTheirOperation(headers, items);
         for (TEntry& e : headers)
             if (e.Op == TChange::Op::Insert)
                 CheckNewHeader(e.Current);
@@ -80,6 +81,22 @@ private:
         for (const TEntry& h : headers)
             if (count[HeaderKey(h.Current)] == 0)
                 Refuse(HeaderName(h.Current), "sem item no pacote de itens");
+    }
+
+    /// An operation always has exactly one item: one is deleted only with its operation, or
+    /// with a new item for it in the same packet.
+    static void RequireDeletedItemsGoWithTheirOperation(const std::vector<TEntry>& headers,
+                                                        const std::vector<TEntry>& items) {
+        std::set<TKey> covered;
+        for (const TEntry& h : headers)
+            if (h.Op == TChange::Op::Delete)
+                covered.insert(HeaderKey(h.Original));
+        for (const TEntry& i : items)
+            if (i.Op == TChange::Op::Insert)
+                covered.insert(ItemHeaderKey(i.Current));
+        for (const TEntry& i : items)
+            if (i.Op == TChange::Op::Delete && !covered.count(ItemHeaderKey(i.Original)))
+                Refuse(ItemName(i.Original), "o item só pode ser excluído com a sua operação");
     }
 
     void CheckNewHeader(TRecord& h) {

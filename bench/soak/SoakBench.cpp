@@ -167,7 +167,7 @@ std::pair<int, int> Flood(int port, double seconds) {
                 for (int i = 0; Clock::now() < until; ++i) {
                     try {
                         t.Connect();
-                        t.Login("9" + std::to_string(a * 100000 + i), "errada");
+                        t.Login(std::to_string(900000000LL + a * 1000000LL + i), "errada");
                     } catch (const plat::ERemoteError& e) {
                         if (std::string(e.what()).find("Muitas tentativas") != std::string::npos)
                             ++slowed;

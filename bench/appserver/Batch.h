@@ -1,6 +1,6 @@
 #pragma once
-/// What the server benchmarks share: a seeded database, a batch of transfers as the batch screen
-/// builds it, and a process's peak memory.
+/// What the server benchmarks share: a seeded database, and a batch of transfers as the batch
+/// screen builds it.
 
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
@@ -9,22 +9,10 @@
 #include "records/OperationRecords.h"
 #include "tests/support/TestDatabase.h"
 
-#include <fstream>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace zepbench {
-
-/// Peak resident memory of a process in MiB (VmHWM).
-inline double PeakMiB(pid_t pid) {
-    std::ifstream f("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 /// A seeded database of the product with `assets` more generated assets in company 01.
 inline std::unique_ptr<zeptest::TTestDatabase> Prepare(zep::server::TProduct product,

@@ -10,6 +10,7 @@
 
 #include "appserver/detail/Log.h"
 #include "bench/appserver/Batch.h"
+#include "bench/support/Floors.h"
 #include "platform/net/NetConnection.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Wire.h"

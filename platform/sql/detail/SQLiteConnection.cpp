@@ -89,11 +89,11 @@ class TSQLiteConnection final : public TDbConnection {
 public:
     TSQLiteConnection(const std::string& path, bool readOnly) {
         // One thread at a time uses a connection, so SQLite's own locking is not needed.
-        const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                       (readOnly ? SQLITE_OPEN_READONLY
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_,
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);

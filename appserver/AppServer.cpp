@@ -162,6 +162,8 @@ plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& pa
             detail::LogEvent("login",
                              {{"operator", reply.Operator}, {"peer", peer}, {"result", "ok"}});
             return reply;
+        } catch (const EPasswordPoolBusy&) {
+            throw; // the server was busy: nothing was tried
         } catch (const plat::ERemoteError&) {
             throttle_.Failed(op, peer);
             auto logged = fields();

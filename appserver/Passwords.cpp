@@ -114,9 +114,9 @@ bool TPasswordPool::Verify(const std::string& hash, const std::string& password)
     job.Password = &password;
     std::unique_lock lock(mutex_);
     if (queue_.size() >= waiting_ + threads_.size())
-        throw plat::ERemoteError(plat::rpc::kErrServer,
-                                 "Servidor de aplicação ocupado com outras entradas no sistema; "
-                                 "tente novamente em instantes.");
+        throw EPasswordPoolBusy(plat::rpc::kErrServer,
+                                "Servidor de aplicação ocupado com outras entradas no sistema; "
+                                "tente novamente em instantes.");
     queue_.push_back(&job);
     work_.notify_one();
     done_.wait(lock, [&] { return job.Done; });

@@ -2,6 +2,7 @@
 /// Password hashes and session tokens.
 
 #include "appserver/Database.h"
+#include "platform/net/RemoteError.h"
 
 #include <condition_variable>
 #include <deque>
@@ -34,6 +35,12 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
 /// not exist.
 void DisableOperator(TDatabase& db, const std::string& op);
 
+/// A login refused because the password pool is full: not a failed login.
+class EPasswordPoolBusy : public plat::ERemoteError {
+public:
+    using plat::ERemoteError::ERemoteError;
+};
+
 /// Verifies passwords on threads of its own. A hash costs tens of milliseconds and megabytes by
 /// design: run on the request workers, a flood of logins would take all of them. Here at most
 /// `threads` run at once and `waiting` more wait; a login beyond that is refused at once.
@@ -44,7 +51,7 @@ public:
     TPasswordPool(const TPasswordPool&) = delete;
     TPasswordPool& operator=(const TPasswordPool&) = delete;
 
-    /// VerifyPassword on the pool, waiting for its answer. Throws plat::ERemoteError (kErrServer)
+    /// VerifyPassword on the pool, waiting for its answer. Throws EPasswordPoolBusy (kErrServer)
     /// when the pool is full.
     bool Verify(const std::string& hash, const std::string& password);
 

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace zeptest;
 using zep::server::TProduct;
@@ -108,5 +110,29 @@ TEST_P(SessionSecurity, TheLogKeepsNoTypedSecretAndNoHugeValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, SessionSecurity, BothProducts(), ProductName);
+
+// A burst of logins beyond what the pool checks and holds at once is refused at once, so the
+// request workers are never all taken by password hashing; what it takes is checked rightly.
+TEST(PasswordPool, ABurstBeyondItsBoundIsRefusedAtOnce) {
+    zep::server::TPasswordPool pool(1, 1);
+    const std::string hash = zep::server::HashPassword("certa");
+    std::atomic<int> right{0}, busy{0};
+    std::vector<std::thread> logins;
+    for (int i = 0; i < 8; ++i)
+        logins.emplace_back([&] {
+            try {
+                if (pool.Verify(hash, "certa"))
+                    ++right;
+            } catch (const zep::server::EPasswordPoolBusy&) {
+                ++busy;
+            }
+        });
+    for (auto& t : logins)
+        t.join();
+    EXPECT_GE(right, 1);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(right + busy, 8);
+    EXPECT_FALSE(pool.Verify(hash, "errada"));
+}
 
 } // namespace

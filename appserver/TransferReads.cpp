@@ -67,8 +67,8 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const TArgs& args) {
             params.emplace_back(start->DatePart());
         }
         if (const auto end = args.Date(2)) {
-            sql += " AND C.DTCAPAOPEBEM < ?";
-            params.emplace_back(end->DatePart().AddDays(1));
+            sql += " AND C.DTCAPAOPEBEM <= ?";
+            params.emplace_back(end->EndOfDay());
         }
     }
     sql += " ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM";
@@ -257,11 +257,12 @@ plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const TArgs& args) {
         "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = E.CDOPEATUCTBLITC "
         // Only a processed or posted operation's entries: at most one such transfer of an asset
         // is dated on a day, so the date and the asset name one operation.
-        "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM < ? "
+        "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM <= "
+        "? "
         "AND C.IDSITCAPAOPER IN ('2', '4') "
         "ORDER BY E.NRSEQCAPAOPEBEM, E.NRSEQCTBLITCAPA",
         {TValue(args.Code(0, kWidthEmpresa)), TValue(asset), TValue(date->DatePart()),
-         TValue(date->DatePart().AddDays(1))}));
+         TValue(date->EndOfDay())}));
 }
 
 } // namespace zep::server::detail

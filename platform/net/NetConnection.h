@@ -126,4 +126,9 @@ private:
 TLoginReply LoginToServer(const TTransportSettings& settings, const std::string& op,
                           const std::string& password, const TTransportFactory& factory = {});
 
+/// The password kept in a file: its first line. Throws EOperatorError when the file cannot be
+/// read or when others than its owner may read it (a password others can read is not kept
+/// secret).
+std::string ReadPasswordFile(const std::string& path);
+
 } // namespace plat

@@ -133,6 +133,10 @@ std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
 std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo,
                                               std::string_view sessionSql = {});
 
+/// True when the text names a PostgreSQL database (a libpq connection string or a postgresql://
+/// address) rather than a SQLite file.
+bool IsPostgresDatabase(const std::string& database);
+
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:
 /// the 1-based position of the second argument in the first, 0 when absent, NULL when either is
 /// NULL. The suite's statements test list membership with it; it is created in the first schema

@@ -82,6 +82,12 @@ TParsed ParseOptions(int argc, const char* const* argv) {
         for (auto* r : {closing, life, value})
             t->excludes(r);
     app.add_option("--notes", o.Notes, "Observações da operação");
+    auto* preview = app.add_flag("--preview", o.Preview,
+                                 "Prévia: mostra o que o cadastramento gravaria, nos dois livros, "
+                                 "sem enviar nada nem sortear números");
+    app.add_option("--csv", o.CsvFile, "Prévia em arquivo CSV (UTF-8, \";\", vírgula decimal)")
+        ->needs(preview);
+    app.add_option("--json", o.JsonFile, "Prévia em arquivo JSON")->needs(preview);
 
     try {
         app.parse(argc, argv);

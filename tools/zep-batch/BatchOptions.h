@@ -32,6 +32,10 @@ struct TBatchOptions {
     std::string Closing; ///< "contabil" or "fiscal"; empty when not given
     std::optional<std::string> RemainingLife, RemainingValue;
     std::string Notes;
+
+    /// Builds the run with placeholder numbers and reports it instead of sending it.
+    bool Preview = false;
+    std::string CsvFile, JsonFile; ///< where the preview goes besides (or instead of) the table
 };
 
 /// Parsed arguments, or the text to print and the exit code when the command ends right away

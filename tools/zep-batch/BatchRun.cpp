@@ -1,4 +1,5 @@
 #include "tools/zep-batch/BatchRun.h"
+#include "tools/zep-batch/Preview.h"
 
 #include "batch/CadAuto.h"
 #include "transfer/Cli_zep00700.h"
@@ -14,7 +15,9 @@
 #include "platform/sql/Connection.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -220,6 +223,23 @@ TfrmTransfContabil& OpenTransferScreen(TCommandLinePort& port, const std::string
     return *s;
 }
 
+/// The preview where the options send it: the files, or else the terminal.
+void WritePreview(const TPreview& preview, const TBatchOptions& o, std::ostream& out) {
+    auto file = [](const std::string& path, auto write) {
+        std::ofstream f(path, std::ios::binary);
+        write(f);
+        f.flush();
+        if (!f)
+            throw EBatchFailed("Não foi possível gravar \"" + path + "\".");
+    };
+    if (!o.CsvFile.empty())
+        file(o.CsvFile, [&](std::ostream& f) { preview.WriteCsv(f); });
+    if (!o.JsonFile.empty())
+        file(o.JsonFile, [&](std::ostream& f) { preview.WriteJson(f); });
+    if (o.CsvFile.empty() && o.JsonFile.empty())
+        preview.WriteTable(out);
+}
+
 } // namespace
 
 int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err) {
@@ -227,6 +247,9 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
     try {
         TCommandLinePort port(options, err);
         TLogin login(options);
+        std::optional<TPreview> preview;
+        if (options.Preview)
+            preview.emplace();
         {
             TPackage package(options.Package.empty() ? TPackage::DefaultPath() : options.Package);
             package.IniProc();
@@ -241,7 +264,13 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
             }
             if (port.Failure().empty() && port.Sent()) {
                 const int n = port.Created();
-                out << n << (n == 1 ? " operação criada.\n" : " operações criadas.\n");
+                if (preview) {
+                    WritePreview(*preview, options, out);
+                    out << n << (n == 1 ? " operação seria criada" : " operações seriam criadas")
+                        << " (prévia: nada foi enviado).\n";
+                } else {
+                    out << n << (n == 1 ? " operação criada.\n" : " operações criadas.\n");
+                }
                 rc = 0;
             } else {
                 err << "zep-batch: "

@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -287,6 +288,102 @@ TEST_F(ZepBatch, EveryRefusalEndsTheCommandWithTheScreensText) {
         EXPECT_EQ(r.Out, "");
     }
     EXPECT_EQ(Operations(), before);
+}
+
+/// The CSV form of a number: the decimal comma.
+std::string Comma(double v) {
+    if (v == static_cast<double>(static_cast<long long>(v)))
+        return std::to_string(static_cast<long long>(v));
+    std::string s = nlohmann::json(v).dump();
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
+    const auto [revalType, revalMotive] = TypeOf("06");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        bool Transfer;
+    };
+    const TCase cases[] = {
+        {"transfer", Transfer(FreeGroup()), true},
+        {"revaluation",
+         {"--groups", "all", "--branches", "all", "--assets", "all", "--date", "15/06/2026",
+          "--type", revalType, "--motive", revalMotive, "--responsible", kOperator, "--closing",
+          "fiscal", "--remaining-life", "72"},
+         false},
+    };
+    const std::string json = (folder / "previa.json").string(),
+                      csv = (folder / "previa.csv").string();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int before = Operations();
+        const std::string lastNumber = One("SELECT MAX(NRSEQCAPAOPEBEM) FROM CAPAOPERABEM");
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--preview", "--json", json, "--csv", csv});
+        const TOutcome p = Run(args);
+        ASSERT_EQ(p.Code, 0) << p.Err;
+        EXPECT_EQ(Operations(), before) << "a preview sends nothing";
+        const nlohmann::json preview = nlohmann::json::parse(Slurp(json));
+        const auto& rows = preview.at("ITENS");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(p.Out, std::to_string(rows.size()) +
+                             " operações seriam criadas (prévia: nada foi enviado).\n");
+
+        const TOutcome r = Run(c.Args);
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        ASSERT_EQ(Operations(), before + static_cast<int>(rows.size()));
+        for (const auto& row : rows) {
+            const std::string asset = row.at("CDBEMATIVO");
+            SCOPED_TRACE(asset);
+            const plat::TResultSet stored = sql->Query(
+                "SELECT CDGRUPOITCANTE, CDGRUPOITCNOVO, CDTIPDEPITCANTE, CDTIPDEPITCNOVO, "
+                "VRTAXDEPITCANTE, VRTAXDEPITCNOVO, QTMESDEPITCANTE, QTMESDEPITCNOVO, "
+                "VRFALTADEPANTE, VRFALTADEPNOVO FROM ITCAPAOPERABEM WHERE CDBEMATIVO = :B AND "
+                "NRSEQCAPAOPEBEM > :N",
+                {{"B", asset}, {"N", lastNumber}});
+            ASSERT_EQ(stored.Rows.size(), 1u);
+            const auto& s = stored.Rows[0];
+            const char* texts[] = {"CDGRUPOITCANTE", "CDGRUPOITCNOVO", "CDTIPDEPITCANTE",
+                                   "CDTIPDEPITCNOVO"};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(plat::ValueToText(s[i]), row.at(texts[i]).get<std::string>()) << texts[i];
+            const char* numbers[] = {"VRTAXDEPITCANTE", "VRTAXDEPITCNOVO", "QTMESDEPITCANTE",
+                                     "QTMESDEPITCNOVO", "VRFALTADEPANTE"};
+            for (int i = 0; i < 5; ++i)
+                EXPECT_NEAR(plat::TextToFloat(plat::ValueToText(s[4 + i])),
+                            row.at(numbers[i]).get<double>(), 1e-9)
+                    << numbers[i];
+            EXPECT_EQ(s[9].IsNull(), row.at("VRFALTADEPNOVO").is_null());
+            EXPECT_EQ(row.contains("P_VIDAUTILFI"), c.Transfer) << "fiscal figures for a transfer";
+            if (c.Transfer) {
+                EXPECT_TRUE(row.at("P_VIDAUTILFI").is_number());
+            }
+        }
+
+        // The CSV file: the header, one line per asset, ";" and the decimal comma.
+        std::ifstream in(csv);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        ASSERT_EQ(lines.size(), rows.size() + 1);
+        EXPECT_EQ(lines[0].rfind("Patrimônio;Nome;Grupo atual;Grupo novo;", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find("Taxa fiscal") != std::string::npos, c.Transfer);
+        const std::string first = lines[1];
+        EXPECT_EQ(first.rfind(rows[0].at("CDPATRIBEMATIVO").get<std::string>() + ";", 0), 0u)
+            << first;
+        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
+                  std::string::npos)
+            << first;
+        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRFALTADEPANTE").get<double>()) + ";"),
+                  std::string::npos)
+            << first;
+        int groupAssets = 0;
+        for (const auto& t : preview.at("TOTAIS"))
+            groupAssets += t.at("BENS").get<int>();
+        EXPECT_EQ(groupAssets, static_cast<int>(rows.size())) << "totals per group";
+    }
 }
 
 TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {

@@ -386,6 +386,44 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
     }
 }
 
+TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
+    const auto [type, motive] = TypeOf("06");
+    const std::string group = One("SELECT MIN(CDGRUPOBEM) FROM BEMATIVO WHERE CDEMPRESA = '01'");
+    const int assets = Number(
+        "SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDGRUPOBEM = :G", {{"G", group}});
+    const TOutcome r = Run({"--groups",
+                            group,
+                            "--branches",
+                            "all",
+                            "--assets",
+                            "all",
+                            "--date",
+                            "15/06/2026",
+                            "--type",
+                            type,
+                            "--motive",
+                            motive,
+                            "--responsible",
+                            kOperator,
+                            "--closing",
+                            "contabil",
+                            "--remaining-life",
+                            "60",
+                            "--remaining-value",
+                            "1500",
+                            "--preview"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("Patrimônio ", 0), 0u) << r.Out;
+    EXPECT_NE(r.Out.find(" | Taxa nova "), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("Taxa fiscal"), std::string::npos) << "no fiscal figures: " << r.Out;
+    EXPECT_NE(r.Out.find("Totais por grupo atual:\n  " + group + ": " + std::to_string(assets) +
+                         " bens, valor restante atual "),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(", novo " + std::to_string(assets * 1500) + "\n"), std::string::npos)
+        << r.Out;
+}
+
 TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
     const std::string wrong = (folder / "errada").string();
     std::ofstream(wrong) << "nao-e-esta\n";

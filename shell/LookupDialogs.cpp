@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "shell/detail/GridExport.h"
 #include "shell/detail/QtMapping.h"
 
 #include <QComboBox>
@@ -129,6 +130,7 @@ QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title
     d.setWindowTitle(Q(title));
     auto* column = new QVBoxLayout(&d);
     QTableWidget* table = MakeTable(&d, fields, rows, extra);
+    detail::InstallGridExport(table);
     table->installEventFilter(new TEnterAccepts(d));
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));

@@ -4,6 +4,7 @@
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
 #include "shell/FormView.h"
+#include "shell/detail/GridExport.h"
 #include "shell/detail/QtMapping.h"
 
 #include <QDebug>
@@ -281,6 +282,7 @@ public:
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
         table_->BeforePaint = [this] { RecordVisibleRows(); };
+        InstallGridExport(table_, [this] { return grid_.Row(); });
 
         editor_ = new QLineEdit(table_->viewport());
         editor_->setFocusPolicy(Qt::NoFocus);

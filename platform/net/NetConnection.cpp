@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -174,6 +175,27 @@ std::string ReadPasswordFile(const std::string& path) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
+}
+
+void LogoutFromServer(const TTransportSettings& settings, const std::string& token,
+                      const TTransportFactory& factory) noexcept {
+    // Sent as the shell closes: an unreachable server must not hold it for long.
+    TTransportSettings quick = settings;
+    quick.ConnectTimeoutMs = std::min(quick.ConnectTimeoutMs, 1000);
+    quick.ReadTimeoutMs = std::min(quick.ReadTimeoutMs, 2000);
+    try {
+        std::unique_ptr<ITransport> t = factory ? factory(quick) : TTcpTransport::Factory()(quick);
+        t->Connect();
+        try {
+            t->Logout(token);
+        } catch (...) {
+            t->Close();
+            throw;
+        }
+        t->Close();
+    } catch (...) {
+        // Nothing more to do: the session ends at its idle lifetime anyway.
+    }
 }
 
 } // namespace plat

@@ -131,4 +131,10 @@ TLoginReply LoginToServer(const TTransportSettings& settings, const std::string&
 /// secret).
 std::string ReadPasswordFile(const std::string& path);
 
+/// Ends the session of `token` on the server (session.logout) on a connection of its own, within
+/// a few seconds at most. Never throws: a server that cannot be reached lets the session expire
+/// on its own.
+void LogoutFromServer(const TTransportSettings& settings, const std::string& token,
+                      const TTransportFactory& factory = {}) noexcept;
+
 } // namespace plat

@@ -71,4 +71,8 @@ bool IsPostgresDatabase(const std::string& database) {
            database.find('=') != std::string::npos;
 }
 
+std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database) {
+    return IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database);
+}
+
 } // namespace plat

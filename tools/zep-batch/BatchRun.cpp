@@ -177,15 +177,15 @@ private:
 class TLogin {
 public:
     explicit TLogin(const TBatchOptions& o) {
-        TTransportSettings server;
-        server.Host = o.Host;
-        server.Port = o.Port;
+        server_.Host = o.Host;
+        server_.Port = o.Port;
         const TLoginReply reply =
-            LoginToServer(server, o.Operator, ReadPasswordFile(o.PasswordFile));
+            LoginToServer(server_, o.Operator, ReadPasswordFile(o.PasswordFile));
+        token_ = reply.Token;
         try {
-            db_ = IsPostgresDatabase(o.Database) ? OpenPostgreSQL(o.Database)
-                                                 : OpenSQLite(o.Database);
+            db_ = OpenDesktopDatabase(o.Database);
         } catch (const std::exception& e) {
+            LogoutFromServer(server_, token_);
             throw EOperatorError(std::string("Não foi possível abrir o banco de dados: ") +
                                  e.what());
         }
@@ -199,11 +199,17 @@ public:
         Oribal::SetLogin(v);
         Oribal::SetDatabase(db_.get());
     }
-    ~TLogin() { Oribal::SetDatabase(nullptr); }
+    /// The session ends with the command, as the shell's ends when it closes.
+    ~TLogin() {
+        Oribal::SetDatabase(nullptr);
+        LogoutFromServer(server_, token_);
+    }
     TLogin(const TLogin&) = delete;
     TLogin& operator=(const TLogin&) = delete;
 
 private:
+    TTransportSettings server_;
+    std::string token_;
     std::unique_ptr<TDbConnection> db_;
 };
 

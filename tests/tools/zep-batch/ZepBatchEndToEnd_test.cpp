@@ -61,7 +61,8 @@ protected:
     void SetUp() override { sql = plat::OpenSQLite(database->Settings().Path); }
 
     /// Runs zep-batch logged in as the demo operator on company 01, with these arguments added.
-    TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {}) {
+    TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {},
+                 const std::string& company = "1") {
         std::vector<std::string> all = {ZEP_BATCH_BINARY,
                                         "--server",
                                         "127.0.0.1:" + std::to_string(server->Port()),
@@ -73,7 +74,7 @@ protected:
                                         passwordFile.empty() ? (folder / "senha").string()
                                                              : passwordFile,
                                         "--company",
-                                        "1"};
+                                        company};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -422,6 +423,14 @@ TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
         << r.Out;
     EXPECT_NE(r.Out.find(", novo " + std::to_string(assets * 1500) + "\n"), std::string::npos)
         << r.Out;
+}
+
+TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
+    const TOutcome r = Run(Transfer(FreeGroup()), {}, "99");
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("zep-batch: Empresa não cadastrada."), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("Cadastramento Automático"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
 }
 
 TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {

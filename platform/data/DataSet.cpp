@@ -144,8 +144,8 @@ void TDataSet::BuildFields(const std::vector<TFieldDef>& defs) {
     // Keep the field objects when the shape is the same, so references held by code stay valid.
     bool same = defs.size() == fields_.size();
     for (std::size_t i = 0; same && i < defs.size(); ++i)
-        same = fields_[i]->FieldName() == defs[i].Name &&
-               fields_[i]->DataType() == defs[i].DataType;
+        same =
+            fields_[i]->FieldName() == defs[i].Name && fields_[i]->DataType() == defs[i].DataType;
     if (same)
         return;
     fields_.clear();
@@ -225,7 +225,15 @@ void TDataSet::FinishOpen() {
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
-    SetState(TDataSetState::Browse);
+    if (state_ == TDataSetState::Browse) {
+        // A reload in browse keeps the state, but what the sources follow (the record, and with
+        // it the commands and layouts that depend on it) has changed: tell them, as a state
+        // change would.
+        for (TDataSource* src : std::vector<TDataSource*>(sources_))
+            src->NotifyStateChanged();
+    } else {
+        SetState(TDataSetState::Browse);
+    }
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->NotifyActiveChanged();
     DataChanged(nullptr);
@@ -253,8 +261,9 @@ void TDataSet::CreateDataSet() {
 
 void TDataSet::LoadRecords(const std::vector<TFieldDef>& fields,
                            std::vector<std::vector<TValue>> rows) {
-    // A reload of an open dataset replaces its content in place (no pass through the inactive
-    // state), so screens following its state see browse throughout.
+    // A reload of an open dataset replaces its content in place: no pass through the inactive
+    // state, which would make screens following it give up their pages. Its sources hear one
+    // state change, in browse, once the new records are current.
     Fire(BeforeOpen);
     StoreRecords(fields, std::move(rows));
     FinishOpen();
@@ -290,7 +299,9 @@ int TDataSet::RecordCount() const {
     return static_cast<int>(rows_.size()) - (pending_ ? 1 : 0);
 }
 
-int TDataSet::RecNo() const { return cur_ + 1; }
+int TDataSet::RecNo() const {
+    return cur_ + 1;
+}
 
 void TDataSet::ClampCursor() {
     const int n = static_cast<int>(rows_.size());
@@ -359,7 +370,9 @@ void TDataSet::MoveTo(int row) {
     }
 }
 
-void TDataSet::SetRecNo(int n) { SetViewRow(n - 1); }
+void TDataSet::SetRecNo(int n) {
+    SetViewRow(n - 1);
+}
 
 void TDataSet::SetViewRow(int row) {
     CheckActive();
@@ -490,8 +503,12 @@ void TDataSet::BeginInsert(bool append) {
     Fire(AfterScroll);
 }
 
-void TDataSet::Append() { BeginInsert(true); }
-void TDataSet::Insert() { BeginInsert(false); }
+void TDataSet::Append() {
+    BeginInsert(true);
+}
+void TDataSet::Insert() {
+    BeginInsert(false);
+}
 
 void TDataSet::Edit() {
     CheckActive();
@@ -639,11 +656,11 @@ void TDataSet::LogDelete(const std::shared_ptr<Record>& r, std::size_t position)
 std::vector<TChange> TDataSet::Changes() const {
     std::vector<TChange> out;
     out.reserve(log_.size());
-    ForEachChange([&](TChange::Op op, const std::vector<TValue>* orig,
-                      const std::vector<TValue>* cur) {
-        out.push_back({op, orig ? *orig : std::vector<TValue>(),
-                       cur ? *cur : std::vector<TValue>()});
-    });
+    ForEachChange(
+        [&](TChange::Op op, const std::vector<TValue>* orig, const std::vector<TValue>* cur) {
+            out.push_back(
+                {op, orig ? *orig : std::vector<TValue>(), cur ? *cur : std::vector<TValue>()});
+        });
     return out;
 }
 

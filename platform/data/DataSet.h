@@ -158,7 +158,10 @@ public:
     /// Replaces the whole content: with declared fields the columns are taken by name (missing
     /// ones stay Null, unknown ones are dropped); otherwise the fields become `fields`. Empties
     /// the log and leaves the dataset open in browse state on the first record (AfterOpen and
-    /// AfterScroll run). Rows must have one value per entry of `fields`, of the field's type.
+    /// AfterScroll run). An open dataset is reloaded in place, never passing through inactive;
+    /// its data sources hear exactly one state change, in browse, with the new records current
+    /// (also when it was in browse before). Rows must have one value per entry of `fields`, of
+    /// the field's type.
     void LoadRecords(const std::vector<TFieldDef>& fields, std::vector<std::vector<TValue>> rows);
     /// Posted records' values in order, for encoders.
     template <class F> void ForEachRecord(F&& f) const {
@@ -227,9 +230,9 @@ private:
     std::vector<std::shared_ptr<Record>> rows_;
     int cur_ = -1;
     bool eof_ = true, bof_ = true;
-    std::vector<TValue> buffer_;          ///< values being edited or inserted
-    std::shared_ptr<Record> pending_;     ///< the record being inserted, already in rows_
-    int insertFrom_ = -1;                 ///< the current row before the insert began
+    std::vector<TValue> buffer_;      ///< values being edited or inserted
+    std::shared_ptr<Record> pending_; ///< the record being inserted, already in rows_
+    int insertFrom_ = -1;             ///< the current row before the insert began
     bool modified_ = false;
     mutable int readRow_ = -1; ///< the row fields read while a TReadRowScope lives
     std::vector<LogEntry> log_;

@@ -1,5 +1,6 @@
 #include "shell/LookupDialogs.h"
 
+#include "library/Lookup.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -241,22 +242,22 @@ void RunSearchDialog(plat::TDataSet& dataset, QWidget* parent) {
     bool fromNext = false;
     QObject::connect(find, &QPushButton::clicked, &d, [&] {
         int fi = field->currentIndex();
-        QString wanted = text->text();
-        if (fi < 0 || wanted.isEmpty())
+        if (fi < 0 || text->text().isEmpty())
             return;
-        // The first search starts on the current row, a repeated one after it.
-        int start = std::max(1, dataset.RecNo()) + (fromNext ? 1 : 0);
-        int count = dataset.RecordCount();
-        for (int n = start; n <= count; ++n) {
-            dataset.SetRecNo(n);
-            if (Q(fields[std::size_t(fi)]->DisplayText()).contains(wanted, Qt::CaseInsensitive)) {
-                status->setText(QStringLiteral("Encontrado na linha %1.").arg(n));
-                fromNext = true;
-                return;
-            }
+        // The first search starts on the current row, a repeated one after it. The rows are read
+        // where they stand; only the row found moves the dataset, once.
+        int from = std::max(1, dataset.RecNo()) + (fromNext ? 1 : 0);
+        int found =
+            Procurar::FindRecord(dataset, fields[std::size_t(fi)]->Index(), U8(text->text()), from);
+        if (found == 0) {
+            status->setText(QStringLiteral("Não encontrado."));
+            fromNext = false;
+            return;
         }
-        status->setText(QStringLiteral("Não encontrado."));
-        fromNext = false;
+        if (found != dataset.RecNo())
+            dataset.SetRecNo(found);
+        status->setText(QStringLiteral("Encontrado na linha %1.").arg(found));
+        fromNext = true;
     });
     QObject::connect(text, &QLineEdit::textChanged, &d, [&] { fromNext = false; });
     Exec(d, text);

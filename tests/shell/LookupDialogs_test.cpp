@@ -108,5 +108,33 @@ TEST_F(LookupDialogsTest, SearchMovesToTheNextRowContainingTheText) {
     EXPECT_EQ(cds_.FieldByName("CDGRUPOBEM").AsString(), "000003");
 }
 
+TEST_F(LookupDialogsTest, SearchGoesOnFromTheFirstRowAndMovesTheListOnlyToTheRowFound) {
+    cds_.Last();
+    int moves = 0;
+    cds_.AfterScroll = [&](TDataSet&) { ++moves; };
+    std::vector<QString> results;
+    std::vector<int> movesSeen;
+    WhenModal([&](QWidget* w) {
+        w->findChild<QComboBox*>(QStringLiteral("cbbCampo"))->setCurrentIndex(1);
+        auto* text = w->findChild<QLineEdit*>(QStringLiteral("edtTexto"));
+        auto* find = w->findChild<QPushButton*>(QStringLiteral("btnLocalizar"));
+        auto* result = w->findChild<QLabel*>(QStringLiteral("lblResultado"));
+        for (const char* wanted : {"máquinas", "máquinas", "Terrenos"}) {
+            text->setText(QString::fromUtf8(wanted));
+            find->click();
+            results.push_back(result->text());
+            movesSeen.push_back(moves);
+        }
+        w->close();
+    });
+    port_->Search(cds_);
+    EXPECT_EQ(results, (std::vector<QString>{QStringLiteral("Encontrado na linha 2."),
+                                             QStringLiteral("Encontrado na linha 2."),
+                                             QStringLiteral("Não encontrado.")}));
+    EXPECT_EQ(movesSeen, (std::vector<int>{1, 1, 1}))
+        << "one move to the row found; none to find it again, none when nothing is found";
+    EXPECT_EQ(cds_.RecNo(), 2);
+}
+
 } // namespace
 } // namespace shell::test

@@ -310,4 +310,37 @@ INSTANTIATE_TEST_SUITE_P(FromEveryState, DataSetReloadTest,
                                            ReloadCase{"Inactive", [](TDataSet& d) { d.Close(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The index: moves, record numbers and views follow the order chosen, across reloads and posts.
+TEST_F(DataSetTest, AnIndexOrdersTheRecordsKeepingTheCurrentOneAndHoldsAcrossReloadsAndPosts) {
+    ds.Next(); // on B
+    log.clear();
+    ds.SetIndexFieldNames("CODE", TSortOrder::Descending);
+    EXPECT_EQ(Codes(), "CBA");
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "B") << "the current record stays";
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(log, "") << "no scroll: the record did not change";
+
+    TDataPacket packet;
+    packet.Fields = {{"CODE", TFieldType::String, 4}};
+    packet.Rows = {{TValue("9")}, {TValue("10")}, {TValue()}, {TValue("2")}};
+    ds.SetData(EncodeDataPacket(packet));
+    EXPECT_EQ(Codes(), "1092") << "digits compare as numbers, the empty value last descending";
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "10") << "the first record of the index";
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "9");
+
+    ds.SetIndexFieldNames("CODE");
+    EXPECT_EQ(Codes(), "2910");
+    ds.Last(); // on 10
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("5");
+    ds.Post();
+    EXPECT_EQ(Codes(), "259") << "the empty value first ascending";
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "5") << "the posted record moved with the cursor";
+    EXPECT_EQ(ds.RecNo(), 3);
+
+    EXPECT_THROW(ds.SetIndexFieldNames("NOSUCH"), EDatabaseError);
+    EXPECT_EQ(ds.IndexFieldNames(), "CODE");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "library/Oribal.h"
 #include "platform/forms/Application.h"
+#include "shell/DesktopLook.h"
 #include "shell/FormWindows.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
@@ -22,6 +23,7 @@ using namespace shell;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zep-shell"));
+    ApplyDesktopLook(app);
 
     TShellSettings settings;
     try {

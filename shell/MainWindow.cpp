@@ -11,7 +11,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 
 namespace shell {
@@ -39,11 +44,20 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     QAction* open = modules->addAction(QStringLiteral("&Transferência Contábil"));
     open->setObjectName(QStringLiteral("actTransfContabil"));
     connect(open, &QAction::triggered, this, [this] { OpenModule(); });
-    QMenu* window = menuBar()->addMenu(QStringLiteral("&Janela"));
-    connect(window->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
-            &QMdiArea::cascadeSubWindows);
-    connect(window->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
-            &QMdiArea::tileSubWindows);
+    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
+    windowMenu_->setObjectName(QStringLiteral("mnuJanela"));
+    // The open screens are listed each time the menu opens: they come and go meanwhile.
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    FillWindowMenu();
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* about = help->addAction(QStringLiteral("&Sobre"));
+    about->setObjectName(QStringLiteral("actSobre"));
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Sobre"), AboutText(),
+                        QMessageBox::Ok, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
 
     operator_ = new QLabel(this);
     database_ = new QLabel(this);
@@ -53,7 +67,56 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(database_);
     ShowSession();
-    resize(1100, 800);
+    // The whole available screen: the screens are laid out for a desktop of their own.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(screen ? screen->availableGeometry() : QRect(0, 0, 1100, 800));
+}
+
+QString TMainWindow::AboutText() {
+    return QStringLiteral("Zep — Patrimônio\nVersão %1").arg(QStringLiteral(ZEP_VERSION));
+}
+
+void TMainWindow::FillWindowMenu() {
+    windowMenu_->clear();
+    connect(windowMenu_->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
+            &QMdiArea::cascadeSubWindows);
+    connect(windowMenu_->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
+            &QMdiArea::tileSubWindows);
+    const QList<QMdiSubWindow*> open = mdi_->subWindowList();
+    if (open.isEmpty())
+        return;
+    windowMenu_->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* sub : open) {
+        ++n;
+        const QString number =
+            n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
+        QAction* a = windowMenu_->addAction(number + sub->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(sub == mdi_->activeSubWindow());
+        QPointer<QMdiSubWindow> target = sub;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdi_->setActiveSubWindow(target);
+        });
+    }
+}
+
+QMenu* TMainWindow::WindowMenu() const {
+    return windowMenu_;
+}
+
+void TMainWindow::SaveLayout(QSettings& settings) const {
+    settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
+}
+
+void TMainWindow::RestoreLayout(const QSettings& settings) {
+    const QByteArray geometry = settings.value(QStringLiteral("janela/geometria")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
 }
 
 TMainWindow::~TMainWindow() {

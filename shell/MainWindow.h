@@ -1,6 +1,7 @@
 #pragma once
 /// The shell's main window: the MDI area the module's screens open in, the menu that opens the
-/// module, and the status bar with the operator and the company database.
+/// module, the "Janela" menu of the open screens, "Ajuda → Sobre", and the status bar with the
+/// operator and the company database. It opens over the whole available screen.
 
 #include <QMainWindow>
 
@@ -9,6 +10,8 @@
 
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QSettings;
 
 namespace shell {
 
@@ -37,7 +40,18 @@ public:
     void ShowStatusText(const QString& text);
     QString StatusText() const;
 
+    /// The "Janela" menu: arranging commands, then the open screens, the active one checked.
+    QMenu* WindowMenu() const;
+    /// What "Ajuda → Sobre" shows: the product and its version.
+    static QString AboutText();
+    /// The window's size, position and maximized state, kept between sessions by the caller
+    /// (the shell's settings; tests keep none, so every test sees the window as it opens).
+    void SaveLayout(QSettings& settings) const;
+    void RestoreLayout(const QSettings& settings);
+
 private:
+    void FillWindowMenu();
+
     TShellSession& session_;
     TFormWindows& windows_;
     std::string packagePath_;
@@ -46,6 +60,7 @@ private:
     QLabel* operator_;
     QLabel* database_;
     QLabel* status_;
+    QMenu* windowMenu_;
 };
 
 } // namespace shell

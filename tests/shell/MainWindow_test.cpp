@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 namespace shell::test {
@@ -91,6 +93,53 @@ TEST_F(MainWindowTest, StatusBarShowsOperatorAndDatabase) {
     TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
     EXPECT_TRUE(main.OperatorText().startsWith(QStringLiteral("Operador:")));
     EXPECT_TRUE(main.DatabaseText().startsWith(QStringLiteral("Banco:")));
+}
+
+TEST_F(MainWindowTest, OpensOverTheAvailableScreenAndListsTheOpenScreensUnderJanela) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    EXPECT_EQ(main.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto titles = [&main] {
+        emit main.WindowMenu()->aboutToShow();
+        QStringList t;
+        for (QAction* a : main.WindowMenu()->actions())
+            if (!a->isSeparator())
+                t << a->text();
+        return t;
+    };
+    EXPECT_EQ(titles(), (QStringList{"&Cascata", "&Lado a lado"}));
+
+    ASSERT_TRUE(main.OpenModule());
+    QMdiSubWindow* screen = main.MdiArea()->subWindowList().value(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(titles(), (QStringList{"&Cascata", "&Lado a lado", "&1 Tela de amostra"}));
+    QAction* listed = main.WindowMenu()->actions().last();
+    EXPECT_TRUE(listed->isChecked()) << "the active screen is checked";
+
+    // Chosen from the menu, a minimized screen comes back and is active.
+    screen->showMinimized();
+    main.MdiArea()->setActiveSubWindow(nullptr);
+    emit main.WindowMenu()->aboutToShow();
+    main.WindowMenu()->actions().last()->trigger();
+    EXPECT_FALSE(screen->isMinimized());
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), screen);
+    screen->close(); // the package keeps its screen until it is closed
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, AboutNamesTheProductAndItsVersion) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.show();
+    QAction* about = main.findChild<QAction*>(QStringLiteral("actSobre"));
+    ASSERT_NE(about, nullptr);
+    auto seen = AnswerNextBox();
+    about->trigger();
+    EXPECT_TRUE(seen->Text.contains(QStringLiteral("Zep — Patrimônio")))
+        << seen->Text.toStdString();
+    EXPECT_TRUE(seen->Text.contains(QStringLiteral("Versão " ZEP_VERSION)))
+        << seen->Text.toStdString();
 }
 
 } // namespace

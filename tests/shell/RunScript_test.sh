@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-if ! env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" ZEP_HOME="$work/home" \
+if ! env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" ZEP_HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
     ZEP_PRESET="$preset" "$root/scripts/run" --headless "$work/shot.png" >"$out" 2>&1; then
   fail "scripts/run failed"
 fi

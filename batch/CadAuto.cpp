@@ -24,7 +24,8 @@ bool TfrmCadAuto::ExisteItem(const std::string& newGroup, const std::string& ass
         throw std::logic_error("the transfer existence check needs the accounting-transfer "
                                "screen's connection");
     zep::TTransferContabilServer server(*transfer->netTransferContabil);
-    const TRemoteValue reply = Consiste::CheckResultServ(
-        [&] { return server.GetIxisteItem(newGroup, asset, company); }, true, 0);
+    const TRemoteValue reply =
+        Consiste::CheckResultServ([&] { return server.GetIxisteItem(newGroup, asset, company); },
+                                  Consiste::TAfterError::Abort);
     return reply.Number() > 0;
 }

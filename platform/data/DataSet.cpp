@@ -294,6 +294,11 @@ void TDataSet::DataChanged(TField* f) {
         src->NotifyDataChanged(f);
 }
 
+void TDataSet::RowsChanged(TRowChange change) {
+    for (TDataSource* src : std::vector<TDataSource*>(sources_))
+        src->NotifyRowsChanged(change);
+}
+
 // ---- navigation
 
 int TDataSet::RecordCount() const {
@@ -486,11 +491,13 @@ void TDataSet::BeginInsert(bool append) {
     bof_ = eof_ = false;
     buffer_.assign(fields_.size(), TValue());
     modified_ = false;
+    RowsChanged({TRowChange::Kind::Inserted, pos});
     SetState(TDataSetState::Insert);
     try {
         Fire(OnNewRecord);
     } catch (...) {
         DiscardEdit();
+        RowsChanged({TRowChange::Kind::Removed, pos});
         cur_ = insertFrom_;
         ClampCursor();
         SetState(TDataSetState::Browse);
@@ -548,8 +555,12 @@ void TDataSet::Post() {
     }
     buffer_.clear();
     modified_ = false;
-    // The posted record takes its place in the index.
+    // The posted record takes its place in the index: a record that moved changes the rows
+    // between its two places.
+    const int postedAt = cur_;
     ApplyIndex();
+    RowsChanged(cur_ == postedAt ? TRowChange{TRowChange::Kind::Changed, cur_}
+                                 : TRowChange{TRowChange::Kind::Reset});
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
     Fire(AfterPost);
@@ -596,6 +607,7 @@ void TDataSet::SetIndexFieldNames(std::string_view names, TSortOrder order) {
     indexOrder_ = order;
     if (!indexNames_.empty()) {
         ApplyIndex();
+        RowsChanged({TRowChange::Kind::Reset});
         DataChanged(nullptr);
     }
 }
@@ -642,7 +654,10 @@ void TDataSet::Cancel() {
         return;
     Fire(BeforeCancel);
     const bool wasInsert = state_ == TDataSetState::Insert;
+    const int row = cur_;
     DiscardEdit();
+    // The row being edited shows its stored values again; an inserted one goes.
+    RowsChanged({wasInsert ? TRowChange::Kind::Removed : TRowChange::Kind::Changed, row});
     // A cancelled insert returns to the record that was current before it.
     if (wasInsert)
         cur_ = insertFrom_;
@@ -670,6 +685,7 @@ void TDataSet::Delete() {
     std::shared_ptr<Record> rec = rows_[pos];
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos));
     LogDelete(rec, pos);
+    RowsChanged({TRowChange::Kind::Removed, static_cast<int>(pos)});
     ClampCursor();
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
@@ -772,6 +788,7 @@ void TDataSet::CancelUpdates() {
     ClampCursor();
     if (!rows_.empty())
         bof_ = eof_ = false;
+    RowsChanged({TRowChange::Kind::Reset});
     DataChanged(nullptr);
 }
 
@@ -787,6 +804,7 @@ void TDataSet::ClearRecords() {
 void TDataSet::EmptyDataSet() {
     CheckActive();
     ClearRecords();
+    RowsChanged({TRowChange::Kind::Reset});
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
 }

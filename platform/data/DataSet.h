@@ -25,6 +25,20 @@ struct TLocateOptions {
     bool PartialKey = false;
 };
 
+/// A change of the dataset's view rows, told to its data links before the record change that
+/// follows it, so a view keeping its own copy of the rows follows one row instead of all.
+struct TRowChange {
+    enum class Kind {
+        Inserted, ///< a row came at Row
+        Removed,  ///< the row at Row went
+        Changed,  ///< the row at Row shows other values
+        Reset,    ///< any rows may have changed
+    };
+    Kind What;
+    int Row = -1; ///< the view row (-1 for Reset)
+    friend bool operator==(const TRowChange&, const TRowChange&) = default;
+};
+
 /// One entry of a change log.
 struct TChange {
     enum class Op { Insert, Update, Delete };
@@ -46,6 +60,10 @@ struct TChange {
 /// Change log: every insert, update and delete since the data was loaded or the log was last
 /// merged, with the original values. An insert later deleted leaves nothing; repeated updates of
 /// one record keep its first original; an update of an inserted record stays an insert.
+///
+/// Rows: data links hear of a view row that comes, goes or shows other values (RowsChanged)
+/// before the record change that follows it; a change of the whole content that is not a load
+/// is a Reset, while loading and closing are told as ActiveChanged.
 class TDataSet {
 public:
     using TEvent = std::function<void(TDataSet&)>;
@@ -221,6 +239,7 @@ private:
     void CheckActive() const;
     void SetState(TDataSetState s);
     void DataChanged(TField* f);
+    void RowsChanged(TRowChange change);
     void MoveTo(int row);
     void Scroll(const std::function<void()>& move);
     void BeginInsert(bool append);

@@ -13,8 +13,8 @@
 #include "platform/forms/ScriptedInteraction.h"
 #include "platform/net/NetConnection.h"
 #include "platform/sql/Connection.h"
-#include "tests/appserver/ServerProcess.h"
-#include "tests/appserver/TestDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,8 @@ protected:
         zep::server::SeedDemo(*conn, options);
         server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
         const zep::server::TDbSettings& settings = database->Settings();
-        sql = GetParam() == zep::server::TProduct::SQLite
-                  ? plat::OpenSQLite(settings.Path)
-                  : plat::OpenPostgreSQL(settings.ConnInfo);
+        sql = GetParam() == zep::server::TProduct::SQLite ? plat::OpenSQLite(settings.Path)
+                                                          : plat::OpenPostgreSQL(settings.ConnInfo);
     }
 
     /// Logs the operator in on the server and sets the login values and the shared database

@@ -195,7 +195,8 @@ TEST_F(TransfContabilForm, FieldsShowTheRecordsThroughTheirCodeTextsAndFormats) 
     EXPECT_EQ(list.Columns(8).TitleCaption(), "Data/Hora Inc.");
 
     TDataSet& item = *screen.cdsItCapa;
-    load(item, {{"QTMESDEPITCNOVO", 36.01}, {"VRTAXDEPITCNOVO", 1234.5}, {"DSOBSITCAPAOPER", "Obs."}});
+    load(item,
+         {{"QTMESDEPITCNOVO", 36.01}, {"VRTAXDEPITCNOVO", 1234.5}, {"DSOBSITCAPAOPER", "Obs."}});
     EXPECT_EQ(screen.dbeNovoMeses->Text(), "37") << "a partial month counts as a whole one";
     EXPECT_EQ(screen.dbeNovoTaxaAnual->Text(), "1.234,50");
     EXPECT_EQ(screen.dbmObsOper->Text(), "Obs.");

@@ -6,7 +6,7 @@
 #include "batch/Cli_zep00701.h"
 #include "platform/data/Format.h"
 #include "platform/forms/UserActions.h"
-#include "tests/appserver/TestParams.h"
+#include "tests/support/TestParams.h"
 
 using namespace plat;
 
@@ -78,7 +78,6 @@ protected:
         EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
         return row;
     }
-
 };
 
 TEST_P(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {

@@ -53,8 +53,8 @@ TfrmTransfContabil::TfrmTransfContabil() {
 
 TfrmTransfContabil::~TfrmTransfContabil() {
     for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{
-             depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem, dbeCdNovoGrupo,
-             dbeCdTipoDepNovo})
+             medCdEmpresa, depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem,
+             dbeCdNovoGrupo, dbeCdTipoDepNovo})
         e->OnChange = nullptr;
 }
 

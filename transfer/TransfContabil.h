@@ -294,6 +294,8 @@ public:
     void depDtFinalEnter(plat::TControl& sender);
     /// Digits and backspace only.
     void medCdEmpresaKeyPress(plat::TControl& sender, char32_t& key);
+    /// Clears the company's name: it belongs to the code checked last.
+    void medCdEmpresaChange(plat::TControl& sender);
     /// Checks the company (Vd_Empresa).
     void medCdEmpresaExit(plat::TControl& sender);
     /// The date edits' own date check.

@@ -19,6 +19,7 @@ void TfrmTransfContabil::HookList() {
     medCdEmpresa->OnEnter = [this](TControl& s) { medCdEmpresaEnter(s); };
     medCdEmpresa->OnKeyPress = [this](TControl& s, char32_t& k) { medCdEmpresaKeyPress(s, k); };
     medCdEmpresa->OnExit = [this](TControl& s) { medCdEmpresaExit(s); };
+    medCdEmpresa->OnChange = [this](TControl& s) { medCdEmpresaChange(s); };
     depDtInicial->OnEnter = [this](TControl& s) { depDtInicialEnter(s); };
     depDtInicial->OnExit = [this](TControl& s) { depDtInicialExit(s); };
     depDtFinal->OnEnter = [this](TControl& s) { depDtFinalEnter(s); };
@@ -65,6 +66,11 @@ void TfrmTransfContabil::depDtFinalEnter(TControl&) {
 
 void TfrmTransfContabil::medCdEmpresaKeyPress(TControl&, char32_t& key) {
     KeepDigits(key);
+}
+
+void TfrmTransfContabil::medCdEmpresaChange(TControl&) {
+    // The name shown is always that of the code shown: a changed code has none until checked.
+    edtNmEmpresa->SetText("");
 }
 
 void TfrmTransfContabil::medCdEmpresaExit(TControl&) {

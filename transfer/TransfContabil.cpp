@@ -1,5 +1,7 @@
 #include "transfer/TransfContabil.h"
 
+#include "platform/forms/Application.h"
+
 #include "transfer/Cli_zep00700.h"
 #include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
@@ -121,6 +123,8 @@ void TfrmTransfContabil::FormCreate(TControl& sender) {
 void TfrmTransfContabil::FormClose(TForm& sender, TCloseAction& action) {
     netTransferContabil->SetConnected(false);
     Cli_zep00700::boIdCriado = false;
+    // The status line spoke of this screen's list.
+    Application().Interaction().SetStatusText("");
     TfrmPadraoGrid::FormClose(sender, action);
     // Destroyed in any case, whatever close action the base chose.
     Release();

@@ -337,6 +337,9 @@ private:
     void LoadItem(const std::string& operation);
     /// The current operation's patrimony code, into the asset edit.
     void LoadPatrimony();
+    /// The status line: how many operations the list holds ("Nenhuma operação no período" for
+    /// none), nothing while no list is loaded.
+    void ShowListCount();
     /// Specification lines or accounting entries of the current operation, for the open page.
     void LoadOpenPageLines();
 

@@ -328,4 +328,24 @@ TEST_F(LifeCycle, ARefusedDeleteIsSentAgainWithItsItemThoughTheListMovedOn) {
     EXPECT_FALSE(S->sbtConfirmar->Enabled());
 }
 
+TEST_F(LifeCycle, TheStatusLineCountsTheListedOperations) {
+    LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
+    EXPECT_EQ(port.StatusTexts().back(), "3 operações");
+
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, mrYes);
+    rec.Reply("SetTransContabil", TRemoteValue());
+    TUser::Click(*S->sbtExcluir);
+    EXPECT_EQ(port.StatusTexts().back(), "2 operações");
+
+    // Changing the selection discards the list, and its count with it.
+    TUser::Focus(*S->medCdEmpresa);
+    EXPECT_EQ(port.StatusTexts().back(), "");
+    LoadList({});
+    EXPECT_EQ(port.StatusTexts().back(), "Nenhuma operação no período");
+    LoadList({{"5", "42"}});
+    EXPECT_EQ(port.StatusTexts().back(), "1 operação");
+}
+
 } // namespace

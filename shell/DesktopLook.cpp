@@ -59,6 +59,9 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 QColor Readable(const QColor& text, const QColor& background) {
     if (ContrastRatio(text, background) >= kMinContrast)
         return text;
+    // A colour made readable aims above the minimum: the smoothed strokes of small text show
+    // lighter than their colour.
+    constexpr double kAim = kMinContrast * 1.25;
     const bool darken = Luminance(background) > 0.18;
     QColor c = text.toHsl();
     const double hue = c.hslHueF(), saturation = c.hslSaturationF();
@@ -66,7 +69,7 @@ QColor Readable(const QColor& text, const QColor& background) {
     // red warning still reads red.
     for (double l = c.lightnessF(); l >= 0.0 && l <= 1.0; l += darken ? -0.02 : 0.02) {
         c = QColor::fromHslF(hue, saturation, l);
-        if (ContrastRatio(c, background) >= kMinContrast)
+        if (ContrastRatio(c, background) >= kAim)
             return c.toRgb();
     }
     return darken ? QColor(Qt::black) : QColor(Qt::white);

@@ -25,7 +25,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 /// The least readable contrast the screens accept between a text and its background.
 constexpr double kMinContrast = 4.5;
 /// `text` as it is drawn on `background`: unchanged when readable there, otherwise darkened (or,
-/// on a dark background, lightened) in its own hue until the contrast is at least kMinContrast.
+/// on a dark background, lightened) in its own hue until the contrast is well above
+/// kMinContrast (smoothed strokes show lighter than their colour).
 QColor Readable(const QColor& text, const QColor& background);
 
 /// `base` with every text colour made readable on the background it is drawn on (the window,

@@ -1,5 +1,7 @@
 #include "shell/detail/GridView.h"
 
+#include "shell/DesktopLook.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
@@ -216,17 +218,21 @@ public:
         const QPalette& pal = opt.palette;
         p->save();
         p->setClipRect(opt.rect);
+        // The text is drawn readable on the last fill under it.
+        QColor background = pal.color(QPalette::Base);
         for (const TCanvasOp& op : *ops) {
             QRect r(op.Rect.Left, op.Rect.Top, op.Rect.Width(), op.Rect.Height());
             r.translate(offset);
             if (op.Op == TCanvasOp::Kind::FillRect) {
-                p->fillRect(r, ToQColor(op.BrushColor, pal).value_or(pal.color(QPalette::Base)));
+                background = ToQColor(op.BrushColor, pal).value_or(pal.color(QPalette::Base));
+                p->fillRect(r, background);
                 continue;
             }
             QFont f = opt.font;
             f.setBold(op.Font.Bold);
             p->setFont(f);
-            p->setPen(ToQColor(op.Font.Color, pal).value_or(pal.color(QPalette::Text)));
+            p->setPen(Readable(ToQColor(op.Font.Color, pal).value_or(pal.color(QPalette::Text)),
+                               background));
             QPoint at = QPoint(op.X, op.Y) + offset;
             if (op.Op == TCanvasOp::Kind::TextRect) {
                 p->save();

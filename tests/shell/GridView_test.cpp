@@ -8,6 +8,7 @@
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
+#include "shell/DesktopLook.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -101,6 +102,26 @@ TEST_F(GridViewTest, OwnerDrawnCellsArePaintedFromTheRecording) {
     EXPECT_NE(at(0), QColor(Qt::red));
     EXPECT_EQ(at(1), QColor(Qt::red));
     EXPECT_EQ(at(2), QColor(Qt::red));
+}
+
+TEST_F(GridViewTest, OwnerDrawnTextIsReadableOnTheFillUnderIt) {
+    // The written-off look of a list: the inactive caption's colour on the info background.
+    grid_->DefaultDrawing = false;
+    grid_->OnDrawColumnCell = [](TDBGrid& g, const TRect& rect, int, TColumn&, TGridDrawState) {
+        g.Canvas().Brush.Color = clInfoBk;
+        g.Canvas().Font.Color = clInactiveCaption;
+        g.Canvas().FillRect(rect);
+        g.Canvas().TextOut(rect.Left + 3, rect.Top + 3, "HHHHHH");
+    };
+    Show(*form_);
+    const QImage shot = Table()->viewport()->grab().toImage();
+    const QRect cell = Table()->visualRect(Table()->model()->index(0, 1));
+    const QColor background = shot.pixelColor(cell.right() - 2, cell.center().y());
+    double best = 1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x < cell.left() + 60; ++x)
+            best = std::max(best, ContrastRatio(shot.pixelColor(x, y), background));
+    EXPECT_GE(best, kMinContrast) << "the text's colour on " << background.name().toStdString();
 }
 
 TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {

@@ -144,6 +144,23 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
     EXPECT_EQ(cds_.RecNo(), 3);
 }
 
+TEST_F(GridViewTest, TitleClicksAndDraggedWidthsReachTheGridAndTheWidthsStayOverRowChanges) {
+    grid_->SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines, dgColumnResize});
+    std::vector<std::string> clicked;
+    grid_->OnTitleClick = [&](TDBGrid&, TColumn& c) { clicked.push_back(c.FieldName); };
+    Show(*form_);
+    QHeaderView* titles = Table()->horizontalHeader();
+    ClickOn(titles->viewport(),
+            QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
+    EXPECT_EQ(clicked, std::vector<std::string>{"NOME"});
+
+    titles->resizeSection(0, 150); // as the operator's drag of its edge ends
+    EXPECT_EQ(grid_->Columns(0).Width, 150 - 1) << "the width less its grid line";
+    Application().Dispatch([&] { cds_.Next(); });
+    TFormView::RefreshAll();
+    EXPECT_EQ(Table()->columnWidth(0), 150) << "a row change keeps what was dragged";
+}
+
 TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {
     Show(*form_);
     QAbstractItemModel* m = Table()->model();

@@ -9,6 +9,7 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,12 +24,35 @@ namespace shell {
 
 using detail::Q;
 
+namespace {
+
+/// The area the screens open in. Ctrl+Tab and Ctrl+Shift+Tab belong to the screens (they leave
+/// a grid, whose Tab moves between its cells): the area does not take them to switch windows,
+/// which the "Janela" menu does.
+class TScreensArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                (k->modifiers() & Qt::ControlModifier))
+                return false;
+        }
+        return QMdiArea::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
 TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::string packagePath,
                          QWidget* parent)
     : QMainWindow(parent), session_(session), windows_(windows),
       packagePath_(std::move(packagePath)) {
     setWindowTitle(QStringLiteral("Zep — Patrimônio"));
-    mdi_ = new QMdiArea(this);
+    mdi_ = new TScreensArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     // A screen larger than the window stays reachable.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

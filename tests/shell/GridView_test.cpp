@@ -5,6 +5,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/forms/Edit.h"
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
@@ -159,6 +160,20 @@ TEST_F(GridViewTest, TitleClicksAndDraggedWidthsReachTheGridAndTheWidthsStayOver
     Application().Dispatch([&] { cds_.Next(); });
     TFormView::RefreshAll();
     EXPECT_EQ(Table()->columnWidth(0), 150) << "a row change keeps what was dragged";
+}
+
+TEST_F(GridViewTest, CtrlTabLeavesTheGridAndCtrlShiftTabComesBack) {
+    grid_->SetOptions({dgTitles, dgTabs, dgColLines, dgRowLines});
+    auto& after = Design<TEdit>(*form_, "edtDepois").Bounds(0, 210, 100, 22).Get();
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(0, 0));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(form_->ActiveControl(), grid_) << "Tab moves between the cells";
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form_->ActiveControl(), &after);
+    EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(after));
+    Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form_->ActiveControl(), grid_);
 }
 
 TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {

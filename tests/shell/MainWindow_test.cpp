@@ -2,7 +2,11 @@
 
 #include "ShellTest.h"
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/forms/Edit.h"
+#include "platform/forms/FormDesign.h"
+#include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
 #include "shell/MainWindow.h"
 #include "shell/Package.h"
@@ -140,6 +144,49 @@ TEST_F(MainWindowTest, AboutNamesTheProductAndItsVersion) {
         << seen->Text.toStdString();
     EXPECT_TRUE(seen->Text.contains(QStringLiteral("Versão " ZEP_VERSION)))
         << seen->Text.toStdString();
+}
+
+TEST_F(MainWindowTest, CtrlTabLeavesAScreensGridAndNeverSwitchesTheScreen) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TClientDataSet cds("cdsLista");
+    cds.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código")},
+                    {{TValue("01")}, {TValue("02")}});
+    TDataSource dts("dtsLista");
+    dts.SetDataSet(&cds);
+    std::vector<TForm*> screens;
+    for (const char* caption : {"Primeira", "Segunda"}) {
+        TForm& f = Application().CreateForm<TForm>();
+        f.SetCaption(caption);
+        f.SetFormStyle(fsMDIChild);
+        f.SetDesignBounds(10, 10, 400, 300);
+        auto& grid = Design<TDBGrid>(f, "dbgLista").Bounds(0, 0, 300, 150).Get();
+        grid.SetOptions({dgTitles, dgTabs, dgColLines, dgRowLines});
+        grid.SetDataSource(&dts);
+        grid.AddColumn("CODIGO", 60);
+        Design<TEdit>(f, "edtDepois").Bounds(0, 160, 100, 22);
+        f.Show();
+        screens.push_back(&f);
+    }
+    windows_->Sync();
+    TForm& second = *screens[1];
+    auto* grid = second.Find<TDBGrid>("dbgLista");
+    Application().Dispatch([&] { TUser::Focus(*grid); });
+    main.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(windows_->WindowOf(second)));
+    windows_->ViewOf(second)->SyncFocus();
+    QMdiSubWindow* active = main.MdiArea()->activeSubWindow();
+
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(second.ActiveControl(), second.Find<TEdit>("edtDepois"));
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), active) << "the same screen stays in front";
+    Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(second.ActiveControl(), grid);
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), active);
+    for (TForm* f : screens)
+        f->Release();
+    QApplication::processEvents();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "shell/MainWindow.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
 #include "shell/FormView.h"
 #include "shell/FormWindows.h"
 #include "shell/Package.h"
@@ -134,14 +136,75 @@ QMenu* TMainWindow::WindowMenu() const {
     return windowMenu_;
 }
 
-void TMainWindow::SaveLayout(QSettings& settings) const {
-    settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
+namespace {
+
+/// Where a screen's grid keeps its column widths: by the screen's caption and the grid's name.
+QString ColumnsKey(const plat::TForm& form, const plat::TDBGrid& grid) {
+    return QStringLiteral("colunas/%1/%2").arg(Q(form.Caption()), Q(grid.Name()));
 }
 
-void TMainWindow::RestoreLayout(const QSettings& settings) {
+/// The grids of a screen whose widths the operator may drag.
+template <class F> void ForEachResizableGrid(const plat::TForm& form, F&& f) {
+    for (const auto& component : form.Components())
+        if (auto* grid = dynamic_cast<plat::TDBGrid*>(component.get());
+            grid && grid->HasOption(plat::dgColumnResize))
+            f(*grid);
+}
+
+/// The same for every screen open.
+template <class F> void ForEachResizableGrid(F&& f) {
+    for (plat::TForm* form : plat::Application().Forms())
+        ForEachResizableGrid(*form, [&](plat::TDBGrid& grid) { f(*form, grid); });
+}
+
+void SaveColumns(QSettings& settings, const plat::TForm& form) {
+    ForEachResizableGrid(form, [&](const plat::TDBGrid& grid) {
+        QStringList widths;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            widths << QString::number(grid.Columns(c).Width);
+        settings.setValue(ColumnsKey(form, grid), widths);
+    });
+}
+
+} // namespace
+
+void TMainWindow::SaveLayout(QSettings& settings) const {
+    settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
+    for (plat::TForm* form : plat::Application().Forms())
+        SaveColumns(settings, *form);
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+    // A screen closed before the shell keeps its widths too.
+    if (e->type() == QEvent::Close && layout_)
+        for (plat::TForm* form : plat::Application().Forms())
+            if (windows_.WindowOf(*form) == watched)
+                SaveColumns(*layout_, *form);
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainWindow::RestoreLayout(QSettings& settings) {
+    layout_ = &settings;
     const QByteArray geometry = settings.value(QStringLiteral("janela/geometria")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    RestoreColumns();
+}
+
+void TMainWindow::RestoreColumns() {
+    if (!layout_)
+        return;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        sub->installEventFilter(this);
+    ForEachResizableGrid([this](const plat::TForm& form, plat::TDBGrid& grid) {
+        const QStringList widths = layout_->value(ColumnsKey(form, grid)).toStringList();
+        // Widths kept for another set of columns say nothing about these.
+        if (widths.size() != grid.ColumnCount())
+            return;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (const int w = widths[c].toInt(); w > 0 && w != grid.Columns(c).Width)
+                grid.ResizeColumn(c, w);
+    });
 }
 
 TMainWindow::~TMainWindow() {
@@ -182,6 +245,8 @@ bool TMainWindow::OpenModule() {
             opened = true;
         });
     });
+    // A screen opens with the column widths the operator left it with.
+    RestoreColumns();
     TFormView::RefreshAll();
     return opened;
 }

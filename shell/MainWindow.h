@@ -44,13 +44,20 @@ public:
     QMenu* WindowMenu() const;
     /// What "Ajuda → Sobre" shows: the product and its version.
     static QString AboutText();
-    /// The window's size, position and maximized state, kept between sessions by the caller
-    /// (the shell's settings; tests keep none, so every test sees the window as it opens).
+    /// The window's size, position and maximized state, and the column widths of the screens'
+    /// grids, kept between sessions by the caller (the shell's settings; tests keep none, so
+    /// every test sees the design's layout). RestoreLayout applies them now and to every screen
+    /// opened later, whose widths are kept again when it closes; `settings` must outlive the
+    /// window.
     void SaveLayout(QSettings& settings) const;
-    void RestoreLayout(const QSettings& settings);
+    void RestoreLayout(QSettings& settings);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FillWindowMenu();
+    void RestoreColumns();
 
     TShellSession& session_;
     TFormWindows& windows_;
@@ -61,6 +68,7 @@ private:
     QLabel* database_;
     QLabel* status_;
     QMenu* windowMenu_;
+    QSettings* layout_ = nullptr;
 };
 
 } // namespace shell

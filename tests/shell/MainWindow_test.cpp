@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace shell::test {
@@ -187,6 +189,57 @@ TEST_F(MainWindowTest, CtrlTabLeavesAScreensGridAndNeverSwitchesTheScreen) {
     for (TForm* f : screens)
         f->Release();
     QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, DraggedColumnWidthsAndTheWindowsPlaceAreKeptForTheNextSession) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("layout.ini")), QSettings::IniFormat);
+    TClientDataSet cds("cdsLista");
+    cds.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
+                     TFieldDef("NOME", TFieldType::String, 40, "Nome")},
+                    {{TValue("01"), TValue("Matriz")}});
+    TDataSource dts("dtsLista");
+    dts.SetDataSet(&cds);
+    auto screen = [&] {
+        TForm& f = Application().CreateForm<TForm>();
+        f.SetCaption("Lista");
+        f.SetFormStyle(fsMDIChild);
+        auto& grid = Design<TDBGrid>(f, "dbgLista").Bounds(0, 0, 300, 150).Get();
+        grid.SetOptions({dgTitles, dgColumnResize});
+        grid.SetDataSource(&dts);
+        grid.AddColumn("CODIGO", 60);
+        grid.AddColumn("NOME", 120);
+        f.Show();
+        return f.Find<TDBGrid>("dbgLista");
+    };
+    {
+        TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+        main.setGeometry(40, 30, 700, 500);
+        TDBGrid* grid = screen();
+        TUser::ResizeColumn(*grid, 1, 200);
+        main.SaveLayout(settings);
+        grid->Form()->Release();
+    }
+    QApplication::processEvents();
+
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    TDBGrid* grid = screen();
+    EXPECT_EQ(grid->Columns(1).Width, 120) << "nothing kept until the layout is restored";
+    main.RestoreLayout(settings);
+    EXPECT_EQ(main.geometry(), QRect(40, 30, 700, 500));
+    EXPECT_EQ(grid->Columns(0).Width, 60);
+    EXPECT_EQ(grid->Columns(1).Width, 200);
+
+    // A screen closed before the shell keeps what was dragged meanwhile.
+    windows_->Sync();
+    main.RestoreLayout(settings);
+    TUser::ResizeColumn(*grid, 0, 90);
+    QWidget* window = windows_->WindowOf(*grid->Form());
+    ASSERT_NE(window, nullptr);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(settings.value(QStringLiteral("colunas/Lista/dbgLista")).toStringList(),
+              (QStringList{"90", "200"}));
 }
 
 } // namespace

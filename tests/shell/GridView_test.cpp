@@ -8,11 +8,13 @@
 #include "platform/forms/Edit.h"
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/Navigator.h"
 #include "platform/forms/UserActions.h"
 #include "shell/DesktopLook.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -174,6 +176,23 @@ TEST_F(GridViewTest, CtrlTabLeavesTheGridAndCtrlShiftTabComesBack) {
     EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(after));
     Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form_->ActiveControl(), grid_);
+}
+
+TEST_F(GridViewTest, ANavigatorsLongCaptionIsCutWithAnEllipsisAndShownWholeAsItsTip) {
+    auto& nav = Design<TDBNavigator>(*form_, "dbnLista").Bounds(0, 210, 160, 25).Get();
+    nav.SetDataSource(&dts_);
+    nav.SetCaptionField("NOME");
+    Application().Dispatch([&] {
+        cds_.Edit();
+        cds_.FieldByName("NOME").SetAsString("Filial Campinas - Distrito Industrial");
+        cds_.Post();
+    });
+    Show(*form_);
+    auto* caption = WidgetOf(nav)->findChild<QLabel*>(QStringLiteral("lblLegenda"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().endsWith(QChar(0x2026))) << caption->text().toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
+    EXPECT_EQ(caption->toolTip(), QStringLiteral("Filial Campinas - Distrito Industrial"));
 }
 
 TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {

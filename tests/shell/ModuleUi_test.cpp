@@ -201,5 +201,31 @@ TEST_F(ModuleUiTest, CompanyLookupIsChosenWithTheKeyboard) {
     EXPECT_EQ(line->text(), QStringLiteral("02"));
 }
 
+TEST_F(ModuleUiTest, F2InTheCompanyFieldOpensItsLookupWhoseFilterFindsTheCompany) {
+    QStringList shown;
+    WhenModal([&](QWidget* w) {
+        auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+        if (!t) {
+            ADD_FAILURE() << "not the lookup";
+            w->close();
+            return;
+        }
+        QTest::keyClicks(t, QStringLiteral("02"));
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (!t->isRowHidden(r))
+                shown << t->item(r, 0)->text();
+        QTest::keyClick(t, Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter chose nothing";
+            w->close();
+        }
+    });
+    auto& company = Control<TMaskEdit>("medCdEmpresa");
+    ClickOn(view_->WidgetOf(company));
+    Key(Qt::Key_F2);
+    EXPECT_EQ(shown, QStringList{"02"});
+    EXPECT_EQ(company.Text(), "02");
+}
+
 } // namespace
 } // namespace shell::test

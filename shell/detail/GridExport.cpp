@@ -111,6 +111,8 @@ QString CsvText(const QTableView& table) {
         titles << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QString text = line(titles);
     for (int r = 0; r < m.rowCount(); ++r) {
+        if (table.isRowHidden(r)) // left out by a dialog's filter
+            continue;
         QStringList cells;
         for (int c : cols)
             cells << Cell(table, r, c);

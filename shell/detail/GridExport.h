@@ -21,7 +21,8 @@ void InstallGridExport(QTableView* table, TCurrentRow currentRow = {});
 /// The selection (the selected cells' rows, or else the current row), the shown texts of the
 /// visible columns, one line per row and a tab between cells, as a spreadsheet pastes them.
 QString SelectionText(const QTableView& table, const TCurrentRow& currentRow = {});
-/// Every row with a header of the column titles: the shown texts of the visible columns,
+/// Every row shown (a dialog's filter hides some) under a header of the column titles: the shown
+/// texts of the visible columns,
 /// ";" between them (quoted when needed), CR LF between lines, as spreadsheets here read it.
 QString CsvText(const QTableView& table);
 

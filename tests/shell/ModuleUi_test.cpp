@@ -9,15 +9,21 @@
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
+#include "platform/forms/UserActions.h"
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
+#include "shell/detail/GridExport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -131,6 +137,38 @@ TEST_F(ModuleUiTest, CompanyCodeAndLeavingThePanelLoadTheListIntoTheGrid) {
     EXPECT_TRUE(window->grab().save(file));
 }
 
+TEST_F(ModuleUiTest, EveryListColumnShowsItsTitleAndItsWidestValueAtTheDesignWidth) {
+    ChooseCompany(QStringLiteral("01"));
+    QTableView* list = ListView();
+    QHeaderView* titles = list->horizontalHeader();
+    const QFontMetrics cells(list->font()), heads(titles->font());
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    QAbstractItemModel* m = list->model();
+    ASSERT_GT(m->rowCount(), 0);
+    std::vector<const TColumn*> shown; // the grid's columns in the view's order
+    for (int c = 0; c < Grid().ColumnCount(); ++c)
+        if (Grid().Columns(c).Visible)
+            shown.push_back(&Grid().Columns(c));
+    ASSERT_EQ(int(shown.size()), m->columnCount());
+    for (int q = 0; q < m->columnCount(); ++q) {
+        const int width = list->columnWidth(q) - 1; // less its grid line
+        const QString title = m->headerData(q, Qt::Horizontal).toString();
+        EXPECT_LE(heads.horizontalAdvance(title) + 2 * margin, width) << title.toStdString();
+        // The list writes each value 3 pixels into its cell: ten-digit numbers, dates with
+        // their time, codes, the situation's and the kind's texts. Names of up to 40 or 50
+        // characters are free texts that no list column shows whole.
+        const TField* field = shown[std::size_t(q)]->Field();
+        ASSERT_NE(field, nullptr);
+        if (field->DataType() == TFieldType::String && field->Size() >= 40)
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString value = m->index(r, q).data().toString();
+            EXPECT_LE(3 + cells.horizontalAdvance(value), width)
+                << title.toStdString() << ": " << value.toStdString();
+        }
+    }
+}
+
 TEST_F(ModuleUiTest, RefusedCompanyShowsTheCatalogueTextAndKeepsTheFocus) {
     auto box = AnswerNextBox();
     ChooseCompany(QStringLiteral("99"));
@@ -165,6 +203,87 @@ TEST_F(ModuleUiTest, CompanyLookupIsChosenWithTheKeyboard) {
     EXPECT_EQ(Control<TMaskEdit>("medCdEmpresa").Text(), "02");
     auto* line = qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
     EXPECT_EQ(line->text(), QStringLiteral("02"));
+}
+
+TEST_F(ModuleUiTest, F2InTheCompanyFieldOpensItsLookupWhoseFilterFindsTheCompany) {
+    QStringList shown;
+    WhenModal([&](QWidget* w) {
+        auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+        if (!t) {
+            ADD_FAILURE() << "not the lookup";
+            w->close();
+            return;
+        }
+        QTest::keyClicks(t, QStringLiteral("02"));
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (!t->isRowHidden(r))
+                shown << t->item(r, 0)->text();
+        QTest::keyClick(t, Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter chose nothing";
+            w->close();
+        }
+    });
+    auto& company = Control<TMaskEdit>("medCdEmpresa");
+    ClickOn(view_->WidgetOf(company));
+    Key(Qt::Key_F2);
+    EXPECT_EQ(shown, QStringList{"02"});
+    EXPECT_EQ(company.Text(), "02");
+}
+
+} // namespace
+} // namespace shell::test
+
+namespace shell::test {
+namespace {
+
+TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
+    ChooseCompany(QStringLiteral("01"));
+    QTableView* t = ListView();
+    const QAbstractItemModel& m = *t->model();
+    ASSERT_GT(m.rowCount(), 1);
+    auto shown = [&](int row, QChar sep) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (!t->isColumnHidden(c))
+                cells << m.index(row, c).data().toString();
+        return cells.join(sep);
+    };
+    QStringList names;
+    for (QAction* a : t->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
+    EXPECT_EQ(t->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // Ctrl+C copies the row the list is on, a tab between the shown texts.
+    Application().Dispatch([&] { TUser::MoveRow(Grid(), 1); });
+    const int row = Grid().Row();
+    ASSERT_GT(row, 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shown(row, QLatin1Char('\t')) + "\n");
+
+    // Every row under the titles, ";" between the shown texts.
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("zep-lista-%1.csv").arg(QCoreApplication::applicationPid()));
+    detail::CsvFileChooser() = [&](QWidget*) { return path; };
+    for (QAction* a : t->actions())
+        if (a->objectName() == QStringLiteral("actExportarCsv"))
+            a->trigger();
+    detail::CsvFileChooser() = nullptr;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    f.remove();
+    ASSERT_EQ(lines.size(), m.rowCount() + 1);
+    QStringList titles;
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (!t->isColumnHidden(c))
+            titles << m.headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(lines[0], titles.join(QLatin1Char(';')));
+    EXPECT_EQ(lines[row + 1], shown(row, QLatin1Char(';')));
+    EXPECT_TRUE(lines.join(QString()).contains(QStringLiteral("Pendente")));
 }
 
 } // namespace

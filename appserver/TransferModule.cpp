@@ -56,7 +56,7 @@ std::optional<plat::TDateTime> TArgs::Date(std::size_t i) const {
 
 plat::TCallReply PacketReply(std::string json) {
     plat::TCallReply reply;
-    reply.Value = plat::TRemoteValue::FromPacket(std::move(json));
+    reply.Value = plat::TRemoteValue::FromWrittenPacket(std::move(json));
     return reply;
 }
 

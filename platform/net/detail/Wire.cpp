@@ -99,10 +99,17 @@ void WriteValue(TJsonWriter& w, const TRemoteValue& v) {
 }
 
 // A packet is embedded as it stands, so a broken one would break the whole message; check it is
-// one JSON object before it goes out. Parsing is cheap next to sending.
+// one JSON object before it goes out. One the packet writer made is an object by construction,
+// but its texts come from the database as they are stored: those are checked to be UTF-8, which
+// costs a pass over the bytes without a copy or a parse.
 void CheckPacket(const TRemoteValue& v) {
     if (!v.IsPacket())
         return;
+    if (v.IsWrittenPacket()) {
+        if (!simdjson::validate_utf8(v.Packet().data(), v.Packet().size()))
+            throw EOperatorError("Pacote de dados inválido não pode ser enviado.");
+        return;
+    }
     simdjson::padded_string padded(v.Packet());
     auto doc = Validator().parse(padded);
     if (doc.error() || !doc.value_unsafe().is_object())

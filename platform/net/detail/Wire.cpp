@@ -2,6 +2,7 @@
 
 #include "platform/data/Format.h"
 #include "platform/data/JsonWriter.h"
+#include "platform/data/Packet.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Texts.h"
 
@@ -34,7 +35,14 @@ simdjson::dom::parser& Validator() {
 // does not promise safe behaviour on a document broken in a part it skipped or left half-read,
 // so whatever comes from outside is validated once in full before it is read.
 bool IsValidJson(const char* data, std::size_t size) {
-    return !Validator().parse(data, size, false).error();
+    // The validator's tape and strings grow to the largest message seen; after a long list they
+    // would stay held for good, and be held beside the decoding of that same list.
+    constexpr std::size_t kKeepCapacity = 4 << 20;
+    simdjson::dom::parser& validator = Validator();
+    const bool valid = !validator.parse(data, size, false).error();
+    if (validator.capacity() > kKeepCapacity)
+        validator = simdjson::dom::parser();
+    return valid;
 }
 
 od::document Iterate(const TPayload& p) {
@@ -174,7 +182,14 @@ TRemoteValue ReadValue(od::value v) {
     }
     if (t == "packet") {
         od::object p = x.get_object();
-        return TRemoteValue::FromPacket(std::string(std::string_view(p.raw_json())));
+        // With room for the packet parser's padding, the packet is decoded where it is.
+        const std::string_view raw = p.raw_json();
+        std::string json;
+        json.reserve(raw.size() + PacketPadding());
+        json.assign(raw);
+        json.append(PacketPadding(), ' ');
+        json.resize(raw.size());
+        return TRemoteValue::FromPacket(std::move(json));
     }
     throw simdjson::simdjson_error(simdjson::INCORRECT_TYPE);
 }

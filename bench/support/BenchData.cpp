@@ -1,0 +1,142 @@
+#include "bench/support/BenchData.h"
+
+#include "appserver/Codes.h"
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "appserver/detail/Records.h"
+#include "platform/data/Format.h"
+
+#include <fstream>
+
+namespace zepbench {
+
+using namespace zeptest;
+using namespace zep::server;
+using plat::TValue;
+
+/// Peak resident memory of a process in MiB (VmHWM).
+double PeakMiB(pid_t pid) {
+    std::ifstream f("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+/// Resets this process's peak to its current size.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
+    auto db = std::make_unique<TTestDatabase>(product);
+    Seed(*db, assets);
+    return db;
+}
+
+void Seed(const TTestDatabase& db, int assets) {
+    auto conn = db.Connect();
+    Migrate(*conn);
+    TDemoOptions options;
+    options.AssetsFirstCompany = 10;
+    options.AssetsSecondCompany = 1;
+    options.Password = kPassword;
+    SeedDemo(*conn, options);
+    if (assets > 0)
+        GenerateAssets(*conn, "01", assets);
+}
+
+void AddOperation(TBatch& b, const std::string& number, const std::string& item,
+                  const std::string& asset, double months, double rate) {
+    const auto& hc = zep::HeaderLayout();
+    const auto& ic = zep::ItemLayout();
+    std::vector<TValue> h(hc.size()), i(ic.size());
+    auto set = [](const std::vector<zep::TRecordField>& cols, std::vector<TValue>& row,
+                  const char* name, TValue v) {
+        row[static_cast<std::size_t>(zep::FieldIndex(cols, name))] = std::move(v);
+    };
+    set(hc, h, "CDEMPRESA", TValue("01"));
+    set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));
+    set(hc, h, "DTCAPAOPEBEM", TValue(plat::TClock::Today()));
+    set(hc, h, "CDTIPOOPERBEM", TValue("000009"));
+    set(hc, h, "CDMOTIVOOPER", TValue("000001"));
+    set(hc, h, "CDOPERESPOPERA", TValue("000000000002"));
+    set(hc, h, "IDSITCAPAOPER", TValue("1"));
+    set(hc, h, "CDOPEATUCAPA", TValue("000000000001"));
+    set(hc, h, "CDOPEINCCAPA", TValue("000000000001"));
+    set(hc, h, "OPERATU", TValue("Administrador do sistema"));
+    set(hc, h, "OPERINCL", TValue("Administrador do sistema"));
+    set(hc, h, "IDIDENTCAPAOPER", TValue("09"));
+    set(hc, h, "IDTIPOFECHAOPER", TValue("C"));
+    set(ic, i, "NRSEQITCAPAOPE", TValue(item));
+    set(ic, i, "CDEMPRESA", TValue("01"));
+    set(ic, i, "NRSEQCAPAOPEBEM", TValue(number));
+    set(ic, i, "CDOPEATUITCAPA", TValue("000000000001"));
+    set(ic, i, "CDOPEINCITCAPA", TValue("000000000001"));
+    set(ic, i, "CDBEMATIVO", TValue(asset));
+    set(ic, i, "QTITCAPAOPEANTE", TValue(1.0));
+    set(ic, i, "QTITCAPAOPENOVO", TValue(1.0));
+    set(ic, i, "VRITCAPAOPERA", TValue(0.0));
+    set(ic, i, "IDSIMULOPERABEM", TValue("R"));
+    set(ic, i, "CDGRUPOITCANTE", TValue("000002"));
+    set(ic, i, "CDGRUPOITCNOVO", TValue("000005"));
+    set(ic, i, "QTMESDEPITCANTE", TValue(120.0));
+    set(ic, i, "VRTAXDEPITCANTE", TValue(10.0));
+    set(ic, i, "DSOBSITCAPAOPER", TValue("Transferência em lote"));
+    set(ic, i, "CDTIPDEPITCANTE", TValue("000001"));
+    set(ic, i, "CDTIPDEPITCNOVO", TValue("000001"));
+    set(ic, i, "VRFALTADEPANTE", TValue(1000.0));
+    set(ic, i, "QTMESDEPITCNOVO", TValue(months));
+    set(ic, i, "VRTAXDEPITCNOVO", TValue(rate));
+    b.Headers.Rows.push_back(std::move(h));
+    b.Items.Rows.push_back(std::move(i));
+}
+
+std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<zep::TRecordField>& cols,
+                             std::vector<std::string>& names) {
+    names.clear();
+    std::vector<std::size_t> keep;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (zep::IsStored(cols[c]) || std::string(cols[c].Name) == "CDBEMATIVO") {
+            keep.push_back(c);
+            names.emplace_back(cols[c].Name);
+        }
+    std::vector<TRow> rows;
+    for (const auto& r : p.Rows) {
+        TRow row;
+        for (std::size_t c : keep) {
+            TValue v = r[c];
+            if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() &&
+                cols[c].Role == zep::TFieldRole::Stamp)
+                v = TValue(plat::TClock::Now());
+            row.push_back(v);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string ZeroPadded(int n) {
+    return ZeroPad(n, kWidthNumero);
+}
+
+void InsertOperations(const TTestDatabase& db, int count) {
+    auto conn = db.Connect();
+    TBatch batch;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = ZeroPadded(1000000 + i);
+        AddOperation(batch, n, n, ZeroPadded(11 + i % 1000), 60, 20);
+    }
+    std::vector<std::string> hNames, iNames;
+    auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
+    const auto iRows = StoredRows(batch.Items, zep::ItemLayout(), iNames);
+    for (std::size_t r = 0; r < hRows.size(); ++r)
+        hRows[r][0] = iRows[r][2]; // the header's asset is its item's
+    auto tx = conn->WriteTransaction();
+    conn->InsertRows("CAPAOPERABEM", hNames, hRows);
+    conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
+    tx.Commit();
+    conn->Analyze({"CAPAOPERABEM", "ITCAPAOPERABEM"});
+}
+
+} // namespace zepbench

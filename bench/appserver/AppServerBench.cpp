@@ -158,12 +158,18 @@ void BatchBench(TProduct product, const char* name, int assets) {
     const auto t3 = Clock::now();
     const double write = Seconds(t2, t3);
     // The list right after the batch, on tables nobody analysed by hand.
-    const auto l0 = Clock::now();
-    const auto listed =
-        t->Call(token, {"GetTransContabil",
-                        {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")},
-                        {3}});
-    const double list = Seconds(l0, Clock::now());
+    auto timeList = [&] {
+        const auto l0 = Clock::now();
+        const auto listed =
+            t->Call(token, {"GetTransContabil",
+                            {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")},
+                            {3}});
+        return std::pair{Seconds(l0, Clock::now()), listed.Value.Packet().size()};
+    };
+    const auto [list, listBytes] = timeList();
+    // The floor: the same list once the tables are analysed by hand.
+    db->Connect()->Analyze({"CAPAOPERABEM", "ITCAPAOPERABEM", "BEMATIVO"});
+    const double analysed = timeList().first;
 
     const double echo = EchoFloor(4 * static_cast<int>(codes.size()), 160);
     // Where the time of a call goes: a draw served from memory costs the wire and the session
@@ -200,8 +206,9 @@ void BatchBench(TProduct product, const char* name, int assets) {
                 "%.2f (target <= 3)\n",
                 name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write,
                 insert, write / insert);
-    std::printf("%-10s list right after the batch (%.1f MB): %.3f s\n", name,
-                listed.Value.Packet().size() / 1e6, list);
+    std::printf("%-10s list right after the batch (%.1f MB): %.3f s, analysed by hand %.3f s, "
+                "ratio %.2f (target about 1)\n",
+                name, listBytes / 1e6, list, analysed, list / analysed);
 }
 
 void ListBench(TProduct product, const char* name, int operations) {

@@ -41,6 +41,7 @@ struct TShown {
     double Seconds = 0;
     int Rows = 0;
     double PeakBefore = 0, PeakAfter = 0;
+    double RepaintMs = 0; ///< one repaint of the rows in view, in the middle of the list
 };
 
 /// Logs in, opens the module, types the company and clicks into the list.
@@ -89,6 +90,13 @@ TShown ShowList(int port, const std::string& database) {
         shown.Seconds = Seconds(t0, Clock::now());
         shown.PeakAfter = PeakMiB(0);
         shown.Rows = list->model()->rowCount();
+        list->scrollTo(list->model()->index(shown.Rows / 2, 0));
+        QApplication::processEvents();
+        constexpr int kRepaints = 20;
+        const auto r0 = Clock::now();
+        for (int i = 0; i < kRepaints; ++i)
+            list->viewport()->repaint();
+        shown.RepaintMs = Seconds(r0, Clock::now()) * 1000 / kRepaints;
     }
     shell::UserActionHooks().AfterAction = nullptr;
     plat::Application().Reset();
@@ -163,6 +171,9 @@ int main(int argc, char** argv) {
         std::printf("shell: %d operations shown in the window in %.3f s (target <= 1.5 s); floor: "
                     "the call decoded into a dataset %.3f s, ratio %.2f\n",
                     shown.Rows, shown.Seconds, floor, shown.Seconds / floor);
+        std::printf("shell: a repaint of the rows in view %.2f ms (the same at any list size: "
+                    "compare --operations 1000)\n",
+                    shown.RepaintMs);
         std::printf(
             "shell: memory %.0f MiB at start, %.0f MiB with the screen open, peak %.0f MiB "
             "showing the list (target <= 300 MiB); floor: peak %.0f MiB with the call decoded\n",

@@ -14,20 +14,6 @@ using namespace zeptest;
 using namespace zep::server;
 using plat::TValue;
 
-/// Peak resident memory of a process in MiB (VmHWM).
-double PeakMiB(pid_t pid) {
-    std::ifstream f("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-/// Resets this process's peak to its current size.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
     auto db = std::make_unique<TTestDatabase>(product);
     Seed(*db, assets);
@@ -90,30 +76,6 @@ void AddOperation(TBatch& b, const std::string& number, const std::string& item,
     set(ic, i, "VRTAXDEPITCNOVO", TValue(rate));
     b.Headers.Rows.push_back(std::move(h));
     b.Items.Rows.push_back(std::move(i));
-}
-
-std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<zep::TRecordField>& cols,
-                             std::vector<std::string>& names) {
-    names.clear();
-    std::vector<std::size_t> keep;
-    for (std::size_t c = 0; c < cols.size(); ++c)
-        if (zep::IsStored(cols[c]) || std::string(cols[c].Name) == "CDBEMATIVO") {
-            keep.push_back(c);
-            names.emplace_back(cols[c].Name);
-        }
-    std::vector<TRow> rows;
-    for (const auto& r : p.Rows) {
-        TRow row;
-        for (std::size_t c : keep) {
-            TValue v = r[c];
-            if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() &&
-                cols[c].Role == zep::TFieldRole::Stamp)
-                v = TValue(plat::TClock::Now());
-            row.push_back(v);
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 std::string ZeroPadded(int n) {

@@ -1,7 +1,8 @@
 #pragma once
-/// What the benchmarks share: databases seeded with the demo data and many operations, the
-/// batch's packets as the batch screen builds them, and the clock and memory they are read with.
+/// What the benchmarks share beside their floors: databases seeded with the demo data and many
+/// operations, and the batch's packets as the batch screen builds them.
 
+#include "bench/support/Floors.h"
 #include "platform/data/Packet.h"
 #include "records/OperationRecords.h"
 #include "tests/support/TestDatabase.h"
@@ -17,16 +18,6 @@ namespace zepbench {
 /// The operators' password in every bench database.
 inline constexpr const char* kPassword = "senha-de-bench";
 
-using Clock = std::chrono::steady_clock;
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-/// Peak resident memory of a process in MiB (VmHWM); 0 is this process.
-double PeakMiB(pid_t pid);
-/// Resets this process's peak to its current size.
-void ResetPeak();
-
 /// Migrates a database and seeds the demo data with `assets` more assets in company 01.
 void Seed(const zeptest::TTestDatabase& db, int assets);
 /// A fresh database, seeded.
@@ -38,10 +29,6 @@ struct TBatch {
 };
 void AddOperation(TBatch& b, const std::string& number, const std::string& item,
                   const std::string& asset, double months, double rate);
-/// The rows as the server stores them (the columns in `names`), for a straight insert.
-std::vector<zep::server::TRow> StoredRows(const plat::TDataPacket& p,
-                                          const std::vector<zep::TRecordField>& cols,
-                                          std::vector<std::string>& names);
 /// An operation number.
 std::string ZeroPadded(int n);
 

@@ -39,7 +39,7 @@ namespace {
 
 void BatchBench(TProduct product, const char* name, int assets) {
     // A fifth of the generated assets is in the target group already: generate enough.
-    auto db = Prepare(product, assets + assets / 4 + 10);
+    auto db = Prepare(product, kPassword, assets + assets / 4 + 10);
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
@@ -116,7 +116,7 @@ void BatchBench(TProduct product, const char* name, int assets) {
             token,
             {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}});
     const double perDraw = Seconds(d0, Clock::now()) / static_cast<double>(codes.size()) * 1e6;
-    auto floorDb = Prepare(product, assets + assets / 4 + 10);
+    auto floorDb = Prepare(product, kPassword, assets + assets / 4 + 10);
     auto conn = floorDb->Connect();
     std::vector<std::string> hNames, iNames;
     const auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
@@ -148,7 +148,7 @@ void BatchBench(TProduct product, const char* name, int assets) {
 }
 
 void ListBench(TProduct product, const char* name, int operations) {
-    auto db = Prepare(product, 1000);
+    auto db = Prepare(product, kPassword, 1000);
     InsertOperations(*db, operations);
     // The floor: the list's rows with their names joined, stepped bare (no packet, no wire).
     double bare = 0;
@@ -199,7 +199,7 @@ void ListBench(TProduct product, const char* name, int operations) {
 }
 
 void ReadsBench(TProduct product, const char* name, double seconds) {
-    auto db = Prepare(product, 0);
+    auto db = Prepare(product, kPassword, 0);
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "8"});
     server.SetPassword(kPassword);
     double single = 0;

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         const pid_t child = fork();
         if (child == 0) {
             try {
-                Seed(db, 1000);
+                Seed(db, kPassword, 1000);
                 InsertOperations(db, operations);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "zep-bench-shell: %s\n", e.what());

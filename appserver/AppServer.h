@@ -23,6 +23,9 @@ struct TServerSettings {
     TDbSettings Database;
     /// A session ends after this long without a call.
     double SessionIdleSeconds = 1800;
+    /// A session read from the database is held in memory this long: the bound within which a
+    /// logout or a new password on another server process ends it here too.
+    int SessionRecheckMs = 1000;
     /// A call still running after this long is stopped and its transaction rolled back. Shorter
     /// than the client's read timeout, so the client hears why. 0 stops a call at its first
     /// statement.

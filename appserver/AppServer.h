@@ -34,7 +34,8 @@ struct TServerSettings {
     int SessionDeadlineMs = 15000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;
-    /// How long the rate calculation reuses a group's and a type's figures; 0: never.
+    /// How long the rate calculation reuses a group's and a type's figures, and a call an
+    /// operator's grant to a company; 0: never.
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;

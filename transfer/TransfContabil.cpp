@@ -48,6 +48,8 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookFields();
     HookEnabling();
     HookLifeCycle();
+    HookSpecLines();
+    HookEntries();
     DoCreate();
 }
 

@@ -261,10 +261,6 @@ void TDBGrid::DataChanged(TField* field) {
 }
 
 void TDBGrid::ApplyChar(char32_t key) {
-    if (key == 13) {
-        UpdateData();
-        return;
-    }
     if ((key < 32 && key != 8) || !CanEditCell())
         return;
     TDataSet* ds = DataSet();
@@ -394,6 +390,11 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
             ResetEditor();
         else if (ds && ds->Active() && ds->State() != TDataSetState::Browse)
             ds->Cancel();
+        break;
+    case vk::Return:
+        // Taken on key-down, so a key-press filter of a column cannot keep what was typed from
+        // reaching its field.
+        UpdateData();
         break;
     case vk::F2:
         if (editor_.active_)

@@ -339,3 +339,27 @@ TEST_F(LifeCycle, ARefusedDeleteIsSentAgainWithItsItemThoughTheListMovedOn) {
 }
 
 } // namespace
+
+// The stored operation counts itself in the existence check: an item whose new group is as
+// stored is not asked about (the server still refuses a real duplicate); a changed group is.
+TEST_F(LifeCycle, TheExistenceCheckAsksOnlyForANewOrChangedGroup) {
+    LoadList({{"5", "42"}});
+    S->cdsItCapa->Edit();
+    rec.ClearRecord();
+    rec.Reply("SetTransContabil", TRemoteValue());
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}}));
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    // Confirm is offered while inserting; the handler itself is what is looked at here.
+    S->sbtConfirmarClick(*S->sbtConfirmar);
+    EXPECT_EQ(CallsOf("GetIxisteItem"), 0);
+    EXPECT_EQ(CallsOf("SetTransContabil"), 1);
+
+    S->cdsItCapa->Edit();
+    S->cdsItCapa->FieldByName("CDGRUPOITCNOVO").SetAsString("000004");
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
+    port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
+    EXPECT_THROW(S->sbtConfirmarClick(*S->sbtConfirmar), std::exception);
+    EXPECT_EQ(Methods(), std::vector<std::string>{"GetIxisteItem"});
+}

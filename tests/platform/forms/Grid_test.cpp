@@ -199,6 +199,30 @@ TEST_F(Grid, KeyDownHandlerCanDiscardNavigationKeys) {
     EXPECT_EQ(Selected(), "SIDE");
 }
 
+// A discarded key-down never takes back the character its key made: digits and backspace still
+// reach the key-press filter, and Return still writes the cell when key-press discards it.
+TEST_F(Grid, ADiscardedKeyDownLeavesTheCharacterToTheKeyPress) {
+    g.OnKeyDown = [](TControl&, TKey& k, TShiftState) {
+        if (k != vk::Tab)
+            k = 0;
+    };
+    std::vector<char32_t> pressed;
+    g.OnKeyPress = [&](TControl&, char32_t& k) {
+        pressed.push_back(k);
+        if (k == 13)
+            k = 0;
+    };
+    TUser::SelectCell(g, 0, 2);
+    TUser::TypeInCell(g, "12");
+    TUser::PressKey(g, vk::Back);
+    EXPECT_EQ(g.SelectedText(), "1");
+    EXPECT_THAT(pressed, ElementsAre(U'1', U'2', char32_t(8)));
+
+    g.OnKeyDown = nullptr;
+    TUser::PressKey(g, vk::Return);
+    EXPECT_EQ(cds.FieldByName("VALUE").AsString(), "1");
+}
+
 TEST_F(Grid, AskingAFieldForTheFocusSelectsItsColumn) {
     other.SetFocus();
     FocusFieldControl(cds.FieldByName("VALUE"));

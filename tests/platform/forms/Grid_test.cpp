@@ -146,6 +146,39 @@ TEST_F(Grid, EditButtonOnlyOnAnEllipsisColumn) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
+    int clicks = 0;
+    g.OnEditButtonClick = [&](TControl&) { ++clicks; };
+    const TShiftState ctrl{false, true, false}, alt{false, false, true};
+    TUser::SelectCell(g, 0, 0);
+    TUser::PressKey(g, vk::Return, ctrl);
+    EXPECT_EQ(clicks, 1) << "Ctrl+Return presses the ellipsis";
+
+    TUser::SelectCell(g, 0, 1);
+    TUser::PressKey(g, vk::Return, ctrl);
+    EXPECT_EQ(clicks, 1) << "no ellipsis on the side column";
+    TUser::PressKey(g, vk::Down, alt);
+    ASSERT_TRUE(g.PickListDropped());
+    EXPECT_EQ(g.PickIndex(), 0);
+    TUser::PressKey(g, vk::Down);
+    TUser::PressKey(g, vk::Down); // stays on the last entry
+    EXPECT_EQ(g.Row(), 0) << "the dropped list takes the arrows";
+    TUser::PressKey(g, vk::Return);
+    EXPECT_FALSE(g.PickListDropped());
+    EXPECT_EQ(g.SelectedText(), "Débito");
+    EXPECT_EQ(cds.State(), TDataSetState::Edit);
+
+    TUser::PressKey(g, vk::Down, alt);
+    EXPECT_EQ(g.PickIndex(), 1) << "the list opens on the cell's text";
+    TUser::PressKey(g, vk::Escape);
+    EXPECT_FALSE(g.PickListDropped());
+    EXPECT_EQ(g.SelectedText(), "Débito");
+
+    g.SetOption(dgEditing, false);
+    TUser::PressKey(g, vk::Down, alt);
+    EXPECT_FALSE(g.PickListDropped()) << "a cell that cannot be edited offers no list";
+}
+
 TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {
     TUser::SelectCell(g, 0, 0);
     TUser::PressKey(g, vk::Insert);

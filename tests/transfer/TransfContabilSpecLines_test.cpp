@@ -34,10 +34,12 @@ protected:
     void Open(const std::vector<TSpecLine>& lines) {
         OpenPage(*S->tshEspecificacao, SpecLinesPacket(lines));
     }
-    /// A new line through the include command, the code cell clicked.
+    /// A new line through the include command: the focus goes to its code.
     void Include() {
         TUser::Click(*S->sbtIncluir);
-        TUser::SelectCell(G(), G().Row(), kCode);
+        ASSERT_EQ(Focused(), &G());
+        ASSERT_EQ(G().SelectedIndex(), kCode);
+        ASSERT_TRUE(G().HasOption(dgEditing)) << "the new line's code is typed";
     }
 };
 

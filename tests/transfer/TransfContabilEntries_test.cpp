@@ -80,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OrderOfABrowsingListNeverTyped", kOrder, "2", nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(Entries, AValueWithAnotherSeparatorThanTheLocalesIsRefusedAndTheValueStays) {
+    Open({Debit()});
+    TUser::SelectCell(G(), 0, kValue);
+    TUser::TypeInCell(G(), "1.5");
+    port.ExpectError("'1.5' não é um número válido.");
+    Commit(G());
+    EXPECT_EQ(E().FieldByName("VRCONTCTBLITC").AsFloat(), 150.0);
+    TUser::TypeInCell(G(), "\b\b\b2,5");
+    Commit(G());
+    EXPECT_EQ(E().FieldByName("VRCONTCTBLITC").AsFloat(), 2.5);
+}
+
 TEST_F(Entries, TypingTheAccountOfANewEntryClearsItsValueHistoryAndNames) {
     Open({Debit()});
     InsertInGrid();

@@ -126,6 +126,16 @@ TEST_F(SpecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber)
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
+TEST_F(SpecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumberStays) {
+    Open({NumberLine()});
+    TUser::SelectCell(G(), 0, kValue);
+    TUser::TypeInCell(G(), "1.5");
+    port.ExpectError("'1.5' não é um número válido.");
+    Commit(G());
+    EXPECT_EQ(L().FieldByName("VRESPECITCAPAOP").AsString(), "7");
+    EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
+}
+
 TEST_F(SpecLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);

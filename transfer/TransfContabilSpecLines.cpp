@@ -365,10 +365,12 @@ void TfrmTransfContabil::dbgEspecificacaoEditButtonClick(TControl&) {
         lines.FieldByName(f).SetAsString(Str(*qryEspecOperBem, f));
 }
 
-void TfrmTransfContabil::dbgEspecificacaoKeyDown(TControl&, TKey& key, TShiftState) {
-    // The code is typed digit by digit through key-press; no other key edits it.
+void TfrmTransfContabil::dbgEspecificacaoKeyDown(TControl&, TKey& key, TShiftState shift) {
+    // The code is typed digit by digit through key-press; no other key edits it. Ctrl+Return
+    // edits nothing: it is the keyboard's way to the lookup button.
+    const bool lookup = key == vk::Return && shift.Ctrl;
     if (IsSelectedColumn(*dbgEspecificacao, "CDESPECIFICABEM") && key != vk::Tab &&
-        (key < vk::Left || key > vk::Down))
+        (key < vk::Left || key > vk::Down) && !lookup)
         key = 0;
 }
 

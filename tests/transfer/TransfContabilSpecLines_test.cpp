@@ -277,7 +277,7 @@ INSERT INTO ESPECTIPOOPER (CDEMPRESA, CDTIPOOPERBEM, CDESPECIFICABEM)
         EXPECT_EQ(rows.RecordCount(), 1);
         return true;
     });
-    TUser::PressEditButton(G());
+    TUser::PressKey(G(), vk::Return, {false, true, false}); // Ctrl+Return: the cell's button
     EXPECT_EQ(L().State(), TDataSetState::Insert);
     EXPECT_EQ(L().FieldByName("CDESPECIFICABEM").AsString(), "000012");
     EXPECT_EQ(L().FieldByName("NMESPECIFICABEM").AsString(), "Cor");

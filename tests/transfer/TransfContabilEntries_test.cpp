@@ -122,7 +122,8 @@ TEST_P(EntryChecks, LeavingAColumnOfANewEntryAsksTheServer) {
     E().FieldByName("IDTIPOOPERCONT").SetAsString("C");
     E().FieldByName("CDCONTCTBL").SetAsString("1.1.01.001");
     TUser::SelectCell(G(), G().Row(), c.Column);
-    // The account is typed into its picture, 9.9.99.999.
+    // The account is typed into its picture; this one, whatever the shell's setting.
+    E().FieldByName("CDCONTCTBL").SetEditMask("9.9.99.999;1;_");
     TUser::TypeInCell(G(), c.Column == kAccount ? "1101001" : "7");
     const char* method = c.Column == kOrder     ? "GetVdNrSeqCtbl"
                          : c.Column == kAccount ? "GetVdContCtbl"

@@ -287,21 +287,14 @@ INSERT INTO ESPECTIPOOPER (CDEMPRESA, CDTIPOOPERBEM, CDESPECIFICABEM)
 TEST_F(SpecLines, TheCodeColumnShowsTheSpecificationsName) {
     Open({TextLine(), NumberLine()});
     TCanvas& canvas = G().Paint();
-    std::vector<std::string> texts;
+    const TCanvasOp* last = nullptr; // what is drawn last shows
     for (const TCanvasOp& op : canvas.Ops())
         if (op.Op == TCanvasOp::Kind::TextRect && op.Rect == G().CellRect(1, kCode))
-            texts.push_back(op.Text);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "Potência");
-    const TCanvasOp& last = [&]() -> const TCanvasOp& {
-        const TCanvasOp* found = nullptr;
-        for (const TCanvasOp& op : canvas.Ops())
-            if (op.Op == TCanvasOp::Kind::TextRect && op.Rect == G().CellRect(1, kCode))
-                found = &op;
-        return *found;
-    }();
-    EXPECT_EQ(last.X, last.Rect.Left + 2);
-    EXPECT_EQ(last.Y, last.Rect.Top + 2);
+            last = &op;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Text, "Potência");
+    EXPECT_EQ(last->X, last->Rect.Left + 2);
+    EXPECT_EQ(last->Y, last->Rect.Top + 2);
 }
 
 // ---- the load command

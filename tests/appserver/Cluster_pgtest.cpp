@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -129,6 +130,17 @@ TEST_F(Cluster, AServerKilledMidRunLosesNoClientAndRepeatsNoNumber) {
         all.insert(d.begin(), d.end());
     }
     EXPECT_EQ(all.size(), std::size_t(kClients * kDraws));
+    // The health check took it out of the balancer.
+    bool down = false;
+    for (int i = 0; i < 50 && !down; ++i) {
+        std::ifstream log(cluster_->Folder() + "/haproxy.log");
+        const std::string text((std::istreambuf_iterator<char>(log)),
+                               std::istreambuf_iterator<char>());
+        down = text.find("servers/s1 is DOWN") != std::string::npos;
+        if (!down)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(down);
     // The survivor serves new logins alone.
     auto [t, token] = cluster_->Client();
     EXPECT_TRUE(t->Call(token, kTypes).Value.IsPacket());

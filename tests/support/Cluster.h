@@ -76,6 +76,8 @@ public:
     int ServerPort(int i) const { return servers_.at(i).first; }
     pid_t ServerPid(int i) const { return servers_.at(i).second; }
     const std::string& Password() const { return password_; }
+    /// The script's folder: the logs of the servers and HAProxy, and the configuration.
+    const std::string& Folder() const { return folder_; }
 
     /// Runs one of the script's commands (stop-primary, promote, kill N) to its end.
     void Command(const std::string& command) {
@@ -123,6 +125,8 @@ private:
                 servers_[a] = {b, c};
             else if (sscanf(line, "cluster: haproxy 127.0.0.1:%d", &a) == 1)
                 balancer_ = a;
+            else if (s.rfind("cluster: folder ", 0) == 0)
+                folder_ = s.substr(16, s.find(' ', 16) - 16);
             else if (s.rfind("cluster: ready", 0) == 0)
                 return;
         }
@@ -133,6 +137,7 @@ private:
     pid_t pid_ = 0;
     FILE* commands_ = nullptr;
     FILE* replies_ = nullptr;
+    std::string folder_;
     int balancer_ = 0;
     std::map<int, std::pair<int, pid_t>> servers_;
 };

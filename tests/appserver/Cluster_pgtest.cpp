@@ -1,6 +1,7 @@
 // Several zep-server processes on one PostgreSQL behind HAProxy, with a streaming standby: the
 // set scripts/cluster starts.
 
+#include "appserver/Admin.h"
 #include "platform/net/RemoteError.h"
 #include "tests/appserver/TestServer.h"
 #include "tests/support/Cluster.h"
@@ -160,7 +161,11 @@ TEST_F(Cluster, AcknowledgedWritesSurviveThePromotionOfTheStandby) {
     // The servers are up but their database is not: the operator hears which.
     EXPECT_EQ(ErrorOf([&] { client.Call(kDraw); }), kDatabaseDown);
 
+    const std::string primary = cluster_->Database();
     cluster_->Command("promote");
+    ASSERT_NE(cluster_->Database(), primary);
+    auto promoted = zep::server::TDatabase::Open(zep::server::ParseDatabase(cluster_->Database()));
+    EXPECT_EQ(promoted->QueryOne("SELECT pg_is_in_recovery()::text")->at(0).Text(), "false");
     std::vector<std::string> after;
     for (int i = 0; i < 300; ++i)
         after.push_back(client.Call(kDraw).Text());

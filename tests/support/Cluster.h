@@ -78,6 +78,8 @@ public:
     const std::string& Password() const { return password_; }
     /// The script's folder: the logs of the servers and HAProxy, and the configuration.
     const std::string& Folder() const { return folder_; }
+    /// The database the servers use now, as their --database option names it.
+    const std::string& Database() const { return database_; }
 
     /// Runs one of the script's commands (stop-primary, promote, kill N) to its end.
     void Command(const std::string& command) {
@@ -127,6 +129,10 @@ private:
                 balancer_ = a;
             else if (s.rfind("cluster: folder ", 0) == 0)
                 folder_ = s.substr(16, s.find(' ', 16) - 16);
+            else if (s.rfind("cluster: database ", 0) == 0)
+                database_ = s.substr(18, s.size() - 19);
+            else if (s.rfind("cluster: promoted: database ", 0) == 0)
+                database_ = s.substr(28, s.size() - 29);
             else if (s.rfind("cluster: ready", 0) == 0)
                 return;
         }
@@ -137,7 +143,7 @@ private:
     pid_t pid_ = 0;
     FILE* commands_ = nullptr;
     FILE* replies_ = nullptr;
-    std::string folder_;
+    std::string folder_, database_;
     int balancer_ = 0;
     std::map<int, std::pair<int, pid_t>> servers_;
 };

@@ -1,5 +1,6 @@
 #include "appserver/AppServer.h"
 
+#include "appserver/Passwords.h"
 #include "appserver/TransferModule.h"
 #include "appserver/detail/Log.h"
 #include "platform/net/Protocol.h"
@@ -146,7 +147,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     };
     try {
         lease.Db().SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
-        TCallEnv env{lease.Db(), op, numbers_, references_};
+        TCallEnv env{lease.Db(), op, numbers_, references_, TokenHash(context.Token)};
         plat::TCallReply reply = CallTransferModule(env, request);
         detail::LogEvent(
             "call",

@@ -93,6 +93,12 @@ const std::unordered_map<std::string, TMethod>& Methods() {
         {"Calculo_ZEP", detail::Calculo_ZEP},
         {"GetIxisteItem", detail::GetIxisteItem},
         {"SetTransContabil", detail::SetTransContabil},
+        {"BloqNDeprec", detail::BloqNDeprec},
+        {"GetVerificaSitlote", detail::GetVerificaSitlote},
+        {"SetProcessar", detail::SetProcessar},
+        {"SetCancelar", detail::SetCancelar},
+        {"SetContabilizar", detail::SetContabilizar},
+        {"SetCancelaContabiliza", detail::SetCancelaContabiliza},
     };
     return methods;
 }

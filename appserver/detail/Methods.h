@@ -45,5 +45,11 @@ plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply GetIxisteItem(TCallEnv& env, const plat::TCallRequest& r);
 plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply BloqNDeprec(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply GetVerificaSitlote(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetProcessar(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetCancelar(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetContabilizar(TCallEnv& env, const plat::TCallRequest& r);
+plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const plat::TCallRequest& r);
 
 } // namespace zep::server::detail

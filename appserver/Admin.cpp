@@ -33,7 +33,7 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
     plat::TDateTime first;
     if (month.size() != 7 || !plat::TryIsoToDateTime(month + "-01", first))
         throw plat::EOperatorError("Mês inválido: \"" + month + "\" (use aaaa-mm).");
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
         throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
     db.Exec("INSERT INTO LOTECTBL (CDEMPRESA, DTMESLOTECTBL, IDLIBLOTECTBL, DTATULOTECTBL, "

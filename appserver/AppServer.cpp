@@ -5,6 +5,7 @@
 #include "appserver/detail/Log.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
+#include "server/ServerContract.h"
 
 #include <chrono>
 
@@ -108,7 +109,8 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
 plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password) {
     TLease lease(*this);
     try {
-        auto reply = sessions_.Login(lease.Db(), op, password);
+        auto reply = WithDbErrors("session.login",
+                                  [&] { return sessions_.Login(lease.Db(), op, password); });
         detail::LogEvent("login", {{"operator", reply.Operator}, {"result", "ok"}});
         return reply;
     } catch (const plat::ERemoteError&) {
@@ -125,7 +127,7 @@ plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& pa
 void TAppServer::OpenModule(const std::string& token, const std::string& server) {
     TLease lease(*this);
     const std::string op = sessions_.Check(lease.Db(), token);
-    if (server != kTransferModuleName) {
+    if (server != kServerName) {
         detail::LogEvent("open", {{"operator", op}, {"server", server}, {"result", "refused"}});
         throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                  "Módulo remoto \"" + server + "\" não disponível neste servidor.");
@@ -138,7 +140,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     const auto started = Clock::now();
     TLease lease(*this);
     const std::string op = sessions_.Check(lease.Db(), context.Token);
-    if (context.Server != kTransferModuleName)
+    if (context.Server != kServerName)
         throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                  "Módulo remoto \"" + context.Server + "\" não disponível.");
     auto elapsed = [&] {
@@ -148,7 +150,8 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     try {
         lease.Db().SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
         TCallEnv env{lease.Db(), op, numbers_, references_, TokenHash(context.Token)};
-        plat::TCallReply reply = CallTransferModule(env, request);
+        plat::TCallReply reply =
+            WithDbErrors(request.Method, [&] { return CallTransferModule(env, request); });
         detail::LogEvent(
             "call",
             {{"method", request.Method}, {"operator", op}, {"ms", elapsed()}, {"result", "ok"}});

@@ -19,46 +19,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-TKind KindOf(plat::TSqlErrorKind kind) {
-    switch (kind) {
-    case plat::TSqlErrorKind::Unique:
-        return TKind::Unique;
-    case plat::TSqlErrorKind::ForeignKey:
-        return TKind::ForeignKey;
-    case plat::TSqlErrorKind::Check:
-        return TKind::Check;
-    case plat::TSqlErrorKind::NotNull:
-        return TKind::NotNull;
-    case plat::TSqlErrorKind::Busy:
-        return TKind::Busy;
-    case plat::TSqlErrorKind::Timeout:
-        return TKind::Timeout;
-    case plat::TSqlErrorKind::Connection:
-        return TKind::Connection;
-    case plat::TSqlErrorKind::Other:
-        break;
-    }
-    return TKind::Other;
-}
-
-/// The failure being handled, as the server's callers read it; `context` (the statement) goes
-/// into the message for the log. Must be called from a catch block.
-[[noreturn]] void RethrowAsDbError(std::string_view context) {
-    const std::string prefix = std::string(context) + ": ";
-    try {
-        throw;
-    } catch (const plat::ESqlError& e) {
-        const TKind kind = KindOf(e.Kind());
-        std::string column = Upper(e.Column());
-        // SQLite names a NOT NULL column with its table ("T.C").
-        if (const auto dot = column.rfind('.'); kind == TKind::NotNull && dot != std::string::npos)
-            column.erase(0, dot + 1);
-        throw EDbError(kind, prefix + e.what(), Upper(e.Constraint()), std::move(column));
-    } catch (const plat::EDatabaseError& e) {
-        throw EDbError(TKind::Other, prefix + e.what());
-    }
-}
-
 /// Runs a call on the connection with its failures as EDbError.
 template <typename F> auto Guarded(std::string_view context, F&& f) {
     try {
@@ -69,6 +29,22 @@ template <typename F> auto Guarded(std::string_view context, F&& f) {
 }
 
 } // namespace
+
+[[noreturn]] void RethrowAsDbError(std::string_view context) {
+    const std::string prefix = std::string(context) + ": ";
+    try {
+        throw;
+    } catch (const plat::ESqlError& e) {
+        const TKind kind = e.Kind();
+        std::string column = Upper(e.Column());
+        // SQLite names a NOT NULL column with its table ("T.C").
+        if (const auto dot = column.rfind('.'); kind == TKind::NotNull && dot != std::string::npos)
+            column.erase(0, dot + 1);
+        throw EDbError(kind, prefix + e.what(), Upper(e.Constraint()), std::move(column));
+    } catch (const plat::EDatabaseError& e) {
+        throw EDbError(TKind::Other, prefix + e.what());
+    }
+}
 
 TDatabase::TDatabase(TProduct product, std::unique_ptr<plat::TDbConnection> conn)
     : product_(product), conn_(std::move(conn)) {}
@@ -128,15 +104,6 @@ std::int64_t TDatabase::Exec(std::string_view sql, const std::vector<plat::TValu
 void TDatabase::InsertRows(std::string_view table, const std::vector<std::string>& columns,
                            const std::vector<TRow>& rows) {
     Guarded(table, [&] { conn_->InsertRows(table, columns, rows); });
-}
-
-void TDatabase::Begin(bool write) {
-    Rollback();
-    Guarded("begin", [&] { write ? conn_->BeginImmediate() : conn_->Begin(); });
-}
-
-void TDatabase::Commit() {
-    Guarded("commit", [&] { conn_->Commit(); });
 }
 
 void TDatabase::Rollback() noexcept {

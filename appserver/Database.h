@@ -6,25 +6,27 @@
 /// empty values; PostgreSQL gives timestamps as date-times, SQLite gives them as the ISO-8601 texts
 /// it stores (see DateOf).
 
+#include "appserver/Dialect.h"
 #include "db/Migrations.h"
 #include "platform/data/Value.h"
+#include "platform/sql/Connection.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/Transaction.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace plat {
-class TDbConnection;
-}
-
 namespace zep::server {
 
-using db::TProduct;
+/// The products the server runs on are the platform's.
+using TProduct = plat::TDbProduct;
 
 /// Where the database is and how to reach it.
 struct TDbSettings {
@@ -40,13 +42,15 @@ struct TDbSettings {
     int StatementTimeoutMs = 0;
 };
 
-/// A failure reported by the database. The message is for the log; callers that answer an
-/// operator translate it (Kind and Constraint say what was violated) and never show it as it is.
-class EDbError : public plat::EOperatorError {
+/// A failure reported by the database, as the server reads it. Not an operator error: its
+/// message is for the log, and whoever answers an operator translates it from Kind and
+/// Constraint (AppServer's last resort, or a method that knows better) and never shows it as is.
+class EDbError : public std::runtime_error {
 public:
-    enum class TKind { Other, Unique, ForeignKey, Check, NotNull, Busy, Timeout, Connection };
-    EDbError(TKind kind, std::string message, std::string constraint = {}, std::string column = {})
-        : plat::EOperatorError(std::move(message)), kind_(kind), constraint_(std::move(constraint)),
+    using TKind = plat::TSqlErrorKind;
+    EDbError(TKind kind, const std::string& message, std::string constraint = {},
+             std::string column = {})
+        : std::runtime_error(message), kind_(kind), constraint_(std::move(constraint)),
           column_(std::move(column)) {}
     TKind Kind() const { return kind_; }
     /// Upper-case name of the violated constraint, when the product names it.
@@ -59,6 +63,20 @@ private:
     std::string constraint_;
     std::string column_;
 };
+
+/// Rethrows the SQL layer's failure being handled as EDbError, `context` (the statement) in its
+/// message for the log; anything else passes as it is. Must be called from a catch block.
+[[noreturn]] void RethrowAsDbError(std::string_view context);
+
+/// Runs `f` with the SQL layer's failures as EDbError: for work on Connection() directly, such as
+/// a transaction's begin and commit.
+template <typename F> auto WithDbErrors(std::string_view context, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const plat::ESqlError&) {
+        RethrowAsDbError(context);
+    }
+}
 
 using TRow = std::vector<plat::TValue>;
 
@@ -73,6 +91,8 @@ public:
     TDatabase& operator=(const TDatabase&) = delete;
 
     TProduct Product() const { return product_; }
+    /// How this product writes what differs between products.
+    TDialect Dialect() const { return TDialect(product_); }
 
     /// Runs a script of statements without parameters (migrations, set-up).
     void ExecScript(std::string_view sql);
@@ -87,12 +107,19 @@ public:
     void InsertRows(std::string_view table, const std::vector<std::string>& columns,
                     const std::vector<TRow>& rows);
 
-    /// Begins a transaction; `write` takes the write lock at once on SQLite (BEGIN IMMEDIATE),
-    /// since a deferred read-then-write fails once another connection has committed a write. A
-    /// transaction left open (a failed rollback) is rolled back first.
-    void Begin(bool write);
-    void Commit();
-    /// Never throws: a failed rollback leaves a connection that the next Begin resets.
+    /// The platform's connection underneath, for what the server adds nothing to. Its failures
+    /// are ESqlError; WithDbErrors turns them into EDbError.
+    plat::TDbConnection& Connection() { return *conn_; }
+
+    /// A transaction that will write: on SQLite it takes the write lock at once (BEGIN
+    /// IMMEDIATE), since a deferred read-then-write fails once another connection has committed
+    /// a write. Rolls back unless committed.
+    plat::TTransaction WriteTransaction() {
+        return WithDbErrors("begin", [&] {
+            return plat::TTransaction(*conn_, plat::TTransaction::TMode::Immediate);
+        });
+    }
+    /// Rolls back a transaction left open (a failed rollback); never throws.
     void Rollback() noexcept;
     bool InTransaction() const;
 
@@ -114,26 +141,6 @@ private:
 
     TProduct product_;
     std::unique_ptr<plat::TDbConnection> conn_;
-};
-
-/// Rolls back unless committed.
-class TTransaction {
-public:
-    TTransaction(TDatabase& db, bool write) : db_(db) { db_.Begin(write); }
-    ~TTransaction() {
-        if (!done_)
-            db_.Rollback();
-    }
-    TTransaction(const TTransaction&) = delete;
-    TTransaction& operator=(const TTransaction&) = delete;
-    void Commit() {
-        db_.Commit();
-        done_ = true;
-    }
-
-private:
-    TDatabase& db_;
-    bool done_ = false;
 };
 
 } // namespace zep::server

@@ -413,7 +413,7 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
     const TDateTime now = plat::TClock::Now();
     TSeedReport report;
     {
-        TTransaction tx(db, true);
+        auto tx = db.WriteTransaction();
         if (db.QueryOne("SELECT CDEMPRESA FROM EMPRESA"))
             throw plat::EOperatorError("O banco de dados já contém empresas: os dados de "
                                        "demonstração não foram gravados.");
@@ -445,7 +445,7 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
 }
 
 std::vector<std::string> GenerateAssets(TDatabase& db, const std::string& company, int count) {
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     const auto top =
         db.QueryOne("SELECT MAX(CDBEMATIVO) FROM BEMATIVO WHERE CDEMPRESA = ?", {TValue(company)});
     const long long first =

@@ -23,7 +23,7 @@ std::string TNumberIssuer::Next(TDatabase& db, const std::string& companyText, T
 
 long long TNumberIssuer::Reserve(TDatabase& db, const std::string& company, TKind kind) {
     const bool op = kind == TKind::Operation;
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {TValue(company)}))
         throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
     // A company's first draw creates its counter above any number already stored.

@@ -67,7 +67,7 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
     if (password.empty())
         throw plat::EOperatorError("A senha não pode ser vazia.");
     const std::string hash = HashPassword(password);
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
         throw plat::EOperatorError("Operador " + op + " não cadastrado.");
     db.Exec("INSERT INTO ACESSOOPERADOR (CDOPERADOR, DSHASHSENHA, DTATUSENHA) VALUES (?, ?, ?) "

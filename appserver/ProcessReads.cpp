@@ -10,8 +10,7 @@ using plat::TFieldDef;
 using plat::TFieldType;
 using plat::TValue;
 
-plat::TCallReply BloqNDeprec(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply BloqNDeprec(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string asset = args.Code(1, kWidthBem);
     TPacketWriter w({TFieldDef("IDDEPRECIAGRBEM", TFieldType::String, 1),
@@ -28,9 +27,8 @@ plat::TCallReply BloqNDeprec(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(w.Finish());
 }
 
-plat::TCallReply GetVerificaSitlote(TCallEnv& env, const plat::TCallRequest& r) {
+plat::TCallReply GetVerificaSitlote(TCallEnv& env, const TArgs& args) {
     // A lot belongs to a company and a month; the asset does not choose it.
-    TArgs args(r, 3);
     const std::string company = args.Code(0, kWidthEmpresa);
     const auto date = args.Date(2);
     if (!date)

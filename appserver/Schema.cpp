@@ -45,7 +45,7 @@ std::vector<int> Migrate(TDatabase& db) {
     for (const db::TMigration& m : db::MigrationsFor(db.Product())) {
         if (m.Version <= current)
             continue;
-        TTransaction tx(db, true);
+        auto tx = db.WriteTransaction();
         for (const std::string& script : m.Scripts)
             db.ExecScript(script);
         db.Exec("INSERT INTO VERSAOESQUEMA (NRVERSAOESQUEMA, DTAPLICESQUEMA) VALUES (?, ?)",
@@ -58,7 +58,7 @@ std::vector<int> Migrate(TDatabase& db) {
 }
 
 void SyncCounters(TDatabase& db) {
-    TTransaction tx(db, true);
+    auto tx = db.WriteTransaction();
     for (const TCounterSource& c : kCounters) {
         // Numbers are zero-padded to one width, so the greatest text is the greatest number.
         const std::string sql = std::string("SELECT CDEMPRESA, MAX(") + c.Column + ") FROM " +

@@ -41,7 +41,7 @@ plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
     const std::string hash = TokenHash(token);
     const double now = plat::TClock::Now().Days();
     {
-        TTransaction tx(db, true);
+        auto tx = db.WriteTransaction();
         db.Exec("DELETE FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ?", {TValue(TDateTime(now))});
         db.Exec(
             "INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "

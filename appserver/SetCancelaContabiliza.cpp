@@ -13,11 +13,10 @@ namespace zep::server::detail {
 
 using plat::TValue;
 
-plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 4);
+plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string number = args.Code(1, kWidthNumero);
-    TWriteTransaction tx(env, r);
+    TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
     const TLockedOperation op(env.Db, company, number);

@@ -11,13 +11,12 @@ namespace zep::server::detail {
 
 using plat::TValue;
 
-plat::TCallReply SetCancelar(TCallEnv& env, const plat::TCallRequest& r) {
+plat::TCallReply SetCancelar(TCallEnv& env, const TArgs& args) {
     // The closing type and the kind passed by reference are not used: the stored header decides,
     // and the kind comes back unchanged.
-    TArgs args(r, 6);
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string number = args.Code(1, kWidthNumero);
-    TWriteTransaction tx(env, r);
+    TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
     const TLockedOperation op(env.Db, company, number);

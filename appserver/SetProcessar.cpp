@@ -199,12 +199,11 @@ void RefuseSecondTransferOfTheDay(TDatabase& db, const TLockedOperation& op) {
 
 } // namespace
 
-plat::TCallReply SetProcessar(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 5);
+plat::TCallReply SetProcessar(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string number = args.Code(2, kWidthNumero);
     const std::string responsible = args.Code(4, kWidthOperador);
-    TWriteTransaction tx(env, r);
+    TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
     const TLockedOperation op(env.Db, company, number);

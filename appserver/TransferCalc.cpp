@@ -19,22 +19,19 @@ plat::TCallReply TextReply(std::string text) {
 
 } // namespace
 
-plat::TCallReply PrxCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply PrxCapaOperaBem(TCallEnv& env, const TArgs& args) {
     return TextReply(env.Numbers.Next(env.Db, args.Text(0), TNumberIssuer::TKind::Operation));
 }
 
-plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r) {
+plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const TArgs& args) {
     // The item number comes from a counter of its own per company: a new item draws its number
     // before its operation has one, so the operation number is not part of it.
-    TArgs args(r, 3);
     return TextReply(env.Numbers.Next(env.Db, args.Text(0), TNumberIssuer::TKind::Item));
 }
 
-plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
+plat::TCallReply Calculo_ZEP(TCallEnv& env, const TArgs& args) {
     // The result depends on the group and the type only: the screen asks while the asset of a
     // new operation is not yet stored.
-    TArgs args(r, 4);
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string groupCode = args.Code(2, kWidthCodigo);
     const std::string typeCode = args.Code(3, kWidthCodigo);
@@ -79,10 +76,9 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(w.Finish());
 }
 
-plat::TCallReply GetIxisteItem(TCallEnv& env, const plat::TCallRequest& r) {
+plat::TCallReply GetIxisteItem(TCallEnv& env, const TArgs& args) {
     // Pending transfers only: the call carries no operation number, and the operation being
     // confirmed is either not stored yet or already processed.
-    TArgs args(r, 3);
     const std::string group = args.Code(0, kWidthCodigo);
     plat::TCallReply reply;
     if (group.empty()) {

@@ -3,18 +3,14 @@
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"
 #include "platform/data/Format.h"
+#include "server/ServerContract.h"
+
+#include <stdexcept>
 
 #include <unordered_map>
 
 namespace zep::server {
 namespace detail {
-
-TArgs::TArgs(const plat::TCallRequest& request, std::size_t expected) : request_(request) {
-    if (request.Args.size() != expected)
-        throw plat::EOperatorError("Método " + request.Method + ": esperados " +
-                                   std::to_string(expected) + " argumentos, recebidos " +
-                                   std::to_string(request.Args.size()) + ".");
-}
 
 std::string TArgs::Text(std::size_t i) const {
     const plat::TRemoteValue& v = Raw(i);
@@ -75,32 +71,96 @@ std::string QueryPacket(TDatabase& db, std::vector<plat::TFieldDef> fields, std:
 
 namespace {
 
-using TMethod = plat::TCallReply (*)(TCallEnv&, const plat::TCallRequest&);
+using TMethod = plat::TCallReply (*)(TCallEnv&, const detail::TArgs&);
 
-const std::unordered_map<std::string, TMethod>& Methods() {
-    static const std::unordered_map<std::string, TMethod> methods = {
-        {"GetTransContabil", detail::GetTransContabil},
-        {"GetItBem", detail::GetItBem},
-        {"GetCdPatrBem", detail::GetCdPatrBem},
-        {"GetTipoOperac", detail::GetTipoOperac},
-        {"PesqBemAtivo", detail::PesqBemAtivo},
-        {"GetBemAtiv", detail::GetBemAtiv},
-        {"GetDeprBem", detail::GetDeprBem},
-        {"GetEspecItCapaOper", detail::GetEspecItCapaOper},
-        {"GetCtblItCapaOper", detail::GetCtblItCapaOper},
-        {"PrxCapaOperaBem", detail::PrxCapaOperaBem},
-        {"PrxItCapaOperaBem", detail::PrxItCapaOperaBem},
-        {"Calculo_ZEP", detail::Calculo_ZEP},
-        {"GetIxisteItem", detail::GetIxisteItem},
-        {"SetTransContabil", detail::SetTransContabil},
-        {"BloqNDeprec", detail::BloqNDeprec},
-        {"GetVerificaSitlote", detail::GetVerificaSitlote},
-        {"SetProcessar", detail::SetProcessar},
-        {"SetCancelar", detail::SetCancelar},
-        {"SetContabilizar", detail::SetContabilizar},
-        {"SetCancelaContabiliza", detail::SetCancelaContabiliza},
-    };
+struct TServed {
+    const TMethodSpec* Spec;
+    TMethod Run;
+};
+
+const std::unordered_map<std::string_view, TServed>& Methods() {
+    static const std::unordered_map<std::string_view, TServed> methods = [] {
+        std::unordered_map<std::string_view, TServed> m;
+        auto serve = [&](std::string_view name, TMethod run) {
+            const TMethodSpec* spec = FindServerMethod(name);
+            if (!spec)
+                throw std::logic_error("served method " + std::string(name) +
+                                       " is not in the contract");
+            m.emplace(spec->Name, TServed{spec, run});
+        };
+#define ZEP_METHOD(name) serve(#name, detail::name);
+#include "appserver/detail/MethodTable.h"
+#undef ZEP_METHOD
+        return m;
+    }();
     return methods;
+}
+
+/// How the operator reads an argument kind and a value kind.
+const char* ExpectedText(TArgKind kind) {
+    switch (kind) {
+    case TArgKind::Text:
+    case TArgKind::RefText:
+        return "um texto";
+    case TArgKind::Date:
+        return "uma data";
+    case TArgKind::Changes:
+        return "um pacote ou vazio";
+    }
+    return "?";
+}
+
+const char* GivenText(const plat::TRemoteValue& v) {
+    switch (v.GetKind()) {
+    case plat::TRemoteValue::Kind::Empty:
+        return "vazio";
+    case plat::TRemoteValue::Kind::Text:
+        return "um texto";
+    case plat::TRemoteValue::Kind::Number:
+        return "um número";
+    case plat::TRemoteValue::Kind::Date:
+        return "uma data";
+    case plat::TRemoteValue::Kind::Packet:
+        return "um pacote";
+    }
+    return "?";
+}
+
+/// Refuses a call that does not fit its signature, in the operator's words.
+void CheckCall(const plat::TCallRequest& request) {
+    const auto fault =
+        FindCallFault(request.Method, request.Args, request.ByRef, TKindMatch::Readable);
+    if (!fault)
+        return;
+    using TWhat = TCallFault::TWhat;
+    const std::string head = "Método " + request.Method + ": ";
+    const std::string arg = "o argumento " + std::to_string(fault->Arg + 1);
+    switch (fault->What) {
+    case TWhat::NoSuchMethod:
+        break;
+    case TWhat::Count:
+        throw plat::EOperatorError(head + "esperados " +
+                                   std::to_string(fault->Method->Params.size()) +
+                                   " argumentos, recebidos " + std::to_string(fault->Arg) + ".");
+    case TWhat::Reference:
+        throw plat::EOperatorError(
+            head + arg +
+            (fault->Method->Params[fault->Arg].Kind == TArgKind::RefText ? " deve" : " não deve") +
+            " ser passado por referência.");
+    case TWhat::Kind:
+        throw plat::EOperatorError(head + arg + " deve ser " +
+                                   ExpectedText(fault->Method->Params[fault->Arg].Kind) + ", não " +
+                                   GivenText(request.Args[fault->Arg]) + ".");
+    case TWhat::FixedText:
+        throw plat::EOperatorError(
+            head + arg + " deve ser \"" + std::string(*fault->Method->Params[fault->Arg].Fixed) +
+            "\", não " +
+            (request.Args[fault->Arg].IsText() ? "\"" + request.Args[fault->Arg].Text() + "\""
+                                               : std::string(GivenText(request.Args[fault->Arg]))) +
+            ".");
+    }
+    throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
+                               std::string(kServerName) + ".");
 }
 
 } // namespace
@@ -109,9 +169,17 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
     const auto it = Methods().find(request.Method);
     if (it == Methods().end())
         throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
-                                   kTransferModuleName + ".");
-    return it->second(env, request);
+                                   std::string(kServerName) + ".");
+    CheckCall(request);
+    return it->second.Run(env, detail::TArgs(request));
 }
 
+std::vector<std::string_view> ServedMethods() {
+    std::vector<std::string_view> names;
+#define ZEP_METHOD(name) names.push_back(#name);
+#include "appserver/detail/MethodTable.h"
+#undef ZEP_METHOD
+    return names;
+}
 
 } // namespace zep::server

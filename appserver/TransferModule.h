@@ -1,5 +1,5 @@
 #pragma once
-/// The remote data module "Zep00700.rdmTransferContabil": its methods, called by name.
+/// The remote data module (zep::kServerName): its methods, called by name.
 
 #include "appserver/Database.h"
 #include "appserver/NumberIssuer.h"
@@ -7,11 +7,10 @@
 #include "platform/net/Transport.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zep::server {
-
-/// The only module this server offers.
-inline constexpr const char* kTransferModuleName = "Zep00700.rdmTransferContabil";
 
 /// What a call runs with: the worker's connection, the session's operator, the process's
 /// number issuer and reference cache.
@@ -21,11 +20,15 @@ struct TCallEnv {
     TNumberIssuer& Numbers;
     TReferenceCache& References;
     /// The hash of the session's token, under which the session's retry keys are kept.
-    std::string Session;
+    std::string Session = {};
 };
 
-/// Runs a method of the module. Refusals throw EOperatorError with the operator's message;
-/// an unknown method or a wrong number of arguments is refused the same way.
+/// Runs a method of the module. Refusals throw EOperatorError with the operator's message; a
+/// method not served, or a call that does not fit the method's signature in the contract (the
+/// one the screens check before sending), is refused the same way.
 plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& request);
+
+/// The names of the methods this server serves, in the order they are registered.
+std::vector<std::string_view> ServedMethods();
 
 } // namespace zep::server

@@ -55,8 +55,7 @@ std::string Caption(const TRow& r) {
 
 } // namespace
 
-plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 4);
+plat::TCallReply GetTransContabil(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const bool all = args.Text(3) == "T";
     std::string sql = kHeaderSelect;
@@ -73,7 +72,7 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
         }
     }
     sql += " ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM";
-    TPacketWriter w(FieldDefs(HeaderColumns()));
+    TPacketWriter w(FieldDefs(HeaderLayout()));
     TRow row;
     env.Db.QueryEach(sql, params, [&](const TRow& stored) {
         row = stored;
@@ -85,11 +84,10 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(w.Finish());
 }
 
-plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetItBem(TCallEnv& env, const TArgs& args) {
     const std::string company = args.Code(0, kWidthEmpresa);
     const std::string number = args.Code(1, kWidthNumero);
-    TPacketWriter w(FieldDefs(ItemColumns()));
+    TPacketWriter w(FieldDefs(ItemLayout()));
     std::string ident;
     if (!number.empty())
         env.Db.QueryEach(
@@ -129,16 +127,14 @@ plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r) {
     return reply;
 }
 
-plat::TCallReply GetCdPatrBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetCdPatrBem(TCallEnv& env, const TArgs& args) {
     return PacketReply(
         QueryPacket(env.Db, {TFieldDef("CDPATRIBEMATIVO", S, 30)},
                     "SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
                     {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
-plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetTipoOperac(TCallEnv& env, const TArgs& args) {
     const std::string mode = args.Text(0);
     std::vector<TFieldDef> fields{TFieldDef("CDTIPOOPERBEM", S, 6),
                                   TFieldDef("NMTIPOOPERBEM", S, 50),
@@ -160,8 +156,7 @@ plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r) {
     throw plat::EOperatorError("Modo de consulta de tipos de operação inválido: \"" + mode + "\".");
 }
 
-plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply PesqBemAtivo(TCallEnv& env, const TArgs& args) {
     const std::vector<TFieldDef> fields{TFieldDef("CDPATRIBEMATIVO", S, 20, "Código"),
                                         TFieldDef("CDBEMATIVO", S, 10),
                                         TFieldDef("NMBEMATIVO", S, 50, "Nome"),
@@ -202,8 +197,7 @@ plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r) {
     return PacketReply(QueryPacket(env.Db, fields, sql + " ORDER BY B.CDPATRIBEMATIVO", params));
 }
 
-plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetBemAtiv(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
         env.Db,
         {TFieldDef("VRFALTDEPBEMFIS", F), TFieldDef("QTMESFALTDBEMFIS", F),
@@ -216,8 +210,7 @@ plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r) {
         {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
-plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 2);
+plat::TCallReply GetDeprBem(TCallEnv& env, const TArgs& args) {
     return PacketReply(
         QueryPacket(env.Db, {TFieldDef("QTMESJADEPBEM", F), TFieldDef("QTMESFALTDBEMFIS", F)},
                     "SELECT QTMESJADEPBEM, QTMESFALTDBEMFIS FROM BEMATIVO WHERE CDEMPRESA = ? AND "
@@ -225,8 +218,7 @@ plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r) {
                     {TValue(args.Code(1, kWidthEmpresa)), TValue(args.Code(0, kWidthBem))}));
 }
 
-plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
         env.Db,
         {TFieldDef("CDEMPRESA", S, 2), TFieldDef("IDSIMULOPERABEM", S, 1),
@@ -252,8 +244,7 @@ plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r) 
          TValue(args.Code(2, kWidthNumero))}));
 }
 
-plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const TArgs& args) {
     const std::vector<TFieldDef> fields{
         TFieldDef("CDEMPRESA", S, 2),        TFieldDef("IDSIMULOPERABEM", S, 1),
         TFieldDef("NRSEQCAPAOPEBEM", S, 10), TFieldDef("NRSEQITCAPAOPE", S, 10),

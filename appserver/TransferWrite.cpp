@@ -12,7 +12,6 @@
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
-#include "platform/data/JsonWriter.h"
 
 #include <cmath>
 #include <map>
@@ -171,23 +170,6 @@ private:
 
     // ---- locks and set-based checks
 
-    std::string InList() const {
-        return db_.Product() == TProduct::SQLite
-                   ? "IN (SELECT value FROM json_each(?))"
-                   : "IN (SELECT jsonb_array_elements_text(CAST(? AS JSONB)))";
-    }
-    static TValue JsonArray(const std::set<std::string>& codes) {
-        std::string json = "[";
-        plat::TJsonWriter w(json);
-        for (const std::string& c : codes) {
-            if (json.size() > 1)
-                w.Char(',');
-            w.String(c);
-        }
-        w.Char(']');
-        return TValue(json);
-    }
-
     /// The stored operations the call changes or deletes, by company.
     static std::map<std::string, std::set<std::string>>
     StoredOperations(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
@@ -220,8 +202,8 @@ private:
         for (const auto& [company, numbers] : StoredOperations(headers, items))
             db_.QueryEach(std::string("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA = ? "
                                       "AND CDBEMATIVO IS NOT NULL AND NRSEQCAPAOPEBEM ") +
-                              InList(),
-                          {TValue(company), JsonArray(numbers)},
+                              std::string(db_.Dialect().InList()),
+                          {TValue(company), TDialect::ListParam(numbers)},
                           [&](const TRow& r) { storedAssets[company].insert(Text(r[0])); });
         for (const auto& [company, assets] : storedAssets)
             byCompany[company].insert(assets.begin(), assets.end());
@@ -229,9 +211,9 @@ private:
             std::set<std::string> found;
             db_.QueryEach(std::string("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND "
                                       "CDBEMATIVO ") +
-                              InList() + " ORDER BY CDBEMATIVO" +
-                              (db_.Product() == TProduct::PostgreSQL ? " FOR NO KEY UPDATE" : ""),
-                          {TValue(company), JsonArray(assets)},
+                              std::string(db_.Dialect().InList()) + " ORDER BY CDBEMATIVO" +
+                              std::string(db_.Dialect().ForNoKeyUpdate()),
+                          {TValue(company), TDialect::ListParam(assets)},
                           [&](const TRow& r) { found.insert(Text(r[0])); });
             for (const std::string& a : assets)
                 if (!found.count(a))
@@ -243,13 +225,14 @@ private:
     /// Locks the stored headers the call changes, deletes or adds an item to, in number order,
     /// after their assets and before any item.
     void LockHeaders(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
-        if (db_.Product() != TProduct::PostgreSQL)
+        if (db_.Dialect().ForUpdate().empty())
             return;
         for (const auto& [company, numbers] : StoredOperations(headers, items))
             db_.QueryEach(std::string("SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE "
                                       "CDEMPRESA = ? AND NRSEQCAPAOPEBEM ") +
-                              InList() + " ORDER BY NRSEQCAPAOPEBEM FOR UPDATE",
-                          {TValue(company), JsonArray(numbers)}, [](const TRow&) {});
+                              std::string(db_.Dialect().InList()) + " ORDER BY NRSEQCAPAOPEBEM" +
+                              std::string(db_.Dialect().ForUpdate()),
+                          {TValue(company), TDialect::ListParam(numbers)}, [](const TRow&) {});
     }
 
     /// The pending transfers of the touched assets as stored before this call's writes (the
@@ -263,8 +246,8 @@ private:
                             "C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND "
                             "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
-                    InList(),
-                {TValue(company), JsonArray(assets)}, [&](const TRow& r) {
+                    std::string(db_.Dialect().InList()),
+                {TValue(company), TDialect::ListParam(assets)}, [&](const TRow& r) {
                     existing_.push_back(
                         {{company, Text(r[0])}, Text(r[1]), Text(r[2]), Text(r[3]), "09"});
                 });
@@ -296,7 +279,7 @@ private:
 
     // ---- stored rows
 
-    std::optional<TRecord> Stored(const std::vector<TColumn>& cols, bool header,
+    std::optional<TRecord> Stored(const std::vector<TRecordField>& cols, bool header,
                                   const TRecord& key) {
         const std::vector<int> stored = StoredColumns(cols, header);
         std::string sql = "SELECT ";
@@ -311,8 +294,7 @@ private:
                    "NRSEQITCAPAOPE = ?";
             params = {key.Values[iEmpresa], key.Values[iNumero], key.Values[iItem]};
         }
-        if (db_.Product() == TProduct::PostgreSQL)
-            sql += " FOR UPDATE";
+        sql += db_.Dialect().ForUpdate();
         const auto row = db_.QueryOne(sql, params);
         if (!row)
             return std::nullopt;
@@ -343,10 +325,10 @@ private:
 
     /// The stored row must still hold what the client read: the key and every stored column the
     /// client sends. Stamps and display copies are not compared.
-    static void RequireUnchanged(const std::vector<TColumn>& cols, const TRecord& original,
+    static void RequireUnchanged(const std::vector<TRecordField>& cols, const TRecord& original,
                                  const TRecord& stored, const std::string& name) {
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].Role != TRole::Stored || !original.Present[c])
+            if (cols[c].Role != TFieldRole::Stored || !original.Present[c])
                 continue;
             if (!SameValue(original.Values[c], stored.Values[c]))
                 Refuse(name, "registro alterado por outro operador (campo " +
@@ -464,21 +446,22 @@ private:
             if (set.empty())
                 continue;
             const auto row = db_.QueryOne(std::string("SELECT ") + column + " FROM " + table +
-                                              " WHERE CDEMPRESA = ? AND " + column + " " + InList(),
-                                          {TValue(company), JsonArray(set)});
+                                              " WHERE CDEMPRESA = ? AND " + column + " " +
+                                              std::string(db_.Dialect().InList()),
+                                          {TValue(company), TDialect::ListParam(set)});
             if (row)
                 Refuse(std::string(what) + " " + Text((*row)[0]) + " da empresa " + company, why);
         }
     }
 
-    static TRow RowOf(const std::vector<TColumn>& cols, bool header, const TRecord& r) {
+    static TRow RowOf(const std::vector<TRecordField>& cols, bool header, const TRecord& r) {
         TRow row;
         for (int c : StoredColumns(cols, header))
             row.push_back(r.Values[static_cast<std::size_t>(c)]);
         return row;
     }
 
-    void InsertAll(const char* table, const std::vector<TColumn>& cols, bool header,
+    void InsertAll(const char* table, const std::vector<TRecordField>& cols, bool header,
                    const std::vector<TRow>& rows, const char* what) {
         if (rows.empty())
             return;
@@ -544,27 +527,28 @@ private:
 
     /// The stored row with the client's changes: a stored column the client changed (its new
     /// value differs from the original it read) takes the new value.
-    static TRecord Merge(const std::vector<TColumn>& cols, const TRecord& stored,
+    static TRecord Merge(const std::vector<TRecordField>& cols, const TRecord& stored,
                          const TRecord& original, const TRecord& current) {
         TRecord merged = stored;
         for (std::size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].Role == TRole::Stored && current.Present[c] &&
+            if (cols[c].Role == TFieldRole::Stored && current.Present[c] &&
                 (!original.Present[c] || !SameValue(original.Values[c], current.Values[c])))
                 merged.Values[c] = current.Values[c];
         return merged;
     }
 
-    void UpdateRow(const char* table, const std::vector<TColumn>& cols, bool header,
+    void UpdateRow(const char* table, const std::vector<TRecordField>& cols, bool header,
                    const TRecord& r, const std::string& name, const char* where,
                    std::vector<TValue> keyParams) {
         std::string sql = std::string("UPDATE ") + table + " SET ";
         std::vector<TValue> params;
         bool first = true;
         for (int c : StoredColumns(cols, header)) {
-            const TColumn& col = cols[static_cast<std::size_t>(c)];
+            const TRecordField& col = cols[static_cast<std::size_t>(c)];
             // The inclusion stamps stay as they were.
             const std::string_view n(col.Name);
-            if (col.Role == TRole::Stamp && (n.starts_with("CDOPEINC") || n.starts_with("DTINC")))
+            if (col.Role == TFieldRole::Stamp &&
+                (n.starts_with("CDOPEINC") || n.starts_with("DTINC")))
                 continue;
             sql += (first ? "" : ", ") + std::string(col.Name) + " = ?";
             first = false;
@@ -626,14 +610,10 @@ private:
 
 } // namespace
 
-plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
-    TArgs args(r, 3);
+plat::TCallReply SetTransContabil(TCallEnv& env, const TArgs& args) {
+    // The contract lets only packets or the empty value through.
     const plat::TRemoteValue& headerArg = args.Raw(0);
     const plat::TRemoteValue& itemArg = args.Raw(1);
-    for (const plat::TRemoteValue* v : {&headerArg, &itemArg})
-        if (!v->IsEmpty() && !v->IsPacket())
-            throw plat::EOperatorError(
-                "SetTransContabil: operações e itens devem ser enviados como pacotes.");
     // The kind passed by reference is not used: the stored identification decides. It comes
     // back unchanged.
     if (headerArg.IsEmpty() && itemArg.IsEmpty())
@@ -644,9 +624,9 @@ plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r) {
         throw plat::EOperatorError("SetTransContabil: um pacote de alterações não pode ser "
                                    "enviado junto com um pacote completo.");
     const bool changes = headerArg.IsPacket() ? headerChanges : itemChanges;
-    auto headers = Entries(headerArg, HeaderColumns(), true, changes);
-    auto items = Entries(itemArg, ItemColumns(), false, changes);
-    TWriter(env, r).Run(std::move(headers), std::move(items), !changes);
+    auto headers = Entries(headerArg, HeaderLayout(), true, changes);
+    auto items = Entries(itemArg, ItemLayout(), false, changes);
+    TWriter(env, args.Request()).Run(std::move(headers), std::move(items), !changes);
     return {};
 }
 

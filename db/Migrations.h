@@ -1,13 +1,15 @@
 #pragma once
 /// The schema's migrations as embedded in the binary.
 
+#include "platform/sql/Connection.h"
+
 #include <string>
 #include <vector>
 
 namespace zep::db {
 
-/// The database products the schema is written for.
-enum class TProduct { SQLite, PostgreSQL };
+/// The database products the schema is written for: the platform's.
+using TProduct = plat::TDbProduct;
 
 /// One embedded file: its name (NNNN_name[.product].sql) and its SQL text.
 struct TMigrationFile {

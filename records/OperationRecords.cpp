@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 
 namespace zep {
 
@@ -10,23 +11,15 @@ namespace {
 using plat::TFieldDef;
 using plat::TFieldType;
 
-constexpr bool kShown = true;
-constexpr bool kHidden = false;
+constexpr auto S = TFieldType::String;
+constexpr auto F = TFieldType::Float;
+constexpr auto D = TFieldType::DateTime;
+constexpr auto Stored = TFieldRole::Stored;
+constexpr auto Stamp = TFieldRole::Stamp;
+constexpr auto Copy = TFieldRole::Copy;
+constexpr auto Client = TFieldRole::Client;
+constexpr bool kHidden = true;
 constexpr std::string_view kMoney = kMoneyFormat;
-
-TFieldDef Text(const char* name, int size, const char* label = "", bool visible = kShown) {
-    return TFieldDef(name, TFieldType::String, size, label, visible);
-}
-
-TFieldDef Date(const char* name, const char* label = "", bool visible = kShown, int width = 0) {
-    TFieldDef def(name, TFieldType::DateTime, 0, label, visible);
-    def.DisplayWidth = width;
-    return def;
-}
-
-TFieldDef Number(const char* name, std::string_view format = {}) {
-    return TFieldDef(name, TFieldType::Float, 0, {}, kShown, std::string(format));
-}
 
 void Declare(plat::TDataSet& ds, const std::vector<TFieldDef>& defs) {
     if (ds.HasDeclaredFields())
@@ -35,86 +28,169 @@ void Declare(plat::TDataSet& ds, const std::vector<TFieldDef>& defs) {
         ds.AddField(def);
 }
 
+/// The layout of a record that belongs to an item: the item's key, then the record's own fields.
+std::vector<TRecordField> UnderItem(std::initializer_list<TRecordField> own) {
+    std::vector<TRecordField> layout = {
+        {"CDEMPRESA", S, 2, Stored, "", kHidden},
+        {"IDSIMULOPERABEM", S, 1, Stored, "", kHidden},
+        {"NRSEQCAPAOPEBEM", S, 10, Stored, "", kHidden},
+        {"NRSEQITCAPAOPE", S, 10, Stored, "", kHidden},
+    };
+    layout.insert(layout.end(), own);
+    return layout;
+}
+
 } // namespace
 
-const std::vector<plat::TFieldDef>& HeaderFieldDefs() {
-    static const std::vector<plat::TFieldDef> defs = {
-        Text("CDBEMATIVO", 10, "Bem", kShown),
-        Text("CDEMPRESA", 2, "", kHidden),
-        Text("CDMOTIVOOPER", 6, "", kHidden),
-        Text("CDOPEATUCAPA", 12, "", kHidden),
-        Text("CDOPEINCCAPA", 12, "", kHidden),
-        Text("CDOPERESPOPERA", 12, "", kHidden),
-        Text("CDTIPOOPERBEM", 6, "", kHidden),
-        Date("DTCAPAOPEBEM", "Data Operação", kShown, 20),
-        Date("DTATUCAPAOPER", "Dara/Hora Manu.", kShown),
-        Date("DTINCCAPAOPER", "Dara/Hora Inc.", kShown),
-        Text("IDIDENTCAPAOPER", 2, "Ident. Operação", kHidden),
-        Text("IDSITCAPAOPER", 1, "Situação", kHidden),
-        Text("NMBEMATIVO", 50, "Nome", kShown),
-        Text("NMMOTIVOOPER", 50, "", kHidden),
-        Text("NMOPERADOR", 40, "", kHidden),
-        Text("NRSEQCAPAOPEBEM", 10, "Nr. Operação", kShown),
-        Text("NRSEQOPERABEM", 10, "", kHidden),
-        Text("NMTIPOOPERBEM", 50, "Operação", kShown),
-        Text("OPERATU", 40, "Operador Manutenção", kShown),
-        Text("OPERINCL", 40, "Operador Inclusão", kShown),
-        Text("CAPADBTNOME", 63, "", kHidden),
-        Date("DTBAIXATOTABEMA", "", kHidden),
-        Text("IDTIPOFECHAOPER", 1, "Tipo Operação", kShown),
-        Text("CDPATRIBEMATIVO", 30, "Código do Patrimônio", kShown),
+const std::vector<TRecordField>& HeaderLayout() {
+    static const std::vector<TRecordField> layout = {
+        // Kept equal to its item's asset by every write; never taken from the header itself.
+        {"CDBEMATIVO", S, 10, Copy, "Bem"},
+        {"CDEMPRESA", S, 2, Stored, "", kHidden},
+        {"CDMOTIVOOPER", S, 6, Stored, "", kHidden},
+        {"CDOPEATUCAPA", S, 12, Stamp, "", kHidden},
+        {"CDOPEINCCAPA", S, 12, Stamp, "", kHidden},
+        {"CDOPERESPOPERA", S, 12, Stored, "", kHidden},
+        {"CDTIPOOPERBEM", S, 6, Stored, "", kHidden},
+        {"DTCAPAOPEBEM", D, 0, Stored, "Data Operação", false, {}, 20},
+        {"DTATUCAPAOPER", D, 0, Stamp, "Dara/Hora Manu."},
+        {"DTINCCAPAOPER", D, 0, Stamp, "Dara/Hora Inc."},
+        {"IDIDENTCAPAOPER", S, 2, Stored, "Ident. Operação", kHidden},
+        {"IDSITCAPAOPER", S, 1, Stored, "Situação", kHidden},
+        {"NMBEMATIVO", S, 50, Copy, "Nome"},
+        {"NMMOTIVOOPER", S, 50, Copy, "", kHidden},
+        {"NMOPERADOR", S, 40, Copy, "", kHidden},
+        {"NRSEQCAPAOPEBEM", S, 10, Stored, "Nr. Operação"},
+        {"NRSEQOPERABEM", S, 10, Stored, "", kHidden},
+        {"NMTIPOOPERBEM", S, 50, Copy, "Operação"},
+        {"OPERATU", S, 40, Copy, "Operador Manutenção"},
+        {"OPERINCL", S, 40, Copy, "Operador Inclusão"},
+        {"CAPADBTNOME", S, 63, Copy, "", kHidden},
+        {"DTBAIXATOTABEMA", D, 0, Copy, "", kHidden},
+        {"IDTIPOFECHAOPER", S, 1, Stored, "Tipo Operação"},
+        {"CDPATRIBEMATIVO", S, 30, Copy, "Código do Patrimônio"},
     };
-    return defs;
+    return layout;
 }
 
 // VRFALTADEPNOVO is declared without a format: the transfer screen formats it only while the
 // item is browsed, so the operator edits the plain number.
-const std::vector<plat::TFieldDef>& ItemFieldDefs() {
-    static const std::vector<plat::TFieldDef> defs = {
-        Text("CDTIPDEPITCANTE", 6),
-        Text("CDTIPDEPITCNOVO", 6),
-        Text("CDBEMATIVO", 10),
-        Text("CDGRUPOITCANTE", 6),
-        Text("CDGRUPOITCNOVO", 6),
-        Text("CDEMPRESA", 2),
-        Number("COEFANTE"),
-        Number("COEFNOVO"),
-        Text("CDOPEATUITCAPA", 12),
-        Text("CDOPEINCITCAPA", 12),
-        Date("DTINCITCAPAOPER"),
-        Date("DTFINDEPBEM"),
-        Date("DTINIDEPRECBEM"),
-        Date("DTULTDEPBEM"),
-        Text("DSOBSITCAPAOPER", 2000),
-        Date("DTATUITCAPAOPER"),
-        Text("IDSIMULOPERABEM", 1),
-        Number("INCENTNOVO"),
-        Number("INCENTANTE"),
-        Text("NRSEQCAPAOPEBEM", 10),
-        Text("NMBEMATIVO", 50),
-        Text("NMGRUPONOVO", 50),
-        Text("NMGRUPOANTE", 50),
-        Text("NRSEQITCAPAOPE", 10),
-        Text("NMDEPRECNOVO", 50),
-        Text("NMDEPRECANTE", 50),
-        Text("OPERINCL", 40),
-        Text("OPERATU", 40),
-        Number("QTATUABEMATIVO"),
-        Number("QTITCAPAOPEANTE"),
-        Number("QTITCAPAOPENOVO"),
-        Number("QTMESDEPITCNOVO"),
-        Number("QTMESDEPITCANTE"),
-        Number("VRITCAPAOPERA"),
-        Number("VRINIDEPBEM", kMoney),
-        Number("VRJADEPBEMATIVO", kMoney),
-        Number("VRFALTADEPNOVO"),
-        Number("VRFALTADEPANTE", kMoney),
-        Number("VRTAXDEPITCANTE", kMoney),
-        Number("VRFALTADEPBEM", kMoney),
-        Number("VRTAXDEPITCNOVO", kMoney),
-        Number("VRULTDEPBEM", kMoney),
-        Number("VRAQUIBEMATIVO", kMoney),
+const std::vector<TRecordField>& ItemLayout() {
+    static const std::vector<TRecordField> layout = {
+        {"CDTIPDEPITCANTE", S, 6, Stored},
+        {"CDTIPDEPITCNOVO", S, 6, Stored},
+        {"CDBEMATIVO", S, 10, Stored},
+        {"CDGRUPOITCANTE", S, 6, Stored},
+        {"CDGRUPOITCNOVO", S, 6, Stored},
+        {"CDEMPRESA", S, 2, Stored},
+        {"COEFANTE", F, 0, Stored},
+        {"COEFNOVO", F, 0, Stored},
+        {"CDOPEATUITCAPA", S, 12, Stamp},
+        {"CDOPEINCITCAPA", S, 12, Stamp},
+        {"DTINCITCAPAOPER", D, 0, Stamp},
+        {"DTFINDEPBEM", D, 0, Stored},
+        {"DTINIDEPRECBEM", D, 0, Stored},
+        {"DTULTDEPBEM", D, 0, Stored},
+        {"DSOBSITCAPAOPER", S, 2000, Stored},
+        {"DTATUITCAPAOPER", D, 0, Stamp},
+        {"IDSIMULOPERABEM", S, 1, Stored},
+        {"INCENTNOVO", F, 0, Stored},
+        {"INCENTANTE", F, 0, Stored},
+        {"NRSEQCAPAOPEBEM", S, 10, Stored},
+        {"NMBEMATIVO", S, 50, Copy},
+        {"NMGRUPONOVO", S, 50, Copy},
+        {"NMGRUPOANTE", S, 50, Copy},
+        {"NRSEQITCAPAOPE", S, 10, Stored},
+        {"NMDEPRECNOVO", S, 50, Copy},
+        {"NMDEPRECANTE", S, 50, Copy},
+        {"OPERINCL", S, 40, Copy},
+        {"OPERATU", S, 40, Copy},
+        {"QTATUABEMATIVO", F, 0, Copy},
+        {"QTITCAPAOPEANTE", F, 0, Stored},
+        {"QTITCAPAOPENOVO", F, 0, Stored},
+        {"QTMESDEPITCNOVO", F, 0, Stored},
+        {"QTMESDEPITCANTE", F, 0, Stored},
+        {"VRITCAPAOPERA", F, 0, Stored},
+        {"VRINIDEPBEM", F, 0, Stored, "", false, kMoney},
+        {"VRJADEPBEMATIVO", F, 0, Stored, "", false, kMoney},
+        {"VRFALTADEPNOVO", F, 0, Stored},
+        {"VRFALTADEPANTE", F, 0, Stored, "", false, kMoney},
+        {"VRTAXDEPITCANTE", F, 0, Stored, "", false, kMoney},
+        {"VRFALTADEPBEM", F, 0, Stored, "", false, kMoney},
+        {"VRTAXDEPITCNOVO", F, 0, Stored, "", false, kMoney},
+        {"VRULTDEPBEM", F, 0, Stored, "", false, kMoney},
+        {"VRAQUIBEMATIVO", F, 0, Stored, "", false, kMoney},
     };
+    return layout;
+}
+
+const std::vector<TRecordField>& SpecLineLayout() {
+    static const std::vector<TRecordField> layout = UnderItem({
+        {"CDESPECIFICABEM", S, 6, Stored, "Descrição", false, {}, 10},
+        {"NMESPECIFICABEM", S, 50, Copy, "", kHidden},
+        {"IDESPECIFICABEM", S, 2, Copy, "Tipo", false, {}, 10},
+        {"DSESPECITCAPAOP", S, 255, Stored, "", kHidden},
+        {"DTESPECITCAPAOP", D, 0, Stored, "", kHidden},
+        {"VRESPECITCAPAOP", S, 9, Stored, "", kHidden},
+        {"DTINCESPEOPERA", D, 0, Stamp, "", kHidden},
+        {"CDOPEINCESPOPER", S, 12, Stamp, "", kHidden},
+        {"DTATUOPEESPOPER", D, 0, Stamp, "", kHidden},
+        {"CDOPEATUESPOPER", S, 12, Stamp, "", kHidden},
+        {"OPERATU", S, 40, Copy, "", kHidden},
+        {"OPERINCL", S, 40, Copy, "", kHidden},
+        {"VALOR", S, 50, Client, "Valor"},
+    });
+    return layout;
+}
+
+const std::vector<TRecordField>& EntryLayout() {
+    static const std::vector<TRecordField> layout = UnderItem({
+        {"IDTIPOOPERCONT", S, 1, Stored, "Crédito\\Débito"},
+        {"NRSEQCTBLITCAPA", S, 3, Stored, "Ordem"},
+        // Hidden: the entries grid shows it through a column of its own.
+        {"VRCONTCTBLITC", F, 0, Stored, "Valor", kHidden, "0.00"},
+        {"DTINCCTBLITC", D, 0, Stamp, "", kHidden},
+        {"CDOPEATUCTBLITC", S, 12, Stamp, "", kHidden},
+        {"CDOPEINCCTBLITC", S, 12, Stamp, "", kHidden},
+        {"DTATUOPECTBLITC", D, 0, Stamp, "", kHidden},
+        {"OPERINCL", S, 50, Copy, "Operador Inclusão"},
+        {"OPERATU", S, 50, Copy, "Operador Manutenção"},
+        {"CDHISTPADR", S, 4, Stored, "Histórico Padrão"},
+        {"DSHISTPADR", S, 60, Copy, "", kHidden},
+        // Carried as stored; the screens neither set nor read it.
+        {"LOCATE", S, 24, Stored, "", kHidden},
+        {"CDCONTCTBL", S, 20, Stored, "Conta Contábil"},
+        {"NMCONTCTBL", S, 40, Copy, "", kHidden},
+    });
+    return layout;
+}
+
+int FieldIndex(const std::vector<TRecordField>& layout, std::string_view name) {
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (std::string_view(layout[i].Name).size() == name.size() &&
+            strncasecmp(layout[i].Name, name.data(), name.size()) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<plat::TFieldDef> FieldDefsOf(const std::vector<TRecordField>& layout) {
+    std::vector<TFieldDef> defs;
+    defs.reserve(layout.size());
+    for (const TRecordField& f : layout) {
+        TFieldDef def(f.Name, f.Type, f.Size, f.Label, !f.Hidden, std::string(f.Format));
+        def.DisplayWidth = f.DisplayWidth;
+        defs.push_back(std::move(def));
+    }
+    return defs;
+}
+
+const std::vector<plat::TFieldDef>& HeaderFieldDefs() {
+    static const std::vector<TFieldDef> defs = FieldDefsOf(HeaderLayout());
+    return defs;
+}
+
+const std::vector<plat::TFieldDef>& ItemFieldDefs() {
+    static const std::vector<TFieldDef> defs = FieldDefsOf(ItemLayout());
     return defs;
 }
 

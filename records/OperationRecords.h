@@ -1,6 +1,7 @@
 #pragma once
 /// The two records an operation travels in: the header `cdsTransferContabil` and its item
-/// `cdsItCapa`. Both screens and the packets they exchange with the server use these field lists.
+/// `cdsItCapa`. Both screens, the packets they exchange and the application server use these
+/// layouts; this library depends only on the platform's data layer, so the server links it too.
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -15,15 +16,69 @@ inline constexpr std::string_view kHeaderDataSetName = "cdsTransferContabil";
 /// Name of the operation item dataset.
 inline constexpr std::string_view kItemDataSetName = "cdsItCapa";
 
+/// Name of the specification lines dataset of an item.
+inline constexpr std::string_view kSpecLineDataSetName = "cdsEspecOperaBem";
+/// Name of the accounting entries dataset of an item.
+inline constexpr std::string_view kEntryDataSetName = "cdsCtblCapaOpe";
+
 /// Display format of the item's money and rate fields.
 inline constexpr std::string_view kMoneyFormat = "#,##0.00";
 
-/// The header's 24 fields in packet order, with their labels, hidden flags and widths.
-/// A header is identified by `CDEMPRESA` and `NRSEQCAPAOPEBEM`.
+/// Who gives a field of a record its value.
+enum class TFieldRole {
+    Stored, ///< written by the client; the server stores it as sent (empty as NULL) and compares
+            ///< it for optimistic concurrency
+    Stamp,  ///< operator and time of inclusion or maintenance: stamped by the server from the
+            ///< session, whatever the client sent
+    Copy,   ///< display copy of a name or figure held elsewhere, joined on every read; never
+            ///< stored
+    Client, ///< the screen's own column, derived by the client from other fields; carried in
+            ///< the packets, never stored
+};
+
+/// One field of a record's layout, in packet order.
+struct TRecordField {
+    const char* Name;
+    plat::TFieldType Type;
+    int Size; ///< characters of a text field; 0 otherwise
+    TFieldRole Role;
+    const char* Label = ""; ///< display label; empty: the field's name
+    bool Hidden = false;
+    std::string_view Format = {}; ///< display format of a number
+    int DisplayWidth = 0;
+};
+
+/// Whether the server keeps the field in its table: as the client sent it, or stamped.
+inline bool IsStored(const TRecordField& f) {
+    return f.Role == TFieldRole::Stored || f.Role == TFieldRole::Stamp;
+}
+
+/// The header's 24 fields in packet order. A header is identified by `CDEMPRESA` and
+/// `NRSEQCAPAOPEBEM`.
+const std::vector<TRecordField>& HeaderLayout();
+
+/// The item's 43 fields in packet order; none hidden, none labelled. An item is identified by
+/// its header's key plus `NRSEQITCAPAOPE`.
+const std::vector<TRecordField>& ItemLayout();
+
+/// The 17 fields of a specification line in packet order. A line is identified by its item's
+/// key plus `CDESPECIFICABEM`; `VALOR` is the screen's value column.
+const std::vector<TRecordField>& SpecLineLayout();
+
+/// The 18 fields of an accounting entry in packet order. An entry is identified by its item's
+/// key plus `IDTIPOOPERCONT` and `NRSEQCTBLITCAPA`.
+const std::vector<TRecordField>& EntryLayout();
+
+/// Position of a field of a layout by name (case-insensitive), or -1.
+int FieldIndex(const std::vector<TRecordField>& layout, std::string_view name);
+
+/// The field definitions of a layout, with labels, hidden flags, formats and widths.
+std::vector<plat::TFieldDef> FieldDefsOf(const std::vector<TRecordField>& layout);
+
+/// The header's field definitions (FieldDefsOf(HeaderLayout())).
 const std::vector<plat::TFieldDef>& HeaderFieldDefs();
 
-/// The item's 43 fields in packet order; none hidden, none labelled (a field's label is its name).
-/// An item is identified by its header's key plus `NRSEQITCAPAOPE`.
+/// The item's field definitions (FieldDefsOf(ItemLayout())).
 const std::vector<plat::TFieldDef>& ItemFieldDefs();
 
 /// Declares the header fields on an inactive dataset that has none declared yet, so a packet it

@@ -1,5 +1,6 @@
 #include "server/ServerContract.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -33,36 +34,6 @@ constexpr TParamSpec K = Text("entryKind");
 constexpr TParamSpec R = Fixed("simulation", "R");
 constexpr TParamSpec NoText = Fixed("empty", "");
 
-const char* KindName(TArgKind kind) {
-    switch (kind) {
-    case TArgKind::Text:
-        return "text";
-    case TArgKind::Date:
-        return "date";
-    case TArgKind::Changes:
-        return "changes";
-    case TArgKind::RefText:
-        return "text by reference";
-    }
-    return "?";
-}
-
-std::string Signature(const TMethodSpec& m) {
-    std::string s = std::string(m.Name) + "(";
-    for (std::size_t i = 0; i < m.Params.size(); ++i) {
-        const TParamSpec& p = m.Params[i];
-        s += (i ? ", " : "") + std::string(p.Name) + ": " + KindName(p.Kind);
-        if (p.Fixed)
-            s += " \"" + std::string(*p.Fixed) + "\"";
-    }
-    return s + ")";
-}
-
-[[noreturn]] void Refuse(const TMethodSpec& m, const std::string& why) {
-    throw std::logic_error("remote call " + std::string(m.Name) + ": " + why + "; expected " +
-                           Signature(m));
-}
-
 const char* ValueKindName(const plat::TRemoteValue& v) {
     switch (v.GetKind()) {
     case plat::TRemoteValue::Kind::Empty:
@@ -79,17 +50,23 @@ const char* ValueKindName(const plat::TRemoteValue& v) {
     return "?";
 }
 
-bool KindFits(TArgKind kind, const plat::TRemoteValue& v) {
+bool KindFits(TArgKind kind, const plat::TRemoteValue& v, TKindMatch match) {
+    const bool readable = match == TKindMatch::Readable;
     switch (kind) {
     case TArgKind::Text:
     case TArgKind::RefText:
-        return v.IsText();
+        return v.IsText() || (readable && !v.IsPacket());
     case TArgKind::Date:
-        return v.IsDate();
+        return v.IsDate() || (readable && (v.IsEmpty() || v.IsText()));
     case TArgKind::Changes:
         return v.IsPacket() || v.IsEmpty();
     }
     return false;
+}
+
+/// Whether a value is the fixed text of an argument; the empty value reads as the empty text.
+bool IsFixedText(const plat::TRemoteValue& v, std::string_view fixed) {
+    return v.IsText() ? v.Text() == fixed : v.IsEmpty() && fixed.empty();
 }
 
 } // namespace
@@ -148,26 +125,86 @@ const TMethodSpec* FindServerMethod(std::string_view name) {
     return nullptr;
 }
 
-void CheckServerCall(std::string_view method, const std::vector<plat::TArg>& args) {
+std::optional<TCallFault> FindCallFault(std::string_view method,
+                                        const std::vector<plat::TRemoteValue>& args,
+                                        const std::vector<std::size_t>& byRef, TKindMatch match) {
+    using TWhat = TCallFault::TWhat;
     const TMethodSpec* m = FindServerMethod(method);
     if (!m)
-        throw std::logic_error("remote call " + std::string(method) +
-                               ": the remote data module has no such method");
+        return TCallFault{TWhat::NoSuchMethod};
     if (args.size() != m->Params.size())
-        Refuse(*m, std::to_string(args.size()) + " arguments given");
+        return TCallFault{TWhat::Count, m, args.size()};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const TParamSpec& p = m->Params[i];
-        const plat::TArg& a = args[i];
-        const std::string which =
-            "argument " + std::to_string(i + 1) + " (" + std::string(p.Name) + ")";
-        if (a.IsRef() != (p.Kind == TArgKind::RefText))
-            Refuse(*m, which + (a.IsRef() ? " passed by reference" : " not passed by reference"));
-        const plat::TRemoteValue v = a.Value();
-        if (!KindFits(p.Kind, v))
-            Refuse(*m, which + " is " + ValueKindName(v));
-        if (p.Fixed && v.Text() != *p.Fixed)
-            Refuse(*m, which + " is \"" + v.Text() + "\"");
+        const bool isRef = std::find(byRef.begin(), byRef.end(), i) != byRef.end();
+        if (isRef != (p.Kind == TArgKind::RefText))
+            return TCallFault{TWhat::Reference, m, i};
+        if (!KindFits(p.Kind, args[i], match))
+            return TCallFault{TWhat::Kind, m, i};
+        if (p.Fixed && !IsFixedText(args[i], *p.Fixed))
+            return TCallFault{TWhat::FixedText, m, i};
     }
+    return std::nullopt;
+}
+
+const char* KindName(TArgKind kind) {
+    switch (kind) {
+    case TArgKind::Text:
+        return "text";
+    case TArgKind::Date:
+        return "date";
+    case TArgKind::Changes:
+        return "changes";
+    case TArgKind::RefText:
+        return "text by reference";
+    }
+    return "?";
+}
+
+std::string Signature(const TMethodSpec& m) {
+    std::string s = std::string(m.Name) + "(";
+    for (std::size_t i = 0; i < m.Params.size(); ++i) {
+        const TParamSpec& p = m.Params[i];
+        s += (i ? ", " : "") + std::string(p.Name) + ": " + KindName(p.Kind);
+        if (p.Fixed)
+            s += " \"" + std::string(*p.Fixed) + "\"";
+    }
+    return s + ")";
+}
+
+void CheckServerCall(std::string_view method, const std::vector<plat::TArg>& args) {
+    std::vector<plat::TRemoteValue> values;
+    std::vector<std::size_t> byRef;
+    values.reserve(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        values.push_back(args[i].Value());
+        if (args[i].IsRef())
+            byRef.push_back(i);
+    }
+    const std::optional<TCallFault> fault = FindCallFault(method, values, byRef);
+    if (!fault)
+        return;
+    using TWhat = TCallFault::TWhat;
+    if (fault->What == TWhat::NoSuchMethod)
+        throw std::logic_error("remote call " + std::string(method) +
+                               ": the remote data module has no such method");
+    const TMethodSpec& m = *fault->Method;
+    std::string why;
+    if (fault->What == TWhat::Count) {
+        why = std::to_string(fault->Arg) + " arguments given";
+    } else {
+        const std::size_t i = fault->Arg;
+        const plat::TRemoteValue& v = values[i];
+        why = "argument " + std::to_string(i + 1) + " (" + std::string(m.Params[i].Name) + ")";
+        if (fault->What == TWhat::Reference)
+            why += args[i].IsRef() ? " passed by reference" : " not passed by reference";
+        else if (fault->What == TWhat::Kind)
+            why += std::string(" is ") + ValueKindName(v);
+        else
+            why += " is \"" + v.Text() + "\"";
+    }
+    throw std::logic_error("remote call " + std::string(m.Name) + ": " + why + "; expected " +
+                           Signature(m));
 }
 
 plat::TRemoteValue CallServer(plat::TNetConnection& conn, std::string_view method,

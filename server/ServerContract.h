@@ -7,7 +7,9 @@
 
 #include "platform/net/NetConnection.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +60,46 @@ const std::vector<TMethodSpec>& ServerMethods();
 
 /// The signature of a method, or nullptr when the module has no method of that name.
 const TMethodSpec* FindServerMethod(std::string_view name);
+
+/// Where a call departs from its method's signature: the first fault found, for each side to word
+/// in its own way (the client as a programming error, the server as a refusal to the operator).
+struct TCallFault {
+    enum class TWhat {
+        NoSuchMethod, ///< the module has no method of that name
+        Count,        ///< another number of arguments
+        Reference,    ///< a value where a reference belongs, or the reverse
+        Kind,         ///< a value of another kind
+        FixedText,    ///< a fixed argument with another text
+    };
+    TWhat What;
+    /// The method's signature; nullptr for NoSuchMethod.
+    const TMethodSpec* Method = nullptr;
+    /// The argument at fault (0-based); for Count, the number of arguments given.
+    std::size_t Arg = 0;
+};
+
+/// How a value's kind must match its argument's kind.
+enum class TKindMatch {
+    /// What the screens send: a text is a text, a date a date.
+    Exact,
+    /// What the server reads: a text argument also takes the empty value, a number or a date
+    /// (read as their plain text), a date argument the empty value or a text (read as a date),
+    /// since other clients than these screens may call it.
+    Readable,
+};
+
+/// The first fault of a call as it travels: the values in order and the 0-based positions of
+/// the by-reference ones. nullopt when the call fits its signature.
+std::optional<TCallFault> FindCallFault(std::string_view method,
+                                        const std::vector<plat::TRemoteValue>& args,
+                                        const std::vector<std::size_t>& byRef,
+                                        TKindMatch match = TKindMatch::Exact);
+
+/// The name of a kind of argument ("text", "date", "changes", "text by reference").
+const char* KindName(TArgKind kind);
+
+/// The method's signature written out: "GetItBem(company: text, ...)".
+std::string Signature(const TMethodSpec& m);
 
 /// Checks a call against its method's signature.
 /// @warning Throws std::logic_error, naming the method and the expected signature, for an unknown

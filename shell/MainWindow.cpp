@@ -47,7 +47,10 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
 
     operator_ = new QLabel(this);
     database_ = new QLabel(this);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatusText"));
     statusBar()->addWidget(operator_, 1);
+    statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(database_);
     ShowSession();
     resize(1100, 800);
@@ -71,6 +74,14 @@ QString TMainWindow::OperatorText() const {
 }
 QString TMainWindow::DatabaseText() const {
     return database_->text();
+}
+
+void TMainWindow::ShowStatusText(const QString& text) {
+    status_->setText(text);
+    status_->repaint();
+}
+QString TMainWindow::StatusText() const {
+    return status_->text();
 }
 
 bool TMainWindow::OpenModule() {

@@ -32,6 +32,10 @@ public:
     /// The status bar's texts, for tests.
     QString OperatorText() const;
     QString DatabaseText() const;
+    /// The screens' status line (a count, a run's progress), painted at once so a long run
+    /// shows it while it blocks the event loop.
+    void ShowStatusText(const QString& text);
+    QString StatusText() const;
 
 private:
     TShellSession& session_;
@@ -41,6 +45,7 @@ private:
     QMdiArea* mdi_;
     QLabel* operator_;
     QLabel* database_;
+    QLabel* status_;
 };
 
 } // namespace shell

@@ -172,6 +172,11 @@ void TQtInteraction::Search(plat::TDataSet& dataset) {
     RunSearchDialog(dataset, back.Window());
 }
 
+void TQtInteraction::SetStatusText(const std::string& text) {
+    if (OnStatusText)
+        OnStatusText(QString::fromStdString(text));
+}
+
 int TQtInteraction::ShowModal(plat::TForm& form) {
     return windows_.RunModal(form);
 }

@@ -38,7 +38,10 @@ public:
     bool ChooseRows(plat::TDataSource& source, const std::string& keyField,
                     const std::string& title, std::vector<std::string>& chosen) override;
     void Search(plat::TDataSet& dataset) override;
+    void SetStatusText(const std::string& text) override;
 
+    /// Shows a screen's status text (the main window sets it; none before there is one).
+    std::function<void(const QString&)> OnStatusText;
     /// Runs the login again after the session expired; true when the operator logged in.
     std::function<bool()> OnSessionExpired;
     /// True once after an expired session was renewed, so the failed action runs again.

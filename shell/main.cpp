@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
             main.ShowSession();
             return renewed;
         };
+        port.OnStatusText = [&main](const QString& text) { main.ShowStatusText(text); };
         main.show();
         main.activateWindow(); // a display without a window manager activates nothing itself
         bool moduleFailed = false;
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         if (rc == 0 && moduleFailed && !settings.Screenshot.empty())
             rc = 3;
         port.OnSessionExpired = nullptr;
+        port.OnStatusText = nullptr;
         // The module's forms go before the windows that draw them are torn down with the rest.
     }
     UserActionHooks().AfterAction = nullptr;

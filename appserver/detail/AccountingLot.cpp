@@ -32,7 +32,7 @@ std::optional<bool> LockLot(TDatabase& db, const std::string& company, plat::TDa
                 {TValue(company), TValue(month), TValue(plat::TClock::Now()), TValue(op)});
     const auto lot = db.QueryOne(std::string("SELECT IDLIBLOTECTBL FROM LOTECTBL WHERE "
                                              "CDEMPRESA = ? AND DTMESLOTECTBL = ?") +
-                                     ForUpdate(db),
+                                     std::string(db.Dialect().ForUpdate()),
                                  {TValue(company), TValue(month)});
     if (!lot)
         return std::nullopt;

@@ -17,10 +17,6 @@ TValue Stored(const std::string& column, const TValue& v) {
 
 } // namespace
 
-const char* ForUpdate(const TDatabase& db) {
-    return db.Product() == TProduct::PostgreSQL ? " FOR UPDATE" : "";
-}
-
 const std::vector<std::string>& ProcessedAssetColumns() {
     static const std::vector<std::string> columns = {
         "CDGRUPOBEM",       "CDTIPODEPREC",     "VRTAXANODEPBEM", "QTMESDEPBEM",
@@ -51,7 +47,7 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
         names.push_back(c);
     }
     sql += " FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?";
-    const auto asset = db.QueryOne(sql + ForUpdate(db), {TValue(company_), TValue(asset_)});
+    const auto asset = db.QueryOne(sql + std::string(db.Dialect().ForUpdate()), {TValue(company_), TValue(asset_)});
     if (!asset)
         Refuse("bem " + asset_ + " não cadastrado");
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -61,7 +57,7 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
         std::string("SELECT CDBEMATIVO, IDSITCAPAOPER, IDIDENTCAPAOPER, IDTIPOFECHAOPER, "
                     "DTCAPAOPEBEM, NRORDPROCBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND "
                     "NRSEQCAPAOPEBEM = ?") +
-            ForUpdate(db),
+            std::string(db.Dialect().ForUpdate()),
         {TValue(company_), TValue(number_)});
     if (!header)
         Refuse("operação excluída por outro operador");
@@ -78,7 +74,7 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
     for (const char* c : kItemColumns)
         itemSql += std::string(", ") + c;
     itemSql += " FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?";
-    const auto item = db.QueryOne(itemSql + ForUpdate(db), {TValue(company_), TValue(number_)});
+    const auto item = db.QueryOne(itemSql + std::string(db.Dialect().ForUpdate()), {TValue(company_), TValue(number_)});
     if (!item)
         Refuse("a operação não tem item");
     item_ = (*item)[0].Text();

@@ -9,9 +9,6 @@
 
 namespace zep::server::detail {
 
-/// " FOR UPDATE" on PostgreSQL; nothing on SQLite, whose write transaction holds the database.
-const char* ForUpdate(const TDatabase& db);
-
 /// Locks an operation in the one order every write follows, before anything is checked: the
 /// asset row, the header, the item. Two writes that meet on one asset therefore queue on the
 /// asset instead of deadlocking, and the second sees what the first wrote. An unknown operation,

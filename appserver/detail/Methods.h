@@ -1,5 +1,10 @@
 #pragma once
 /// The module's methods, one function each, and the argument helpers they share.
+///
+/// A new method is one entry in MethodTable.h and its function, written against TArgs: by the
+/// time it runs, the call has passed its signature in server/ServerContract.cpp (count,
+/// by-reference positions, kinds, fixed texts), so a method reads its arguments without checks
+/// of its own.
 
 #include "appserver/TransferModule.h"
 #include "appserver/detail/PacketWriter.h"
@@ -9,10 +14,12 @@
 
 namespace zep::server::detail {
 
-/// Positional arguments of a call, checked for their count.
+/// Positional arguments of a call that fits its method's signature.
 class TArgs {
 public:
-    TArgs(const plat::TCallRequest& request, std::size_t expected);
+    explicit TArgs(const plat::TCallRequest& request) : request_(request) {}
+    /// The method called, for messages.
+    const std::string& Method() const { return request_.Method; }
     /// An argument as text: empty for the empty value, the plain text of a number.
     std::string Text(std::size_t i) const;
     /// A code argument brought to its width.
@@ -20,6 +27,8 @@ public:
     /// A date argument: nullopt for an empty value, an empty text or the zero date.
     std::optional<plat::TDateTime> Date(std::size_t i) const;
     const plat::TRemoteValue& Raw(std::size_t i) const { return request_.Args.at(i); }
+    /// The call as it came, for what is keyed on the whole call (its retry key).
+    const plat::TCallRequest& Request() const { return request_; }
 
 private:
     const plat::TCallRequest& request_;
@@ -31,25 +40,8 @@ plat::TCallReply PacketReply(std::string json);
 std::string QueryPacket(TDatabase& db, std::vector<plat::TFieldDef> fields, std::string_view sql,
                         const std::vector<plat::TValue>& params);
 
-plat::TCallReply GetTransContabil(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetItBem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetCdPatrBem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetTipoOperac(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply PesqBemAtivo(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetBemAtiv(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetDeprBem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply PrxCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply PrxItCapaOperaBem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply Calculo_ZEP(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetIxisteItem(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply SetTransContabil(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply BloqNDeprec(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply GetVerificaSitlote(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply SetProcessar(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply SetCancelar(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply SetContabilizar(TCallEnv& env, const plat::TCallRequest& r);
-plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const plat::TCallRequest& r);
+#define ZEP_METHOD(name) plat::TCallReply name(TCallEnv& env, const TArgs& args);
+#include "appserver/detail/MethodTable.h"
+#undef ZEP_METHOD
 
 } // namespace zep::server::detail

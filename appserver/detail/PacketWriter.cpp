@@ -1,8 +1,8 @@
 #include "appserver/detail/PacketWriter.h"
 
 #include "platform/data/Format.h"
-#include "platform/data/Packet.h"
 #include "platform/data/JsonWriter.h"
+#include "platform/data/Packet.h"
 
 namespace zep::server::detail {
 

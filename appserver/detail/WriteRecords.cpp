@@ -17,10 +17,11 @@ namespace {
 
 class TRecordReader {
 public:
-    TRecordReader(const std::vector<TColumn>& columns, const std::vector<plat::TFieldDef>& fields)
+    TRecordReader(const std::vector<TRecordField>& columns,
+                  const std::vector<plat::TFieldDef>& fields)
         : columns_(columns) {
         for (const auto& f : fields)
-            map_.push_back(ColumnIndex(columns, f.Name));
+            map_.push_back(FieldIndex(columns, f.Name));
     }
     TRecord Read(const std::vector<TValue>& row, const std::string& record) const {
         TRecord r{std::vector<TValue>(columns_.size()), std::vector<bool>(columns_.size(), false)};
@@ -35,7 +36,7 @@ public:
     }
 
 private:
-    const std::vector<TColumn>& columns_;
+    const std::vector<TRecordField>& columns_;
     std::vector<int> map_;
 };
 
@@ -67,7 +68,7 @@ void AdjustCodes(TRecord& r, bool header) {
 
 /// The normal form of a value for a column: empty texts and zero dates are NULL, numbers are
 /// finite, dates are date-times. Anything else is refused naming the field.
-TValue Normalize(const TColumn& c, const TValue& v, const std::string& record) {
+TValue Normalize(const TRecordField& c, const TValue& v, const std::string& record) {
     if (v.IsNull())
         return v;
     switch (c.Type) {
@@ -105,8 +106,8 @@ TValue Normalize(const TColumn& c, const TValue& v, const std::string& record) {
     return v;
 }
 
-int Col(const std::vector<TColumn>& cols, const char* name) {
-    const int i = ColumnIndex(cols, name);
+int Col(const std::vector<TRecordField>& cols, const char* name) {
+    const int i = FieldIndex(cols, name);
     if (i < 0)
         throw std::logic_error(std::string("no column ") + name);
     return i;
@@ -114,10 +115,10 @@ int Col(const std::vector<TColumn>& cols, const char* name) {
 
 /// Columns of a table as stored: what the client writes plus the stamps (and, for the header,
 /// its asset, which follows the item).
-std::vector<int> StoredColumns(const std::vector<TColumn>& cols, bool header) {
+std::vector<int> StoredColumns(const std::vector<TRecordField>& cols, bool header) {
     std::vector<int> out;
     for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].Role != TRole::Copy || (header && static_cast<int>(i) == hBem))
+        if (IsStored(cols[i]) || (header && static_cast<int>(i) == hBem))
             out.push_back(static_cast<int>(i));
     return out;
 }
@@ -146,7 +147,7 @@ bool SameValue(const TValue& a, const TValue& b) {
 }
 
 /// A packet argument decoded into entries of one table.
-std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TColumn>& cols,
+std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TRecordField>& cols,
                             bool header, bool changes) {
     std::vector<TEntry> out;
     if (arg.IsEmpty())

@@ -30,13 +30,13 @@ struct TEntry {
 
 /// The normal form of a value for a column: empty texts and zero dates are NULL, numbers are
 /// finite, dates are date-times. Anything else is refused naming the field.
-plat::TValue Normalize(const TColumn& c, const plat::TValue& v, const std::string& record);
+plat::TValue Normalize(const TRecordField& c, const plat::TValue& v, const std::string& record);
 
-inline const std::vector<TColumn>& H = HeaderColumns();
-inline const std::vector<TColumn>& I = ItemColumns();
+inline const std::vector<TRecordField>& H = HeaderLayout();
+inline const std::vector<TRecordField>& I = ItemLayout();
 
 /// Position of a column that must exist.
-int Col(const std::vector<TColumn>& cols, const char* name);
+int Col(const std::vector<TRecordField>& cols, const char* name);
 
 inline const int hEmpresa = Col(H, "CDEMPRESA"), hNumero = Col(H, "NRSEQCAPAOPEBEM"),
                  hBem = Col(H, "CDBEMATIVO"), hTipo = Col(H, "CDTIPOOPERBEM"),
@@ -53,7 +53,7 @@ inline const int iEmpresa = Col(I, "CDEMPRESA"), iNumero = Col(I, "NRSEQCAPAOPEB
 
 /// Columns of a table as stored: what the client writes plus the stamps (and, for the header,
 /// its asset, which follows the item).
-std::vector<int> StoredColumns(const std::vector<TColumn>& cols, bool header);
+std::vector<int> StoredColumns(const std::vector<TRecordField>& cols, bool header);
 
 /// A text value, or "" for any other.
 std::string Text(const plat::TValue& v);
@@ -68,7 +68,7 @@ TKey ItemHeaderKey(const TRecord& r);
 bool SameValue(const plat::TValue& a, const plat::TValue& b);
 
 /// A packet argument decoded into entries of one table, their key codes at full width.
-std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TColumn>& cols,
+std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TRecordField>& cols,
                             bool header, bool changes);
 
 } // namespace zep::server::detail::write

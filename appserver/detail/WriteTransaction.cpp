@@ -38,7 +38,7 @@ std::string CallFingerprint(const plat::TCallRequest& request) {
 }
 
 TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& request)
-    : tx_(env.Db, true) {
+    : tx_(env.Db.WriteTransaction()) {
     if (request.Key.empty())
         return;
     if (request.Key.size() > 64)
@@ -62,6 +62,10 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
                                    " já foi usada nesta sessão por outra chamada; nada foi "
                                    "gravado.");
     applied_ = true;
+}
+
+void TWriteTransaction::Commit() {
+    WithDbErrors("commit", [&] { tx_.Commit(); });
 }
 
 } // namespace zep::server::detail

@@ -23,10 +23,10 @@ public:
 
     /// True when this key's write was already committed.
     bool Applied() const { return applied_; }
-    void Commit() { tx_.Commit(); }
+    void Commit();
 
 private:
-    TTransaction tx_;
+    plat::TTransaction tx_;
     bool applied_ = false;
 };
 

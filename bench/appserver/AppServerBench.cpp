@@ -15,7 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
-#include "tests/appserver/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -143,12 +143,12 @@ struct TBatch {
 
 void AddOperation(TBatch& b, const std::string& number, const std::string& item,
                   const std::string& asset, double months, double rate) {
-    const auto& hc = detail::HeaderColumns();
-    const auto& ic = detail::ItemColumns();
+    const auto& hc = zep::HeaderLayout();
+    const auto& ic = zep::ItemLayout();
     std::vector<TValue> h(hc.size()), i(ic.size());
-    auto set = [](const std::vector<detail::TColumn>& cols, std::vector<TValue>& row,
+    auto set = [](const std::vector<zep::TRecordField>& cols, std::vector<TValue>& row,
                   const char* name, TValue v) {
-        row[static_cast<std::size_t>(detail::ColumnIndex(cols, name))] = std::move(v);
+        row[static_cast<std::size_t>(zep::FieldIndex(cols, name))] = std::move(v);
     };
     set(hc, h, "CDEMPRESA", TValue("01"));
     set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));
@@ -188,12 +188,12 @@ void AddOperation(TBatch& b, const std::string& number, const std::string& item,
 }
 
 /// The rows as the server stores them, for the insert floor.
-std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<detail::TColumn>& cols,
+std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<zep::TRecordField>& cols,
                              std::vector<std::string>& names) {
     names.clear();
     std::vector<std::size_t> keep;
     for (std::size_t c = 0; c < cols.size(); ++c)
-        if (cols[c].Role != detail::TRole::Copy || std::string(cols[c].Name) == "CDBEMATIVO") {
+        if (zep::IsStored(cols[c]) || std::string(cols[c].Name) == "CDBEMATIVO") {
             keep.push_back(c);
             names.emplace_back(cols[c].Name);
         }
@@ -203,7 +203,7 @@ std::vector<TRow> StoredRows(const plat::TDataPacket& p, const std::vector<detai
         for (std::size_t c : keep) {
             TValue v = r[c];
             if (cols[c].Type == plat::TFieldType::DateTime && v.IsNull() &&
-                cols[c].Role == detail::TRole::Stamp)
+                cols[c].Role == zep::TFieldRole::Stamp)
                 v = TValue(plat::TClock::Now());
             row.push_back(v);
         }
@@ -226,8 +226,8 @@ void BatchBench(TProduct product, const char* name, int assets) {
                                      codes.push_back(r[0].Text());
                              });
     TBatch batch;
-    batch.Headers.Fields = detail::FieldDefs(detail::HeaderColumns());
-    batch.Items.Fields = detail::FieldDefs(detail::ItemColumns());
+    batch.Headers.Fields = detail::FieldDefs(zep::HeaderLayout());
+    batch.Items.Fields = detail::FieldDefs(zep::ItemLayout());
     const auto t0 = Clock::now();
     for (const std::string& asset : codes) {
         const std::string number =
@@ -281,14 +281,14 @@ void BatchBench(TProduct product, const char* name, int assets) {
     auto floorDb = Prepare(product, assets + assets / 4 + 10);
     auto conn = floorDb->Connect();
     std::vector<std::string> hNames, iNames;
-    const auto hRows = StoredRows(batch.Headers, detail::HeaderColumns(), hNames);
+    const auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
     auto hRows2 = hRows;
-    const auto iRows = StoredRows(batch.Items, detail::ItemColumns(), iNames);
+    const auto iRows = StoredRows(batch.Items, zep::ItemLayout(), iNames);
     for (std::size_t r = 0; r < hRows2.size(); ++r)
         hRows2[r][0] = iRows[r][2]; // the header's asset is its item's
     const auto t4 = Clock::now();
     {
-        TTransaction tx(*conn, true);
+        auto tx = conn->WriteTransaction();
         conn->InsertRows("CAPAOPERABEM", hNames, hRows2);
         conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
         tx.Commit();
@@ -320,11 +320,11 @@ void ListBench(TProduct product, const char* name, int operations) {
             AddOperation(batch, n, n, ZeroPadded(11 + i % 1000), 60, 20);
         }
         std::vector<std::string> hNames, iNames;
-        auto hRows = StoredRows(batch.Headers, detail::HeaderColumns(), hNames);
-        const auto iRows = StoredRows(batch.Items, detail::ItemColumns(), iNames);
+        auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
+        const auto iRows = StoredRows(batch.Items, zep::ItemLayout(), iNames);
         for (std::size_t r = 0; r < hRows.size(); ++r)
             hRows[r][0] = iRows[r][2]; // the header's asset is its item's
-        TTransaction tx(*conn, true);
+        auto tx = conn->WriteTransaction();
         conn->InsertRows("CAPAOPERABEM", hNames, hRows);
         conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
         tx.Commit();

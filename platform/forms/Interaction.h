@@ -48,6 +48,9 @@ public:
                             const std::string& title, std::vector<std::string>& chosen) = 0;
     /// The search dialog on an open dataset: the row the operator finds becomes current.
     virtual void Search(TDataSet& dataset) = 0;
+    /// The status line under the screens: a count or a long run's progress, set by a screen.
+    /// It takes no focus, blocks nothing and stays until the next text; an empty text clears it.
+    virtual void SetStatusText(const std::string& text) = 0;
 };
 
 } // namespace plat

@@ -124,6 +124,10 @@ void TScriptedInteraction::CursorChanged(TCursor cursor) {
     cursors_.push_back(cursor);
 }
 
+void TScriptedInteraction::SetStatusText(const std::string& text) {
+    statusTexts_.push_back(text);
+}
+
 TScriptedInteraction& TScriptedInteraction::ExpectLookup(std::string title,
                                                          std::function<bool(TDataSet&)> choose) {
     Expectation e;

@@ -64,6 +64,10 @@ public:
     const std::vector<int>& BusyKinds() const { return busyKinds_; }
     /// Every cursor set, in order.
     const std::vector<TCursor>& Cursors() const { return cursors_; }
+    /// Every status text set, in order (status texts need no expectation).
+    const std::vector<std::string>& StatusTexts() const { return statusTexts_; }
+    /// The status line as it stands.
+    std::string StatusText() const { return statusTexts_.empty() ? "" : statusTexts_.back(); }
 
     int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
                    TMsgButtons buttons) override;
@@ -75,6 +79,7 @@ public:
     bool ChooseRows(TDataSource& source, const std::string& keyField, const std::string& title,
                     std::vector<std::string>& chosen) override;
     void Search(TDataSet& dataset) override;
+    void SetStatusText(const std::string& text) override;
 
 private:
     struct Expectation {
@@ -92,6 +97,7 @@ private:
     int busyDepth_ = 0;
     std::vector<int> busyKinds_;
     std::vector<TCursor> cursors_;
+    std::vector<std::string> statusTexts_;
     IInteraction* previous_ = nullptr;
 };
 

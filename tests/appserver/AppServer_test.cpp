@@ -4,6 +4,7 @@
 #include "platform/data/Format.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
+#include "server/ServerContract.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_P(Sessions, AnIdleSessionExpiresAndACallSlidesIt) {
     EXPECT_EQ(call(), 0);
     at(111);
     EXPECT_EQ(call(), plat::rpc::kErrSessionExpired);
-    EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), zep::server::kTransferModuleName); }),
+    EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), std::string(zep::kServerName)); }),
               plat::rpc::kErrSessionExpired);
 }
 
@@ -75,7 +76,7 @@ TEST_P(Sessions, AnotherServerOnTheDatabaseAcceptsTheToken) {
     TModuleClient other(*client_, {});
     plat::TInProcessTransport t(other.Server());
     t.Connect();
-    t.OpenModule(client_->Token(), zep::server::kTransferModuleName);
+    t.OpenModule(client_->Token(), std::string(zep::kServerName));
     EXPECT_TRUE(t.Call(client_->Token(), Types()).Value.IsPacket());
 }
 
@@ -84,7 +85,7 @@ TEST_P(Sessions, OnlyTheTransferModuleOpensAndOnlyItsMethodsRun) {
     t.Connect();
     EXPECT_EQ(CodeOf([&] { t.OpenModule(client_->Token(), "Zep00700.rdmOutro"); }),
               plat::rpc::kErrModuleRefused);
-    EXPECT_EQ(CodeOf([&] { t.OpenModule("nao-e-um-token", zep::server::kTransferModuleName); }),
+    EXPECT_EQ(CodeOf([&] { t.OpenModule("nao-e-um-token", std::string(zep::kServerName)); }),
               plat::rpc::kErrSessionExpired);
     EXPECT_EQ(ErrorOf([&] { client_->Call("DropTables", {}); }),
               "Método DropTables não disponível no módulo Zep00700.rdmTransferContabil.");

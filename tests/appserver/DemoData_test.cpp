@@ -1,7 +1,7 @@
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
-#include "tests/appserver/TestDatabase.h"
-#include "tests/appserver/TestParams.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestParams.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/appserver/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include <fstream>
 #include <optional>

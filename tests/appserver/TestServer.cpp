@@ -4,6 +4,7 @@
 #include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
 #include "appserver/detail/Log.h"
+#include "server/ServerContract.h"
 
 namespace zeptest {
 
@@ -39,7 +40,7 @@ void TModuleClient::Connect() {
     transport_ = std::make_unique<plat::TInProcessTransport>(*server_);
     transport_->Connect();
     token_ = transport_->Login("000000000001", kTestPassword).Token;
-    transport_->OpenModule(token_, kTransferModuleName);
+    transport_->OpenModule(token_, std::string(zep::kServerName));
 }
 
 plat::TCallReply TModuleClient::Call(const std::string& method,

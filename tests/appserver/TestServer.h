@@ -5,8 +5,8 @@
 #include "appserver/AppServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/InProcessTransport.h"
-#include "tests/appserver/TestDatabase.h"
-#include "tests/appserver/TestParams.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestParams.h"
 
 #include <memory>
 #include <string>

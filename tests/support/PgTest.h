@@ -17,9 +17,9 @@ inline std::string PgConnString() {
 } // namespace zeptest
 
 /// Skips the current test when no PostgreSQL server was given.
-#define ZEP_REQUIRE_PG()                                                                        \
-    do {                                                                                        \
-        if (::zeptest::PgConnString().empty())                                                  \
-            GTEST_SKIP() << "ZEP_TEST_PG is not set: no PostgreSQL server for this test "       \
-                            "(scripts/test starts one)";                                        \
+#define ZEP_REQUIRE_PG()                                                                           \
+    do {                                                                                           \
+        if (::zeptest::PgConnString().empty())                                                     \
+            GTEST_SKIP() << "ZEP_TEST_PG is not set: no PostgreSQL server for this test "          \
+                            "(scripts/test starts one)";                                           \
     } while (0)

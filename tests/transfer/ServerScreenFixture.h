@@ -13,8 +13,8 @@
 #include "platform/forms/ScriptedInteraction.h"
 #include "platform/net/NetConnection.h"
 #include "platform/sql/Connection.h"
-#include "tests/appserver/ServerProcess.h"
-#include "tests/appserver/TestDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>

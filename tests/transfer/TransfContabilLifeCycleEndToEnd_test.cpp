@@ -6,7 +6,7 @@
 #include "batch/Cli_zep00701.h"
 #include "platform/data/Format.h"
 #include "platform/forms/UserActions.h"
-#include "tests/appserver/TestParams.h"
+#include "tests/support/TestParams.h"
 
 using namespace plat;
 

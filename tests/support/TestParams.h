@@ -11,17 +11,19 @@
 #include <string>
 #include <tuple>
 
-namespace zep::db {
+namespace plat {
 /// Test output names the product instead of dumping its bytes.
-inline void PrintTo(TProduct p, std::ostream* os) {
-    *os << (p == TProduct::SQLite ? "SQLite" : "PostgreSQL");
+inline void PrintTo(TDbProduct p, std::ostream* os) {
+    *os << ProductName(p);
 }
-} // namespace zep::db
+} // namespace plat
 
 namespace zeptest {
 
 /// The products a suite runs over; PostgreSQL only when ZEP_TEST_PG is set (else the case skips).
-std::string ProductName(const testing::TestParamInfo<zep::server::TProduct>& info);
+inline std::string ProductName(const testing::TestParamInfo<zep::server::TProduct>& info) {
+    return std::string(plat::ProductName(info.param));
+}
 
 /// Names a case of a (product, case) table: the product, "_", the case's Name.
 struct ProductCaseName {

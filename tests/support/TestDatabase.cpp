@@ -1,4 +1,4 @@
-#include "tests/appserver/TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #pragma once
 /// A real zep-server process for tests and benchmarks.
 
-#include "appserver/TransferModule.h"
 #include "platform/net/TcpTransport.h"
-#include "tests/appserver/TestDatabase.h"
+#include "server/ServerContract.h"
+#include "tests/support/TestDatabase.h"
 
 #include <csignal>
 #include <cstdio>
@@ -78,7 +78,7 @@ public:
         auto t = std::make_unique<plat::TTcpTransport>(s);
         t->Connect();
         std::string token = t->Login("000000000001", password_).Token;
-        t->OpenModule(token, zep::server::kTransferModuleName);
+        t->OpenModule(token, std::string(zep::kServerName));
         return {std::move(t), token};
     }
 

@@ -28,8 +28,8 @@ struct TSeedReport {
 /// motives and specifications, operators, assets (some fully depreciated, one written off),
 /// ledger accounts and standard histories for both sides, and operations in every situation: the
 /// pending ones pass the processing checks on any day of the month, the others were processed
-/// (and one posted, its past month's lot released) by the server's own steps. Runs in one transaction; throws EOperatorError when the
-/// database already holds companies.
+/// (and one posted, its past month's lot released) by the server's own steps. Runs in one
+/// transaction; throws EOperatorError when the database already holds companies.
 TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options = {});
 
 /// Adds `count` generated assets to a company that SeedDemo created, numbered after its highest

@@ -26,7 +26,8 @@ plat::TCallReply SetCancelar(TCallEnv& env, const TArgs& args) {
         op.Refuse("a operação está contabilizada; cancele a contabilização antes");
     // A later processing was checked against the figures this one wrote.
     if (const std::string later = op.LaterProcessed(env.Db); !later.empty())
-        op.Refuse("a operação " + later + " do mesmo bem foi processada depois desta e deve ser "
+        op.Refuse("a operação " + later +
+                  " do mesmo bem foi processada depois desta e deve ser "
                   "cancelada antes");
     RestoreProcessing(env.Db, op);
     // The entries stay with the operation, read-only while it is pending.

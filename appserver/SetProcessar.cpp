@@ -193,7 +193,8 @@ void RefuseSecondTransferOfTheDay(TDatabase& db, const TLockedOperation& op) {
         {TValue(op.Company()), TValue(op.Asset()), TValue(day), TValue(day.AddDays(1)),
          TValue(op.Number())});
     if (other)
-        op.Refuse("a transferência contábil " + (*other)[0].Text() + " do mesmo bem e da mesma "
+        op.Refuse("a transferência contábil " + (*other)[0].Text() +
+                  " do mesmo bem e da mesma "
                   "data já está processada; cancele-a antes de processar esta");
 }
 

@@ -19,9 +19,9 @@ TValue Stored(const std::string& column, const TValue& v) {
 
 const std::vector<std::string>& ProcessedAssetColumns() {
     static const std::vector<std::string> columns = {
-        "CDGRUPOBEM",       "CDTIPODEPREC",     "VRTAXANODEPBEM", "QTMESDEPBEM",
-        "QTMESFALTADBEM",   "DTFINDEPBEM",      "VRINIDEPBEM",    "VRFALTADEPBEM",
-        "QTMESDEPBEMFISC",  "QTMESFALTDBEMFIS", "VRTXANODEPBEMFI", "VRFALTDEPBEMFIS"};
+        "CDGRUPOBEM",      "CDTIPODEPREC",     "VRTAXANODEPBEM",  "QTMESDEPBEM",
+        "QTMESFALTADBEM",  "DTFINDEPBEM",      "VRINIDEPBEM",     "VRFALTADEPBEM",
+        "QTMESDEPBEMFISC", "QTMESFALTDBEMFIS", "VRTXANODEPBEMFI", "VRFALTDEPBEMFIS"};
     return columns;
 }
 
@@ -29,9 +29,9 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
     : company_(std::move(company)), number_(std::move(number)) {
     // The asset is found without a lock, then locked, then the header locked and read again: a
     // header whose asset changed meanwhile was edited by another call.
-    const auto first =
-        db.QueryOne("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
-                    {TValue(company_), TValue(number_)});
+    const auto first = db.QueryOne(
+        "SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+        {TValue(company_), TValue(number_)});
     if (!first)
         Refuse("operação não cadastrada");
     if (!(*first)[0].IsText())
@@ -47,7 +47,8 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
         names.push_back(c);
     }
     sql += " FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?";
-    const auto asset = db.QueryOne(sql + std::string(db.Dialect().ForUpdate()), {TValue(company_), TValue(asset_)});
+    const auto asset = db.QueryOne(sql + std::string(db.Dialect().ForUpdate()),
+                                   {TValue(company_), TValue(asset_)});
     if (!asset)
         Refuse("bem " + asset_ + " não cadastrado");
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -74,7 +75,8 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
     for (const char* c : kItemColumns)
         itemSql += std::string(", ") + c;
     itemSql += " FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?";
-    const auto item = db.QueryOne(itemSql + std::string(db.Dialect().ForUpdate()), {TValue(company_), TValue(number_)});
+    const auto item = db.QueryOne(itemSql + std::string(db.Dialect().ForUpdate()),
+                                  {TValue(company_), TValue(number_)});
     if (!item)
         Refuse("a operação não tem item");
     item_ = (*item)[0].Text();

@@ -42,8 +42,7 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
     if (request.Key.empty())
         return;
     if (request.Key.size() > 64)
-        throw plat::EOperatorError("Chave de gravação inválida na chamada " + request.Method +
-                                   ".");
+        throw plat::EOperatorError("Chave de gravação inválida na chamada " + request.Method + ".");
     const std::string fingerprint = CallFingerprint(request);
     // Inserted first: a repeat running at the same time waits here for this transaction.
     const auto claimed = env.Db.Exec(

@@ -199,9 +199,8 @@ const RefusalCase kRefusals[] = {
                  .QueryOne("SELECT DTCAPAOPEBEM FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = "
                            "'0000000003'")
                  ->at(0));
-         zep::server::SetLotReleased(c.Db(), "01",
-                                     plat::DateTimeToIso(date.DateTime()).substr(0, 7), true,
-                                     "000000000001");
+         zep::server::SetLotReleased(
+             c.Db(), "01", plat::DateTimeToIso(date.DateTime()).substr(0, 7), true, "000000000001");
      },
      "SetContabilizar", ProcessArgs("0000000003"), "está liberado"},
     {"CancelPostingOfAReleasedLot", nullptr, "SetCancelaContabiliza",
@@ -226,7 +225,10 @@ const RefusalCase kRefusals[] = {
      },
      "SetCancelar", CancelArgs("0000000003"),
      "foi alterado depois do processamento (campo QTMESFALTADBEM)"},
-    {"FlagsOfAnUnknownAsset", nullptr, "BloqNDeprec", {Txt("01"), Txt("0000009999")},
+    {"FlagsOfAnUnknownAsset",
+     nullptr,
+     "BloqNDeprec",
+     {Txt("01"), Txt("0000009999")},
      "bem não cadastrado"},
 };
 

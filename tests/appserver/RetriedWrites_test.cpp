@@ -127,10 +127,10 @@ TEST_P(RetriedWrites, ALostReplyOfAnEditIsResentAndAppliedOnce) {
     std::string kind = "T"; // all periods
     const plat::TDateTime today = plat::TClock::Today();
     plat::TClientDataSet list("cdsTransferContabil");
-    list.SetData(zep::CallServer(net_, "GetTransContabil",
-                                 {plat::Arg("01"), plat::Arg(today), plat::Arg(today),
-                                  plat::Ref(kind)})
-                     .Packet());
+    list.SetData(
+        zep::CallServer(net_, "GetTransContabil",
+                        {plat::Arg("01"), plat::Arg(today), plat::Arg(today), plat::Ref(kind)})
+            .Packet());
     kind = "TC";
     ASSERT_TRUE(list.Locate("NRSEQCAPAOPEBEM", {TValue("0000000001")}));
     list.Edit();
@@ -184,10 +184,9 @@ TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
     EXPECT_NE(call("SetContabilizar", "k-1", process), "");
     EXPECT_EQ(call("SetProcessar", "k-1", process), "");
     EXPECT_EQ(call("SetProcessar", "k-1", process), "") << "the repeat answers the first outcome";
-    const std::string other = call("SetCancelar", "k-1",
-                                   {Txt("01"), Txt("0000000001"), Txt("R"), Txt("000000000002"),
-                                    Txt("C"), Txt("TC")},
-                                   {5});
+    const std::string other = call(
+        "SetCancelar", "k-1",
+        {Txt("01"), Txt("0000000001"), Txt("R"), Txt("000000000002"), Txt("C"), Txt("TC")}, {5});
     EXPECT_NE(other.find("já foi usada nesta sessão por outra chamada"), std::string::npos)
         << other;
     EXPECT_EQ(Situation("0000000001"), "2");

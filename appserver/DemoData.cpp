@@ -523,7 +523,8 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         "(SELECT SUM(CASE WHEN E.IDTIPOOPERCONT = 'D' THEN E.VRCONTCTBLITC ELSE -E.VRCONTCTBLITC "
         "END) FROM CTBLITCAPAOPER E WHERE E.CDEMPRESA = C.CDEMPRESA AND E.NRSEQCAPAOPEBEM = "
         "C.NRSEQCAPAOPEBEM) "
-        "FROM CAPAOPERABEM C WHERE C.IDSITCAPAOPER IN ('2', '4')",
+        "FROM CAPAOPERABEM C WHERE C.IDSITCAPAOPER IN ('2', '4') "
+        "ORDER BY C.CDEMPRESA, C.NRSEQCAPAOPEBEM",
         {}, [&](const TRow& r) {
             const std::string who = "operação " + r[0].Text() + "/" + r[1].Text();
             if (!r[2].IsFloat())

@@ -194,6 +194,21 @@ TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
     EXPECT_NE(call("SetProcessar", "", process).find("já foi processada"), std::string::npos);
 }
 
+TEST_P(RetriedWrites, KeysGoWithTheirSessionAtTheNextLogin) {
+    auto [t, token] = server_->Client();
+    plat::TCallRequest r{"SetProcessar",
+                         {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")},
+                         {}};
+    r.Key = "k-1";
+    t->Call(token, r);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
+    server_->Client(); // a login while the session lives keeps its keys
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
+    conn_->Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = DTINCSESSAO", {});
+    server_->Client();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, RetriedWrites, BothProducts(), ProductName);
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "appserver/Codes.h"
 #include "appserver/detail/AssetSnapshot.h"
-#include "appserver/detail/LockedOperation.h"
 #include "appserver/detail/Methods.h"
+#include "appserver/detail/OperationFigures.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 
@@ -19,7 +19,7 @@ plat::TCallReply SetCancelar(TCallEnv& env, const TArgs& args) {
     TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
-    const TLockedOperation op(env.Db, company, number);
+    const TOperationFigures op(env.Db, company, number);
     if (op.Situation() == "1")
         op.Refuse("a operação não está processada");
     if (op.Situation() == "4")

@@ -3,8 +3,8 @@
 
 #include "appserver/Codes.h"
 #include "appserver/detail/AccountingLot.h"
-#include "appserver/detail/LockedOperation.h"
 #include "appserver/detail/Methods.h"
+#include "appserver/detail/OperationFigures.h"
 #include "appserver/detail/RefusalTexts.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
@@ -20,7 +20,7 @@ plat::TCallReply SetContabilizar(TCallEnv& env, const TArgs& args) {
     TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
-    const TLockedOperation op(env.Db, company, number);
+    const TOperationFigures op(env.Db, company, number);
     if (op.Situation() == "4")
         op.Refuse(texts::kContJProc);
     if (op.Situation() != "2")

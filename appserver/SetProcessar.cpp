@@ -5,8 +5,8 @@
 #include "appserver/Codes.h"
 #include "appserver/detail/AccountingLot.h"
 #include "appserver/detail/AssetSnapshot.h"
-#include "appserver/detail/LockedOperation.h"
 #include "appserver/detail/Methods.h"
+#include "appserver/detail/OperationFigures.h"
 #include "appserver/detail/Rates.h"
 #include "appserver/detail/RefusalTexts.h"
 #include "appserver/detail/WriteTransaction.h"
@@ -34,7 +34,7 @@ TDateTime EndOfMonthAfter(TDateTime from, int months) {
 
 /// The planned end once `left` months remain: counted from the last depreciation, or from the
 /// start when the asset has not depreciated yet.
-TValue PlannedEnd(const TLockedOperation& op, double left) {
+TValue PlannedEnd(const TOperationFigures& op, double left) {
     const auto& f = op.Figures();
     const int months = static_cast<int>(std::ceil(left));
     const TValue& last = f.at("DTULTDEPBEM");
@@ -46,7 +46,7 @@ TValue PlannedEnd(const TLockedOperation& op, double left) {
 
 class TProcessing {
 public:
-    TProcessing(TCallEnv& env, const TLockedOperation& op) : env_(env), db_(env.Db), op_(op) {}
+    TProcessing(TCallEnv& env, const TOperationFigures& op) : env_(env), db_(env.Db), op_(op) {}
 
     TAssetChanges Run() {
         CheckCommon();
@@ -176,13 +176,13 @@ private:
 
     TCallEnv& env_;
     TDatabase& db_;
-    const TLockedOperation& op_;
+    const TOperationFigures& op_;
     TAssetChanges changes_;
 };
 
 /// A second accounting transfer of one asset and date in force would make the entries read by
 /// date and asset ambiguous.
-void RefuseSecondTransferOfTheDay(TDatabase& db, const TLockedOperation& op) {
+void RefuseSecondTransferOfTheDay(TDatabase& db, const TOperationFigures& op) {
     if (op.Ident() != "09" || op.Closing() != "C")
         return;
     const TDateTime day = op.Date().DatePart();
@@ -207,7 +207,7 @@ plat::TCallReply SetProcessar(TCallEnv& env, const TArgs& args) {
     TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
-    const TLockedOperation op(env.Db, company, number);
+    const TOperationFigures op(env.Db, company, number);
     const TAssetChanges changes = TProcessing(env, op).Run();
     RefuseSecondTransferOfTheDay(env.Db, op);
     const auto top = env.Db.QueryOne(

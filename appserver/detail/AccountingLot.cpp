@@ -1,6 +1,6 @@
 #include "appserver/detail/AccountingLot.h"
 
-#include "appserver/detail/LockedOperation.h"
+#include "appserver/detail/OperationFigures.h"
 #include "platform/data/Format.h"
 
 #include <charconv>

@@ -34,7 +34,7 @@ bool SameStored(const TValue& a, const TValue& b) {
     return a.IsText() && b.IsText() && a.Text() == b.Text();
 }
 
-void ApplyProcessing(TDatabase& db, const TLockedOperation& op, const TAssetChanges& changes) {
+void ApplyProcessing(TDatabase& db, const TOperationFigures& op, const TAssetChanges& changes) {
     if (changes.empty())
         return;
     std::string sql = "UPDATE BEMATIVO SET ";
@@ -69,7 +69,7 @@ void ApplyProcessing(TDatabase& db, const TLockedOperation& op, const TAssetChan
                   snapshot);
 }
 
-void RestoreProcessing(TDatabase& db, const TLockedOperation& op) {
+void RestoreProcessing(TDatabase& db, const TOperationFigures& op) {
     const auto rows = db.Query("SELECT NMCOLUNABEM, DSANTERIOR, VRANTERIOR, DTANTERIOR, "
                                "DSGRAVADO, VRGRAVADO, DTGRAVADO FROM SNAPPROCBEM WHERE "
                                "CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ? ORDER BY NMCOLUNABEM",

@@ -13,12 +13,12 @@ namespace zep::server::detail {
 /// asset row, the header, the item. Two writes that meet on one asset therefore queue on the
 /// asset instead of deadlocking, and the second sees what the first wrote. An unknown operation,
 /// or one without its item or asset, is refused.
-class TLockedOperation {
+class TOperationFigures {
 public:
     /// The asset columns processing reads and writes.
     using TFigures = std::map<std::string, plat::TValue>;
 
-    TLockedOperation(TDatabase& db, std::string company, std::string number);
+    TOperationFigures(TDatabase& db, std::string company, std::string number);
 
     const std::string& Company() const { return company_; }
     const std::string& Number() const { return number_; }

@@ -1,4 +1,4 @@
-#include "appserver/detail/LockedOperation.h"
+#include "appserver/detail/OperationFigures.h"
 
 namespace zep::server::detail {
 
@@ -25,7 +25,7 @@ const std::vector<std::string>& ProcessedAssetColumns() {
     return columns;
 }
 
-TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::string number)
+TOperationFigures::TOperationFigures(TDatabase& db, std::string company, std::string number)
     : company_(std::move(company)), number_(std::move(number)) {
     // The asset is found without a lock, then locked, then the header locked and read again: a
     // header whose asset changed meanwhile was edited by another call.
@@ -86,20 +86,20 @@ TLockedOperation::TLockedOperation(TDatabase& db, std::string company, std::stri
         Refuse("o item não é do bem da operação");
 }
 
-TValue TLockedOperation::ItemValue(const std::string& column) const {
+TValue TOperationFigures::ItemValue(const std::string& column) const {
     const auto it = itemValues_.find(column);
     return it == itemValues_.end() ? TValue() : it->second;
 }
 
-std::string TLockedOperation::Name() const {
+std::string TOperationFigures::Name() const {
     return "Operação " + number_ + " da empresa " + company_;
 }
 
-void TLockedOperation::Refuse(const std::string& why) const {
+void TOperationFigures::Refuse(const std::string& why) const {
     throw plat::EOperatorError(Name() + ": " + why);
 }
 
-std::string TLockedOperation::LaterProcessed(TDatabase& db) const {
+std::string TOperationFigures::LaterProcessed(TDatabase& db) const {
     if (!order_)
         return {};
     const auto later = db.QueryOne(

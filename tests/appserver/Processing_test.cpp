@@ -236,6 +236,50 @@ INSTANTIATE_TEST_SUITE_P(Products, Refusals,
                          testing::Combine(BothProducts(), testing::ValuesIn(kRefusals)),
                          ProductCaseName());
 
+class ProcessReads : public testing::TestWithParam<TProduct> {};
+
+TEST_P(ProcessReads, FlagsAndLotSituationAnswerOneRowEach) {
+    ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+    TModuleClient client(GetParam(), 12);
+    // Assets 2, 4 and 12 are in groups 000002 (both books), 000004 (no fiscal), 000006 (none);
+    // a code is brought to its width.
+    struct Flags {
+        const char* Asset;
+        const char* Accounting;
+        const char* Fiscal;
+    };
+    for (const Flags& f :
+         {Flags{"0000000002", "S", "S"}, Flags{"4", "S", "N"}, Flags{"0000000012", "N", "N"}}) {
+        const std::string asset = f.Asset;
+        auto flags = client.Load("BloqNDeprec", {Txt("01"), Txt(asset)});
+        ASSERT_EQ(flags->RecordCount(), 1) << asset;
+        EXPECT_EQ(flags->FieldByName("IDDEPRECIAGRBEM").AsString(), f.Accounting) << asset;
+        EXPECT_EQ(flags->FieldByName("IDDEPRECIAFISC").AsString(), f.Fiscal) << asset;
+    }
+    const auto lotOf = [&](const char* number) {
+        return zep::server::TDatabase::DateOf(
+                   client.Db()
+                       .QueryOne("SELECT DTCAPAOPEBEM FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = ?",
+                                 {TValue(number)})
+                       ->at(0))
+            .DateTime();
+    };
+    auto situation = [&](plat::TDateTime day) {
+        auto lot = client.Load("GetVerificaSitlote",
+                               {Txt("01"), Txt("0000000006"), plat::TRemoteValue::FromDate(day)});
+        EXPECT_EQ(lot->RecordCount(), 1);
+        return lot->FieldByName("RESULTADO").AsString();
+    };
+    // Operation 4's lot is released; any day of its month finds it. No lot at all reads "N".
+    EXPECT_EQ(situation(zep::server::detail::LotMonth(lotOf("0000000004"))), "S");
+    EXPECT_EQ(situation(lotOf("0000000004")), "S");
+    EXPECT_EQ(situation(plat::TDateTime::Encode(2001, 3, 17)), "N");
+    client.Call("SetContabilizar", ProcessArgs("0000000003"));
+    EXPECT_EQ(situation(lotOf("0000000003")), "N") << "a lot made by a posting is not released";
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, ProcessReads, BothProducts(), ProductName);
+
 TEST(RefusalTexts, AreTheScreensCatalogueWordsWordForWord) {
     const std::pair<const char*, const char*> pairs[] = {
         {"GRUPOBEM_INF", texts::kGrupoBemInf},

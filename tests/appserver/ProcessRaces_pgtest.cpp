@@ -48,6 +48,7 @@ protected:
         std::string Method;
         std::vector<plat::TRemoteValue> Args;
         std::vector<std::size_t> ByRef = {};
+        std::string Key = {};
     };
 
     /// Holds `lockSql` (rows locked FOR UPDATE) while the two calls start on the two servers,
@@ -62,7 +63,7 @@ protected:
             conn_->Query(lockSql + " FOR UPDATE");
             auto run = [](plat::TTcpTransport& t, const std::string& token, const TCall& c,
                           std::string& out) {
-                out = ErrorOf([&] { t.Call(token, {c.Method, c.Args, c.ByRef}); });
+                out = ErrorOf([&] { t.Call(token, {c.Method, c.Args, c.ByRef, c.Key}); });
             };
             std::thread x(run, std::ref(*ta), std::cref(tokenA), std::cref(first), std::ref(outA));
             std::thread y(run, std::ref(*tb), std::cref(tokenB), std::cref(second), std::ref(outB));
@@ -172,6 +173,38 @@ TEST_F(ProcessRaces, TwoProcessingsOfOneAssetTakeTurnsAndOnlyTheLaterIsCancelled
                   ->at(0)
                   .Text(),
               "000002");
+}
+
+TEST_F(ProcessRaces, ARepeatArrivingWhileTheFirstCallRunsWaitsForItsOutcome) {
+    // Both with one key, as a client's resend after a dropped connection reaches another server
+    // while the first call still waits for its lock. Each session has its own keys, so one
+    // session's token serves both.
+    auto [ta, token] = a_->Client();
+    auto tb = std::make_unique<plat::TTcpTransport>([&] {
+        plat::TTransportSettings s;
+        s.Port = b_->Port();
+        return s;
+    }());
+    tb->Connect();
+    tb->OpenModule(token, std::string(zep::kServerName));
+    std::string outA, outB;
+    {
+        auto tx = conn_->WriteTransaction();
+        conn_->Query(std::string(kLockAsset2) + " FOR UPDATE");
+        const plat::TCallRequest call{"SetProcessar", ProcessArgs("0000000001"), {}, "k-77"};
+        std::thread x(
+            [&, &ta = ta, &token = token] { outA = ErrorOf([&] { ta->Call(token, call); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::thread y([&, &token = token] { outB = ErrorOf([&] { tb->Call(token, call); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.Commit();
+        x.join();
+        y.join();
+    }
+    EXPECT_EQ(outA, "");
+    EXPECT_EQ(outB, "") << "the repeat answers the first outcome instead of 'já processada'";
+    EXPECT_EQ(Situation("0000000001"), "2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
 }
 
 TEST_F(ProcessRaces, CancellingAgainstPostingEndsWithOneOfThem) {

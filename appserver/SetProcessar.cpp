@@ -46,7 +46,7 @@ TValue PlannedEnd(const TOperationFigures& op, double left) {
 
 class TProcessing {
 public:
-    TProcessing(TCallEnv& env, const TOperationFigures& op) : env_(env), db_(env.Db), op_(op) {}
+    TProcessing(TDatabase& db, const TOperationFigures& op) : db_(db), op_(op) {}
 
     TAssetChanges Run() {
         CheckCommon();
@@ -174,7 +174,6 @@ private:
 
     static std::string Text(const TValue& v) { return v.IsText() ? v.Text() : std::string(); }
 
-    TCallEnv& env_;
     TDatabase& db_;
     const TOperationFigures& op_;
     TAssetChanges changes_;
@@ -208,7 +207,7 @@ plat::TCallReply SetProcessar(TCallEnv& env, const TArgs& args) {
     if (tx.Applied())
         return {};
     const TOperationFigures op(env.Db, company, number);
-    const TAssetChanges changes = TProcessing(env, op).Run();
+    const TAssetChanges changes = TProcessing(env.Db, op).Run();
     RefuseSecondTransferOfTheDay(env.Db, op);
     const auto top = env.Db.QueryOne(
         "SELECT MAX(NRORDPROCBEM) FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",

@@ -1,9 +1,9 @@
 #include "library/Consiste.h"
 
+#include "library/Controls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Packet.h"
 #include "platform/forms/Application.h"
-#include "library/Controls.h"
 
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Control.h"
@@ -25,41 +25,43 @@ std::string AllTrim(std::string_view text) {
     return std::string(text);
 }
 
-bool EmptyString(std::string_view text) { return AllTrim(text).empty(); }
+bool EmptyString(std::string_view text) {
+    return AllTrim(text).empty();
+}
 
 std::string Ajusta(std::string_view text, int width) {
     std::string code = AllTrim(text);
-    const bool digits =
-        !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
+    const bool digits = !code.empty() && std::all_of(code.begin(), code.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
     if (digits && static_cast<int>(code.size()) < width)
         code.insert(0, static_cast<std::size_t>(width) - code.size(), '0');
     return code;
 }
 
-std::string DateMask() { return "!99/99/0000;1;_"; }
+std::string DateMask() {
+    return "!99/99/0000;1;_";
+}
 
 plat::TDateTime PriDiaMes(plat::TDateTime date) {
     const auto p = date.Decode();
     return plat::TDateTime::Encode(p.year, p.month, 1);
 }
 
-void MensErro(const std::string& text, bool abort) {
+void MensErro(const std::string& text, TAfterError after) {
     plat::Application().Interaction().MessageBox(text, plat::Application().Title,
                                                  plat::TMsgIcon::Error, plat::TMsgButtons::OK);
-    if (abort)
+    if (after == TAfterError::Abort)
         plat::Abort();
 }
 
-plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& call, bool abort,
-                                   int) {
+plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& call,
+                                   TAfterError after, int) {
     try {
         return call();
     } catch (const plat::ERemoteError& e) {
-        MensErro(e.what(), abort);
+        MensErro(e.what(), after);
     } catch (const plat::ETransportError& e) {
-        MensErro(e.what(), abort);
+        MensErro(e.what(), after);
     }
     return {};
 }
@@ -67,8 +69,7 @@ plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& ca
 void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply) {
     if (!reply.IsPacket())
         MensErro("O servidor de aplicação não devolveu os dados esperados (recebido: " +
-                     std::string(plat::TRemoteValue::KindName(reply.GetKind())) + ").",
-                 true);
+                 std::string(plat::TRemoteValue::KindName(reply.GetKind())) + ").");
     target.SetData(reply.Packet());
 }
 

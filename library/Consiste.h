@@ -30,15 +30,23 @@ std::string DateMask();
 /// First day of the date's month (time dropped).
 plat::TDateTime PriDiaMes(plat::TDateTime date);
 
-/// Shows an error message box with the text; with `abort` it then ends the current action
-/// silently (plat::EAbort), so a field exit keeps the focus, a post is refused, a command stops.
-void MensErro(const std::string& text, bool abort = true);
+/// What follows an error message.
+enum class TAfterError {
+    /// The current action ends silently (plat::EAbort): a field exit keeps the focus, a post is
+    /// refused, a command stops.
+    Abort,
+    /// The caller goes on.
+    Continue,
+};
+
+/// Shows an error message box with the text, then does what `after` says.
+void MensErro(const std::string& text, TAfterError after = TAfterError::Abort);
 
 /// Runs a remote call and checks its reply: an error reply, an unreachable server or a timeout
 /// is shown with the server's message through MensErro and ends the action; otherwise the reply
-/// comes back.
+/// comes back (an empty value when the message lets the caller go on).
 plat::TRemoteValue CheckResultServ(const std::function<plat::TRemoteValue()>& call,
-                                   bool abort = true, int = 0);
+                                   TAfterError after = TAfterError::Abort, int = 0);
 /// Loads a reply's data packet into a dataset, replacing its content. A reply that holds no
 /// packet is a fault of the server, shown like an error reply.
 void LoadReply(plat::TClientDataSet& target, const plat::TRemoteValue& reply);

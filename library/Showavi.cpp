@@ -23,6 +23,8 @@ void DeactiveShowAvi() {
         plat::Application().Interaction().HideBusy();
 }
 
-bool Active() { return gDepth > 0; }
+bool Active() {
+    return gDepth > 0;
+}
 
 } // namespace Showavi

@@ -7,8 +7,14 @@ class TForm;
 
 namespace Showavi {
 
-/// Shows the busy indication of a kind (6 while reading, 1 while writing or processing) over
-/// the main form. Nested calls stack; the indication goes when the last one is deactivated.
+/// The indication's kinds, as the desktop shows them.
+/// While the module reads from the database or the server.
+inline constexpr int kBusyRead = 6;
+/// While the server writes or processes (it draws numbers, stores, runs a command).
+inline constexpr int kBusyWrite = 1;
+
+/// Shows the busy indication of a kind (kBusyRead or kBusyWrite) over the main form. Nested calls
+/// stack; the indication goes when the last one is deactivated.
 void ActiveShowAvi(plat::TForm* mainForm, int kind);
 /// Hides the indication shown by the matching ActiveShowAvi.
 void DeactiveShowAvi();

@@ -1,5 +1,6 @@
 #include "shell/QtInteraction.h"
 
+#include "library/Showavi.h"
 #include "platform/forms/Application.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
@@ -178,11 +179,24 @@ void TQtInteraction::SetStatusText(const std::string& text) {
 }
 
 int TQtInteraction::ShowModal(plat::TForm& form) {
+    // A wait cursor set around the opening must not cover the screen the operator now works in,
+    // as it does not cover a message box.
+    struct TArrow {
+        bool On;
+        explicit TArrow(bool on) : On(on) {
+            if (On)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        ~TArrow() {
+            if (On)
+                QApplication::restoreOverrideCursor();
+        }
+    } arrow(waitCursor_ || !busyKinds_.empty());
     return windows_.RunModal(form);
 }
 
 std::string TQtInteraction::BusyText(int kind) {
-    return kind == 6 ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
+    return kind == Showavi::kBusyRead ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
 }
 
 void TQtInteraction::ShowBusy(int kind) {

@@ -1,6 +1,10 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/detail/CodeCheck.h"
+#include "transfer/detail/ScreenCalls.h"
+
+#include "library/Consiste.h"
 
 #include "library/Oribal.h"
 #include "platform/data/Format.h"
@@ -8,6 +12,7 @@
 #include <stdexcept>
 
 using namespace plat;
+using namespace zep::transfer::detail;
 
 namespace {
 
@@ -34,9 +39,71 @@ TfrmTransfContabil::TfrmTransfContabil() {
     };
     OnActivate = [this](TControl& s) { FormActivate(s); };
     sbtCadAut->OnClick = [this](TControl& s) { sbtCadAutClick(s); };
-    HookFirstHalf();
-    HookSecondHalf();
+    // By concern, in the order of the class; a new concern adds its hook here.
+    HookList();
+    HookAsset();
+    HookHeader();
+    HookItem();
+    HookRates();
+    HookFields();
+    HookEnabling();
+    HookLifeCycle();
     DoCreate();
+}
+
+TfrmTransfContabil::~TfrmTransfContabil() {
+    for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{
+             depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem, dbeCdNovoGrupo,
+             dbeCdTipoDepNovo})
+        e->OnChange = nullptr;
+}
+
+zep::TTransferContabilServer TfrmTransfContabil::Server() const {
+    return zep::TTransferContabilServer(*netTransferContabil);
+}
+
+std::string TfrmTransfContabil::Empresa() const {
+    return medCdEmpresa->Text();
+}
+
+bool TfrmTransfContabil::HeaderEditing() const {
+    return Editing(*cdsTransferContabil);
+}
+bool TfrmTransfContabil::ItemEditing() const {
+    return Editing(*cdsItCapa);
+}
+
+void TfrmTransfContabil::EditHeaderAndItem() {
+    EditIfBrowsing(*cdsTransferContabil);
+    EditIfBrowsing(*cdsItCapa);
+}
+
+void TfrmTransfContabil::Refuse(TWinControl* focus, const char* key) {
+    // The message must reach the operator even when the control cannot take the focus now.
+    if (focus && focus->CanFocus())
+        focus->SetFocus();
+    Consiste::MensErro(msgPadrao->Msg(key), Consiste::TAfterError::Abort);
+    throw std::logic_error("MensErro returned after an abort"); // not reached
+}
+
+void TfrmTransfContabil::RefuseOnDataPage(TWinControl* focus, const char* key) {
+    pgcDadosOper->SetActivePage(tshDadosOperacao);
+    Refuse(focus, key);
+}
+
+std::function<void(const char*)> TfrmTransfContabil::RefuseAt(TWinControl* focus) {
+    return [this, focus](const char* key) { Refuse(focus, key); };
+}
+
+std::function<void(const char*)> TfrmTransfContabil::RefuseOnDataPageAt(TWinControl* focus) {
+    return [this, focus](const char* key) { RefuseOnDataPage(focus, key); };
+}
+
+bool TfrmTransfContabil::CheckEdit(TCustomEdit& edit, TCodeCheck check, bool required) {
+    check.Typed = edit.Text();
+    if (!check.Refuse)
+        check.Refuse = RefuseAt(&edit);
+    return CheckCode(check, required);
 }
 
 void TfrmTransfContabil::FormCreate(TControl& sender) {

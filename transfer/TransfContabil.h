@@ -3,7 +3,8 @@
 /// their header and item, specification lines, accounting entries and processing commands.
 ///
 /// The control tree and the non-visual parts are the screen's form description
-/// (TransfContabilForm.cpp, TransfContabilData.cpp); this class adds its handlers.
+/// (TransfContabilForm.cpp, TransfContabilData.cpp); this class adds its handlers, one source
+/// file per concern, in the sections below.
 
 #include "library/ADOIBQuery.h"
 #include "library/Controls.h"
@@ -22,6 +23,13 @@
 #include "platform/forms/Panel.h"
 #include "platform/net/NetConnection.h"
 #include "server/TransferContabilServer.h"
+
+#include <functional>
+#include <string>
+
+namespace zep::transfer::detail {
+struct TCodeCheck;
+}
 
 /// The screen's SQL query component. One alias, so the screen switches query kinds in one line.
 using TTransfQuery = TADOIBQuery;
@@ -230,7 +238,12 @@ public:
     plat::TClientDataSet* cdsBloqNDepr;
     plat::TClientDataSet* cdsVerificaLote;
 
-    // ---- handlers
+    // Handlers and checks by concern, in the order the screen is built. Each concern is one
+    // source file TransfContabil<Concern>.cpp with one Hook<Concern>() that connects its
+    // handlers; the constructor calls the hooks in this order.
+
+    // ==== the screen: creation, connection, close (TransfContabil.cpp)
+
     /// Base create handling, first enabling, connect, list page and "Dados da Operação" in
     /// front, the account mask of the entries, and the default period (today - 30 to today).
     void FormCreate(plat::TControl& sender) override;
@@ -243,80 +256,35 @@ public:
     void netTransferContabilBeforeConnect(plat::TNetConnection& sender);
     /// Opens the batch registration screen through the package's hook (Cli_zep00700::CriaCadAuto).
     void sbtCadAutClick(plat::TControl& sender);
-    /// Recomputes which commands, menu items, pages and input areas are enabled, from the
-    /// list's state, the page shown and the current operation, then applies the field control.
-    void HabilitaBotao();
-
-    // ==== BEGIN second-half handlers: rates and revaluation, field control, enabling, the
-    // header's life cycle (TransfContabilRates.cpp, TransfContabilFields.cpp,
-    // TransfContabilEnabling.cpp, TransfContabilLifeCycle.cpp)
-
-    /// The transfer existence check the confirm asks (new group, asset, company): true when a
-    /// transfer of the asset to the group is already registered. The batch unit supplies it,
-    /// since it sits above this one; without it a confirm outside "Especificação" stops.
-    using TExisteItemCheck = std::function<bool(const std::string& newGroup,
-                                                const std::string& asset,
-                                                const std::string& company)>;
-    static void SetExisteItemCheck(TExisteItemCheck check);
-
-    // ---- revaluation box
-    /// The revaluation's closing kind, remaining life and remaining value must be given and
-    /// must not exceed the asset's old figures.
-    void Vd_Campos_Reavaliacao();
-    /// Choosing a closing kind starts editing header and item.
-    void cbbTpOperClick(plat::TControl& sender);
-    /// "C"/"c" and "F"/"f" choose the closing kind; every other key is discarded.
-    void cbbTpOperKeyPress(plat::TControl& sender, char32_t& key);
-    /// The asset's counters and the old figures of the chosen closing kind.
-    void cbbTpOperExit(plat::TControl& sender);
-    /// Digits and backspace only.
-    void dbeVdUtilKeyPress(plat::TControl& sender, char32_t& key);
-    /// Digits, backspace and one decimal separator ("," or ".").
-    void dbeVrResKeyPress(plat::TControl& sender, char32_t& key);
-    /// Applies the field control.
-    void grbReavaliaClick(plat::TControl& sender);
-
-    // ---- enabling
-    /// Enables or disables the container's direct children, except display-only edits (those
-    /// in the button-face colour), which keep their state.
-    void SetChildEnabledNovo(plat::TWinControl& container, bool enabled);
-    /// A change of the observation while the item edits puts the header into edit as well.
-    void dbmObsOperChange(plat::TControl& sender);
-    void dtsPadraoStateChange(plat::TDataSource& sender) override;
-    void dtsItCapaStateChange(plat::TDataSource& sender);
-    void dtsEspecOperaBemStateChange(plat::TDataSource& sender);
-    void dtsCtblCapaOpeStateChange(plat::TDataSource& sender);
-    void pgcDadosOperEnter(plat::TControl& sender);
-    void dbgEspecificacaoEnter(plat::TControl& sender);
-    void dbgContabilizacaoEnter(plat::TControl& sender);
-    void scbNovoGrupoBemExit(plat::TControl& sender);
-    /// Enabling, the lines of the page now in front, then the field control.
-    void pgcDadosOperChange(plat::TControl& sender);
-
-    // ---- the header's life cycle
-    /// Every check of the header in order, the rate, then the stamps; a new operation draws
-    /// its number last, so a refused post draws none.
-    void cdsTransferContabilBeforePost(plat::TDataSet& dataSet);
-    /// The existence check, the pending posts, then header and item in one SetTransContabil;
-    /// the change logs are merged only after the server accepted them.
-    void sbtConfirmarClick(plat::TControl& sender) override;
-    /// Discards, after the question, the pending changes of header and item (also those a
-    /// refused store left unsent) and of the open page's line.
-    void sbtCancelarClick(plat::TControl& sender) override;
-    /// The current operation (item and header in one SetTransContabil), or the open page's
-    /// current line.
-    void sbtExcluirClick(plat::TControl& sender) override;
-    // ==== END second-half handlers
-
-    // ==== BEGIN first-half handlers: company and period, the list, header fields, the asset,
-    // the transfer item (TransfContabilList.cpp, TransfContabilHeader.cpp,
-    // TransfContabilAsset.cpp, TransfContabilItem.cpp)
-
     /// Detaches the edits' change handlers first: the base's teardown of the data sources
     /// refreshes the date edit, which would otherwise run its handler on a screen half gone.
     ~TfrmTransfContabil() override;
 
-    // ---- company, period and the operation list
+private:
+    /// The typed remote calls over the screen's connection.
+    zep::TTransferContabilServer Server() const;
+    /// The company code as the selection panel holds it.
+    std::string Empresa() const;
+    /// True while the header, or the item, is being edited or inserted.
+    bool HeaderEditing() const;
+    bool ItemEditing() const;
+    /// Puts the header, then the item, into edit state where they browse (a lookup choice on
+    /// an operation that is not being edited yet).
+    void EditHeaderAndItem();
+    /// Fails a check: focus, catalogue text, end of the action.
+    [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
+    /// Fails a check of "Dados da Operação": that page in front, focus, catalogue text.
+    [[noreturn]] void RefuseOnDataPage(plat::TWinControl* focus, const char* key);
+    /// The refusal of a code check at a control, for zep::transfer::detail::CheckCode.
+    std::function<void(const char*)> RefuseAt(plat::TWinControl* focus);
+    std::function<void(const char*)> RefuseOnDataPageAt(plat::TWinControl* focus);
+    /// The code check of an edit: the edit's text is the code, and a refusal focuses the edit
+    /// unless the check says otherwise. True when a code was asked for and accepted.
+    bool CheckEdit(plat::TCustomEdit& edit, zep::transfer::detail::TCodeCheck check, bool required);
+
+public:
+    // ==== company and period, the operation list (TransfContabilList.cpp)
+
     /// Entering the company or a period field discards the loaded list: list page in front,
     /// list closed, the form and line pages disabled.
     void medCdEmpresaEnter(plat::TControl& sender);
@@ -358,7 +326,46 @@ public:
     /// Both period dates or neither, the start not after the end.
     void Vd_DtPeriodo();
 
-    // ---- header fields: operation type, motive, responsible, date
+private:
+    void HookList();
+    /// The list load shared by the page change and the verify command: list, item, locate the
+    /// remembered operation, patrimony code.
+    void ReloadKeeping(const std::string& operation);
+    /// The item of an operation.
+    void LoadItem(const std::string& operation);
+    /// The current operation's patrimony code, into the asset edit.
+    void LoadPatrimony();
+    /// Specification lines or accounting entries of the current operation, for the open page.
+    void LoadOpenPageLines();
+
+public:
+    // ==== the asset (TransfContabilAsset.cpp)
+
+    /// Asks the server for every asset of the company.
+    void btnPesqNrBemBeforePesq(TBtnPesquisa& sender);
+    /// Shows the chosen asset's code and name; its figures follow on leaving the edit.
+    void btnPesqNrBemAfterPesq(TBtnPesquisa& sender);
+    /// Any change of the patrimony code clears everything taken from the previous asset.
+    void dbeCdNrBemChange(plat::TControl& sender);
+    /// Checks the asset while editing and fetches its depreciation counters.
+    void dbeCdNrBemExit(plat::TControl& sender);
+    /// The typed patrimony code must name an asset of the company; its figures fill the item.
+    void Vd_NrBem(bool required);
+    /// The asset's remaining values of the operation's closing kind into the item.
+    void preenche_campos();
+
+private:
+    void HookAsset();
+    /// An accepted asset's name, internal code and figures into the item and its edits.
+    void TakeAsset(const plat::TDataSet& asset);
+    /// What a negative value still to depreciate does to the depreciated-state text.
+    enum class TNegativeRemainder { Empties, Keeps };
+    /// The depreciated-state text and colour from the value still to depreciate.
+    void ShowDepreciatedState(double remaining, TNegativeRemainder negative);
+
+public:
+    // ==== header fields: operation type, motive, responsible, date (TransfContabilHeader.cpp)
+
     /// Digits and backspace only, for every code edit of the header and of the item.
     void dbeCdTipoOperKeyPress(plat::TControl& sender, char32_t& key);
     /// Asks the server for the company's operation types.
@@ -399,21 +406,14 @@ public:
     /// The operation date against the chosen asset's depreciation dates.
     void Vd_DtOper();
 
-    // ---- the asset
-    /// Asks the server for every asset of the company.
-    void btnPesqNrBemBeforePesq(TBtnPesquisa& sender);
-    /// Shows the chosen asset's code and name; its figures follow on leaving the edit.
-    void btnPesqNrBemAfterPesq(TBtnPesquisa& sender);
-    /// Any change of the patrimony code clears everything taken from the previous asset.
-    void dbeCdNrBemChange(plat::TControl& sender);
-    /// Checks the asset while editing and fetches its depreciation counters.
-    void dbeCdNrBemExit(plat::TControl& sender);
-    /// The typed patrimony code must name an asset of the company; its figures fill the item.
-    void Vd_NrBem(bool required);
-    /// The asset's remaining values of the operation's closing kind into the item.
-    void preenche_campos();
+private:
+    void HookHeader();
+    /// The operation kind's display text of a type class.
+    std::string IdentificationTextOf(const std::string& typeClass) const;
 
-    // ---- the transfer item
+public:
+    // ==== the transfer item (TransfContabilItem.cpp)
+
     /// Reads the company's depreciating groups.
     void btnNovoGrupoBemBeforePesq(TBtnPesquisa& sender);
     /// Copies the chosen group's code and name into the item.
@@ -444,63 +444,132 @@ public:
     /// The new useful life as years and months beside the months field (the flag is unused).
     void vd_VidaUt(bool unused = false);
 
-    // ---- operations the handlers above call (TransfContabilFields.cpp, TransfContabilRates.cpp)
-    /// Shows the transfer, the revaluation or the neutral fields by the operation kind: while
-    /// inserting, the kind of the type chosen, which it also records in StSetTipo.
-    void ControlaCampos();
+private:
+    void HookItem();
+
+public:
+    // ==== the rate and the revaluation box (TransfContabilRates.cpp)
+
     /// The item's new rate (and a transfer's new months): asked of the server for a transfer,
     /// derived from the remaining life for a revaluation. Only while the item is edited.
     void CalculaTaxa();
+    /// The revaluation's closing kind, remaining life and remaining value must be given and
+    /// must not exceed the asset's old figures.
+    void Vd_Campos_Reavaliacao();
+    /// Choosing a closing kind starts editing header and item.
+    void cbbTpOperClick(plat::TControl& sender);
+    /// "C"/"c" and "F"/"f" choose the closing kind; every other key is discarded.
+    void cbbTpOperKeyPress(plat::TControl& sender, char32_t& key);
+    /// The asset's counters and the old figures of the chosen closing kind.
+    void cbbTpOperExit(plat::TControl& sender);
+    /// Digits and backspace only.
+    void dbeVdUtilKeyPress(plat::TControl& sender, char32_t& key);
+    /// Digits, backspace and one decimal separator ("," or ".").
+    void dbeVrResKeyPress(plat::TControl& sender, char32_t& key);
 
 private:
-    /// Connects the first-half handlers to their controls and datasets.
-    void HookFirstHalf();
-    /// The typed remote calls over the screen's connection.
-    zep::TTransferContabilServer Server() const;
-    /// The company code as the selection panel holds it.
-    std::string Empresa() const;
-    /// The list load shared by the page change and the verify command: list, item, locate the
-    /// remembered operation, patrimony code.
-    void ReloadKeeping(const std::string& operation);
-    /// The item of an operation.
-    void LoadItem(const std::string& operation);
-    /// The current operation's patrimony code, into the asset edit.
-    void LoadPatrimony();
-    /// Specification lines or accounting entries of the current operation, for the open page.
-    void LoadOpenPageLines();
-    /// True while the header, or the item, is being edited or inserted.
-    bool HeaderEditing() const;
-    bool ItemEditing() const;
-    /// Puts the header, then the item, into edit state where they browse (a lookup choice on
-    /// an operation that is not being edited yet).
-    void EditHeaderAndItem();
-    /// The operation kind's display text of a type class.
-    std::string IdentificationTextOf(const std::string& typeClass) const;
-    /// The depreciated-state text and colour from the value still to depreciate; a negative
-    /// value empties the text or leaves it, as asked.
-    void ShowDepreciatedState(double remaining, bool emptyWhenNegative);
-    /// Fails a check: focus, catalogue text, end of the action.
-    [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
-    // ==== END first-half handlers
+    void HookRates();
 
-    // ==== BEGIN second-half internals
-    /// Connects the second-half handlers to their controls and datasets.
-    void HookSecondHalf();
+public:
+    // ==== field control by operation kind (TransfContabilFields.cpp)
+
+    /// Shows the transfer, the revaluation or the neutral fields by the operation kind: while
+    /// inserting, the kind of the type chosen, which it also records in StSetTipo.
+    void ControlaCampos();
+    /// Applies the field control.
+    void grbReavaliaClick(plat::TControl& sender);
+
+private:
+    void HookFields();
+
+public:
+    // ==== command and field enabling (TransfContabilEnabling.cpp)
+
+    /// Recomputes which commands, menu items, pages and input areas are enabled, from the
+    /// list's state, the page shown and the current operation, then applies the field control.
+    void HabilitaBotao();
+    /// Enables or disables the container's direct children, except display-only edits (those
+    /// in the button-face colour), which keep their state.
+    void SetChildEnabledNovo(plat::TWinControl& container, bool enabled);
+    /// A change of the observation while the item edits puts the header into edit as well.
+    void dbmObsOperChange(plat::TControl& sender);
+    void dtsPadraoStateChange(plat::TDataSource& sender) override;
+    void dtsItCapaStateChange(plat::TDataSource& sender);
+    void dtsEspecOperaBemStateChange(plat::TDataSource& sender);
+    void dtsCtblCapaOpeStateChange(plat::TDataSource& sender);
+    void pgcDadosOperEnter(plat::TControl& sender);
+    void dbgEspecificacaoEnter(plat::TControl& sender);
+    void dbgContabilizacaoEnter(plat::TControl& sender);
+    void scbNovoGrupoBemExit(plat::TControl& sender);
+    /// Enabling, the lines of the page now in front, then the field control.
+    void pgcDadosOperChange(plat::TControl& sender);
+
+private:
+    void HookEnabling();
+    /// What the enabling steps read, taken afresh at every evaluation.
+    struct TEnablingInputs;
+    TEnablingInputs ReadEnablingInputs() const;
+    /// Step 1: the commands from the operation list.
+    void EnableFromList(TEnablingInputs& in);
+    /// Step 2: on a line page, the commands for its own lines (they overwrite step 1's).
+    void EnableForLinePage(TEnablingInputs& in);
+    /// Step 3: the menu items follow their buttons.
+    void EnableMenuItems();
+    /// Step 4: input areas and pages.
+    void EnableAreasAndPages(const TEnablingInputs& in);
+
+public:
+    // ==== the header's life cycle: post, confirm, cancel, delete (TransfContabilLifeCycle.cpp)
+
+    /// The transfer existence check the confirm asks (new group, asset, company): true when a
+    /// transfer of the asset to the group is already registered. The batch unit supplies it,
+    /// since it sits above this one; without it a confirm outside "Especificação" stops.
+    using TExisteItemCheck = std::function<bool(
+        const std::string& newGroup, const std::string& asset, const std::string& company)>;
+    static void SetExisteItemCheck(TExisteItemCheck check);
+
+    /// Every check of the header in order, the rate, then the stamps; a new operation draws
+    /// its number last, so a refused post draws none.
+    void cdsTransferContabilBeforePost(plat::TDataSet& dataSet);
+    /// The existence check, the pending posts, then header and item in one SetTransContabil;
+    /// the change logs are merged only after the server accepted them.
+    void sbtConfirmarClick(plat::TControl& sender) override;
+    /// Discards, after the question, the pending changes of header and item (also those a
+    /// refused store left unsent) and of the open page's line.
+    void sbtCancelarClick(plat::TControl& sender) override;
+    /// The current operation (item and header in one SetTransContabil), or the open page's
+    /// current line.
+    void sbtExcluirClick(plat::TControl& sender) override;
+
+private:
+    void HookLifeCycle();
     /// True while a change log of header or item holds changes the server has not accepted
     /// (a refused store): they can then only be sent again or discarded.
     bool HasUnsentChanges() const;
     /// Header and item changes in one SetTransContabil, under the busy indication; the logs
     /// are merged only after success.
     void StoreHeaderAndItem(std::string headerPacket, std::string itemPacket);
-    /// Fails a revaluation check: "Dados da Operação" in front, focus, catalogue text.
-    [[noreturn]] void RefuseOnDataPage(plat::TWinControl* focus, const char* key);
     /// The item packet of a delete the server refused: the item was reloaded for the next
     /// operation meanwhile, so its deletion is kept here to be sent again.
     std::string unsentItemPacket_;
-    // ==== END second-half internals
 
-    /// The control tree with its design-time settings (TransfContabilForm.cpp).
+    // ==== specification lines (TransfContabilSpecification.cpp, with HookSpecification())
+    // ==== accounting entries (TransfContabilEntries.cpp, with HookEntries())
+    // ==== processing commands (TransfContabilProcessing.cpp, with HookProcessing())
+    // Each comes as the other concerns do: its handlers, checks and internals here, in this
+    // order, its hook called from the constructor after HookLifeCycle().
+
+    // ==== the form description
+    /// The control tree with its design-time settings (TransfContabilForm.cpp), by area.
     void DescribeControls();
+    void DescribeCommandBar();
+    void DescribeSelection();
+    void DescribeList();
+    void DescribeHeaderAndAsset();
+    void DescribeOperationPages();
+    void DescribeDataPage();
+    void DescribeObservationPage();
+    void DescribeLinePages();
     /// Datasets, queries, data sources, the connection and the catalogue
     /// (TransfContabilData.cpp).
     void DescribeData();

@@ -4,12 +4,20 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "records/CodeDomains.h"
 
 using namespace plat;
 using namespace zep::transfer::detail;
+
+void TfrmTransfContabil::HookAsset() {
+    btnPesqNrBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqNrBemBeforePesq(s); };
+    btnPesqNrBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqNrBemAfterPesq(s); };
+    dbeCdNrBem->OnChange = [this](TControl& s) { dbeCdNrBemChange(s); };
+    dbeCdNrBem->OnExit = [this](TControl& s) { dbeCdNrBemExit(s); };
+}
 
 void TfrmTransfContabil::btnPesqNrBemBeforePesq(TBtnPesquisa&) {
     LoadChecked(*qryPesqNrBem, [&] { return Server().PesqBemAtivo(Empresa(), "T"); });
@@ -50,7 +58,7 @@ void TfrmTransfContabil::dbeCdNrBemChange(TControl&) {
 void TfrmTransfContabil::dbeCdNrBemExit(TControl&) {
     if (!ItemEditing())
         return;
-    Vd_NrBem(false);
+    Vd_NrBem(kMayBeEmpty);
     // A blank edit accepted nothing, so there are no counters to fetch.
     if (Consiste::EmptyString(dbeCdNrBem->Text()))
         return;
@@ -59,17 +67,18 @@ void TfrmTransfContabil::dbeCdNrBemExit(TControl&) {
 }
 
 void TfrmTransfContabil::Vd_NrBem(bool required) {
-    if (Consiste::EmptyString(dbeCdNrBem->Text())) {
-        if (required)
-            Refuse(dbeCdNrBem, "NRBEM_INF");
-        return;
-    }
-    LoadChecked(*qryPesqNrBem,
-                [&] { return Server().PesqBemAtivo(Empresa(), dbeCdNrBem->Text()); });
-    if (qryPesqNrBem->IsEmpty())
-        Refuse(dbeCdNrBem, "NRBEM_CAD");
+    // The patrimony code is sent as typed.
+    auto ask = [&](const std::string& code) {
+        LoadChecked(*qryPesqNrBem, [&] { return Server().PesqBemAtivo(Empresa(), code); });
+    };
+    CheckEdit(*dbeCdNrBem,
+              {.Keys = {"NRBEM_INF", "NRBEM_CAD"},
+               .Ask = {ask, qryPesqNrBem},
+               .Accept = [&](const TDataSet& asset) { TakeAsset(asset); }},
+              required);
+}
 
-    const TDataSet& asset = *qryPesqNrBem;
+void TfrmTransfContabil::TakeAsset(const TDataSet& asset) {
     dbeNmNrBem->SetText(Str(asset, "NMBEMATIVO"));
     Cli_zep00700::stbemativo = Str(asset, "CDBEMATIVO");
     cdsItCapa->FieldByName("CDBEMATIVO")
@@ -98,17 +107,17 @@ void TfrmTransfContabil::Vd_NrBem(bool required) {
     for (const auto& t : typeTexts)
         t.Into->SetText(Str(asset, t.From));
 
-    ShowDepreciatedState(asset.FieldByName("VRFALTADEPBEM").AsFloat(), true);
+    ShowDepreciatedState(asset.FieldByName("VRFALTADEPBEM").AsFloat(), TNegativeRemainder::Empties);
 }
 
-void TfrmTransfContabil::ShowDepreciatedState(double remaining, bool emptyWhenNegative) {
+void TfrmTransfContabil::ShowDepreciatedState(double remaining, TNegativeRemainder negative) {
     if (remaining > 0) {
         edtBemDepreciado->SetText(msgPadrao->Msg("PARC_DEPRECIADO"));
         edtBemDepreciado->SetFontColor(clBlue);
     } else if (remaining == 0) {
         edtBemDepreciado->SetText(msgPadrao->Msg("TOT_DEPRECIADO"));
         edtBemDepreciado->SetFontColor(clRed);
-    } else if (emptyWhenNegative) {
+    } else if (negative == TNegativeRemainder::Empties) {
         edtBemDepreciado->SetText("");
     }
 }

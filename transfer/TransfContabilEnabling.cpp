@@ -34,8 +34,7 @@ bool DisplayOnly(const TControl& c) {
 
 } // namespace
 
-void TfrmTransfContabil::HookSecondHalf() {
-    cdsTransferContabil->BeforePost = [this](TDataSet& ds) { cdsTransferContabilBeforePost(ds); };
+void TfrmTransfContabil::HookEnabling() {
     dtsItCapa->OnStateChange = [this](TDataSource& s) { dtsItCapaStateChange(s); };
     dtsEspecOperaBem->OnStateChange = [this](TDataSource& s) { dtsEspecOperaBemStateChange(s); };
     dtsCtblCapaOpe->OnStateChange = [this](TDataSource& s) { dtsCtblCapaOpeStateChange(s); };
@@ -46,13 +45,6 @@ void TfrmTransfContabil::HookSecondHalf() {
     scbNovoGrupoBem->OnExit = [this](TControl& s) { scbNovoGrupoBemExit(s); };
     dbmObsOper->OnChange = [this](TControl& s) { dbmObsOperChange(s); };
 
-    cbbTpOper->OnClick = [this](TControl& s) { cbbTpOperClick(s); };
-    cbbTpOper->OnKeyPress = [this](TControl& s, char32_t& k) { cbbTpOperKeyPress(s, k); };
-    cbbTpOper->OnExit = [this](TControl& s) { cbbTpOperExit(s); };
-    dbeVdUtil->OnKeyPress = [this](TControl& s, char32_t& k) { dbeVdUtilKeyPress(s, k); };
-    dbeVrRes->OnKeyPress = [this](TControl& s, char32_t& k) { dbeVrResKeyPress(s, k); };
-    grbReavalia->OnClick = [this](TControl& s) { grbReavaliaClick(s); };
-
     // The screen's own menu items run their buttons' commands, as the base screen's items do.
     BindMenu(mnuCarregarEspec, sbtCarregarEspec);
     BindMenu(mnuProcessar, sbtProcessar);
@@ -61,88 +53,132 @@ void TfrmTransfContabil::HookSecondHalf() {
     BindMenu(mnuCancelaConta, sbtCancelaConta);
 }
 
-bool TfrmTransfContabil::HasUnsentChanges() const {
-    return cdsTransferContabil->ChangeCount() > 0 || cdsItCapa->ChangeCount() > 0 ||
-           !unsentItemPacket_.empty();
-}
+/// The enabling table's inputs, under the table's own symbols.
+struct TfrmTransfContabil::TEnablingInputs {
+    /// L: the list's state; changes the server refused hold it like an edit.
+    TDataSetState L;
+    /// R: the list holds at least one operation.
+    bool R;
+    /// S: the current operation's situation (pending, processed, lot generated).
+    std::string S;
+    /// F: its closing type (accounting or fiscal).
+    std::string F;
+    /// I: its identification (accounting transfer or revaluation).
+    std::string I;
+    /// W: its asset is written off.
+    bool W;
+    /// P: the operation-data page in front.
+    const TTabSheet* P;
+    /// E: the specification lines' state.
+    TDataSetState E;
+    /// C: the accounting entries' state.
+    TDataSetState C;
+    /// K: the company field's text.
+    std::string K;
+    /// Changes the server refused wait to be sent again or discarded.
+    bool Unsent;
 
-void TfrmTransfContabil::HabilitaBotao() {
-    // ---- the inputs, read afresh
+    bool Pending() const { return S == zep::kSituacaoPendente; }
+    bool Processed() const { return S == zep::kSituacaoProcessado; }
+    bool LotGenerated() const { return S == zep::kSituacaoLoteGerado; }
+    bool Accounting() const { return F == zep::kFechaContabil; }
+    bool Transfer() const { return I == zep::kIdentTransferencia; }
+
+    /// Decided by step 1, overwritten by step 2: confirm and cancel, and the company selection.
+    bool Confirm = false;
+    bool Selection = false;
+};
+
+TfrmTransfContabil::TEnablingInputs TfrmTransfContabil::ReadEnablingInputs() const {
     const TDataSet& header = *cdsTransferContabil;
     const bool unsent = HasUnsentChanges();
-    // Changes the server refused hold the list like an edit: moving on would reload the item
-    // and lose them, so only sending them again or discarding them is offered.
+    // Moving on would reload the item and lose refused changes, so they hold the list.
     const S L = dtsPadrao->State() == S::Browse && unsent ? S::Edit : dtsPadrao->State();
-    const bool R = HasRows(header);
     const bool current = header.Active() && (header.RecNo() > 0 || L == S::Insert);
     auto headerText = [&](const char* field) {
         return current ? header.FieldByName(field).AsString() : std::string();
     };
-    const std::string situation = headerText("IDSITCAPAOPER");
-    const bool pending = situation == zep::kSituacaoPendente;
-    const bool processed = situation == zep::kSituacaoProcessado;
-    const bool lotGenerated = situation == zep::kSituacaoLoteGerado;
-    const bool accounting = headerText("IDTIPOFECHAOPER") == zep::kFechaContabil;
-    const bool transfer = headerText("IDIDENTCAPAOPER") == zep::kIdentTransferencia;
-    const bool writtenOff = current && !header.FieldByName("DTBAIXATOTABEMA").IsZeroDate();
-    const TTabSheet* P = pgcDadosOper->ActivePage();
-    const S E = dtsEspecOperaBem->State();
-    const S C = dtsCtblCapaOpe->State();
-    const std::string K = medCdEmpresa->Text();
+    return {.L = L,
+            .R = HasRows(header),
+            .S = headerText("IDSITCAPAOPER"),
+            .F = headerText("IDTIPOFECHAOPER"),
+            .I = headerText("IDIDENTCAPAOPER"),
+            .W = current && !header.FieldByName("DTBAIXATOTABEMA").IsZeroDate(),
+            .P = pgcDadosOper->ActivePage(),
+            .E = dtsEspecOperaBem->State(),
+            .C = dtsCtblCapaOpe->State(),
+            .K = medCdEmpresa->Text(),
+            .Unsent = unsent};
+}
 
-    // ---- step 1: from the operation list
-    const bool browse = L == S::Browse;
+void TfrmTransfContabil::HabilitaBotao() {
+    // Each step may overwrite what an earlier one set.
+    TEnablingInputs in = ReadEnablingInputs();
+    EnableFromList(in);
+    EnableForLinePage(in);
+    EnableMenuItems();
+    EnableAreasAndPages(in);
+}
+
+void TfrmTransfContabil::EnableFromList(TEnablingInputs& in) {
+    const bool browse = in.L == S::Browse, R = in.R, W = in.W;
     sbtImprimir->SetEnabled(false);
-    sbtIncluir->SetEnabled(browse && !K.empty() && P != tshContabilizacao);
+    sbtIncluir->SetEnabled(browse && !in.K.empty() && in.P != tshContabilizacao);
     sbtAlterar->SetEnabled(false);
-    sbtExcluir->SetEnabled(browse && R && pending);
+    sbtExcluir->SetEnabled(browse && R && in.Pending());
     sbtProcurar->SetEnabled(browse && R);
     sbtVerificar->SetEnabled(browse && R);
     sbtCarregarEspec->SetEnabled(false);
-    sbtContabilizar->SetEnabled(browse && R && processed && accounting && transfer);
-    sbtProcessar->SetEnabled(browse && R && pending && !writtenOff);
-    sbtCancelaTrans->SetEnabled(browse && R && processed);
-    sbtCancelaConta->SetEnabled(browse && R && lotGenerated && accounting);
-    bool confirm = L == S::Insert;
-    bool selection = Idle(L);
+    sbtContabilizar->SetEnabled(browse && R && in.Processed() && in.Accounting() && in.Transfer());
+    sbtProcessar->SetEnabled(browse && R && in.Pending() && !W);
+    sbtCancelaTrans->SetEnabled(browse && R && in.Processed());
+    sbtCancelaConta->SetEnabled(browse && R && in.LotGenerated() && in.Accounting());
+    in.Confirm = in.L == S::Insert;
+    in.Selection = Idle(in.L);
+}
 
-    // ---- step 2: the line pages replace the rules for their own lines
-    if (P == tshEspecificacao) {
-        sbtIncluir->SetEnabled(pending && E == S::Browse && !writtenOff);
+void TfrmTransfContabil::EnableForLinePage(TEnablingInputs& in) {
+    const bool W = in.W;
+    if (in.P == tshEspecificacao) {
+        const S E = in.E;
+        sbtIncluir->SetEnabled(in.Pending() && E == S::Browse && !W);
         sbtAlterar->SetEnabled(false);
-        sbtExcluir->SetEnabled(E == S::Browse && HasRows(*cdsEspecOperaBem) && pending);
+        sbtExcluir->SetEnabled(E == S::Browse && HasRows(*cdsEspecOperaBem) && in.Pending());
         sbtProcurar->SetEnabled(E == S::Browse && HasRows(*cdsEspecOperaBem));
         sbtVerificar->SetEnabled(E == S::Browse && HasRows(*cdsEspecOperaBem));
         sbtCarregarEspec->SetEnabled(Idle(E) && pgcPadrao->ActivePage() == tshFormulario &&
-                                     pending && !writtenOff);
-        sbtContabilizar->SetEnabled(Idle(E) && processed && accounting && transfer);
-        sbtProcessar->SetEnabled(Idle(E) && pending && !writtenOff);
-        sbtCancelaTrans->SetEnabled(Idle(E) && processed);
-        sbtCancelaConta->SetEnabled(Idle(E) && lotGenerated && accounting);
-        confirm = Editing(E);
-        selection = Idle(E);
-    } else if (P == tshContabilizacao) {
+                                     in.Pending() && !W);
+        sbtContabilizar->SetEnabled(Idle(E) && in.Processed() && in.Accounting() && in.Transfer());
+        sbtProcessar->SetEnabled(Idle(E) && in.Pending() && !W);
+        sbtCancelaTrans->SetEnabled(Idle(E) && in.Processed());
+        sbtCancelaConta->SetEnabled(Idle(E) && in.LotGenerated() && in.Accounting());
+        in.Confirm = Editing(E);
+        in.Selection = Idle(E);
+    } else if (in.P == tshContabilizacao) {
+        const S C = in.C;
         sbtIncluir->SetEnabled(false);
         sbtAlterar->SetEnabled(false);
-        sbtExcluir->SetEnabled(C == S::Browse && HasRows(*cdsCtblCapaOpe) && processed);
+        sbtExcluir->SetEnabled(C == S::Browse && HasRows(*cdsCtblCapaOpe) && in.Processed());
         sbtProcurar->SetEnabled(C == S::Browse && HasRows(*cdsCtblCapaOpe));
         sbtVerificar->SetEnabled(C == S::Browse && HasRows(*cdsCtblCapaOpe));
         sbtCarregarEspec->SetEnabled(false);
-        sbtContabilizar->SetEnabled(C == S::Browse && processed && accounting && transfer);
-        sbtProcessar->SetEnabled(C == S::Browse && pending && !writtenOff);
-        sbtCancelaTrans->SetEnabled(C == S::Browse && processed);
-        sbtCancelaConta->SetEnabled(Idle(C) && lotGenerated && accounting);
-        confirm = C == S::Insert;
-        selection = Idle(C);
+        sbtContabilizar->SetEnabled(C == S::Browse && in.Processed() && in.Accounting() &&
+                                    in.Transfer());
+        sbtProcessar->SetEnabled(C == S::Browse && in.Pending() && !W);
+        sbtCancelaTrans->SetEnabled(C == S::Browse && in.Processed());
+        sbtCancelaConta->SetEnabled(Idle(C) && in.LotGenerated() && in.Accounting());
+        in.Confirm = C == S::Insert;
+        in.Selection = Idle(C);
     }
     // A store the server refused must stay resendable and discardable from any page.
-    sbtConfirmar->SetEnabled(confirm || unsent);
-    sbtCancelar->SetEnabled(confirm || unsent);
-    medCdEmpresa->SetEnabled(selection);
-    btpEmpresa->SetEnabled(selection);
-    lblEmpresa->SetEnabled(selection);
+    sbtConfirmar->SetEnabled(in.Confirm || in.Unsent);
+    sbtCancelar->SetEnabled(in.Confirm || in.Unsent);
+    medCdEmpresa->SetEnabled(in.Selection);
+    btpEmpresa->SetEnabled(in.Selection);
+    lblEmpresa->SetEnabled(in.Selection);
+}
 
-    // ---- step 3: menu items follow their buttons
+void TfrmTransfContabil::EnableMenuItems() {
     const std::pair<TMenuItem*, TButtonFlat*> menus[] = {
         {mnuIncluir, sbtIncluir},           {mnuAlterar, sbtAlterar},
         {mnuExcluir, sbtExcluir},           {mnuProcurar, sbtProcurar},
@@ -153,31 +189,33 @@ void TfrmTransfContabil::HabilitaBotao() {
     };
     for (const auto& [item, button] : menus)
         item->SetEnabled(button->Enabled());
+}
 
-    // ---- step 4: areas and pages
-    const bool idle = Idle(L);
-    const bool inserting = L == S::Insert;
-    const bool open = idle ? pending && !writtenOff : true;
+void TfrmTransfContabil::EnableAreasAndPages(const TEnablingInputs& in) {
+    const bool idle = Idle(in.L);
+    const bool inserting = in.L == S::Insert;
+    const bool W = in.W, R = in.R;
+    const bool open = idle ? in.Pending() && !W : true;
     for (TWinControl* area :
          {static_cast<TWinControl*>(scbNovoGrupoBem), static_cast<TWinControl*>(tshDadosOperacao),
           static_cast<TWinControl*>(tshObservacao), static_cast<TWinControl*>(tshEspecificacao)})
         Consiste::SetChildEnabled(*area, open);
     if (idle)
-        Consiste::SetChildEnabled(*tshContabilizacao, processed && !writtenOff && accounting);
+        Consiste::SetChildEnabled(*tshContabilizacao, in.Processed() && !W && in.Accounting());
     // The company's name beside its code is display-only and stays so.
     SetChildEnabledNovo(*panEmpresa, idle);
     dbnPadrao->SetEnabled(idle);
-    sbtCadAut->SetEnabled(L == S::Browse && !Consiste::EmptyString(K));
+    sbtCadAut->SetEnabled(in.L == S::Browse && !Consiste::EmptyString(in.K));
     dbeCdTipoOper->SetEnabled(inserting);
     btnPesqTipoOper->SetEnabled(inserting);
     tshPadrao->SetEnabled(idle);
     tshFormulario->SetEnabled(inserting || R);
     tshEspecificacao->SetEnabled(idle && R);
-    tshContabilizacao->SetEnabled(idle && R && accounting && (processed || lotGenerated) &&
-                                  transfer);
+    tshContabilizacao->SetEnabled(idle && R && in.Accounting() &&
+                                  (in.Processed() || in.LotGenerated()) && in.Transfer());
     if (!tshFormulario->Enabled())
         pgcPadrao->SetActivePage(tshPadrao);
-    depDtOper->SetColor(writtenOff ? clBtnFace : clInfoBk);
+    depDtOper->SetColor(W ? clBtnFace : clInfoBk);
 
     if (!inserting) {
         ControlaCampos();
@@ -187,7 +225,7 @@ void TfrmTransfContabil::HabilitaBotao() {
               static_cast<TWinControl*>(grbReavalia), static_cast<TWinControl*>(panObservacao)})
             SetChildEnabledNovo(*area, false);
         SetChildEnabledNovo(*panEspecificacao, true);
-        SetChildEnabledNovo(*panContabilizacao, processed);
+        SetChildEnabledNovo(*panContabilizacao, in.Processed());
     } else {
         SetChildEnabledNovo(*panDadosCapa, true);
         SetChildEnabledNovo(*panBem, true);
@@ -247,7 +285,7 @@ void TfrmTransfContabil::pgcDadosOperChange(TControl&) {
     HabilitaBotao();
     TTabSheet* page = pgcDadosOper->ActivePage();
     if (page == tshEspecificacao || page == tshContabilizacao) {
-        Showavi::TBusy busy(6, this);
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
         LoadOpenPageLines();
     }
     ControlaCampos();

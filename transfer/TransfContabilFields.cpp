@@ -61,6 +61,14 @@ void Apply(const TTarget& target, const TSetting& s, TDataSource* source) {
 
 } // namespace
 
+void TfrmTransfContabil::HookFields() {
+    grbReavalia->OnClick = [this](TControl& s) { grbReavaliaClick(s); };
+}
+
+void TfrmTransfContabil::grbReavaliaClick(TControl&) {
+    ControlaCampos();
+}
+
 void TfrmTransfContabil::ControlaCampos() {
     TLayout layout = kNeutral;
     if (dtsPadrao->State() == TDataSetState::Insert) {

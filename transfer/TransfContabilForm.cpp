@@ -24,6 +24,11 @@ constexpr int kLabelDrop = 3;
 /// Distance between two rows of fields.
 constexpr int kRow = 27;
 
+/// A label's text in bold (the selection panel's labels).
+constexpr bool kBold = true;
+/// A column the operator cannot type into.
+constexpr bool kReadOnly = true;
+
 TLabel* LabelAt(TForm& f, const char* name, TWinControl* parent, const char* text, int left,
                 int fieldTop, int width, bool bold = false) {
     return &Design<TLabel>(f, name, parent)
@@ -131,10 +136,14 @@ TDBGrid* LinesGrid(TForm& f, TTabSheet* page, const char* panName, TPanel*& pan,
     return g;
 }
 
+// Columns of the header and asset: labels, codes, their lookup buttons, names.
+constexpr int kLabelWidth = 100, kCodeLeft = 110, kNameLeft = kCodeLeft + 80;
+/// The operation-data pages' client area: the page control less its tabs and frame.
+constexpr int kPageWidth = 761, kPageHeight = 316;
+
 } // namespace
 
 void TfrmTransfContabil::DescribeControls() {
-    TForm& f = *this;
     SetCaption("Transferência Contábil");
     SetFormStyle(fsMDIChild);
     SetDesignBounds(278, 125, 787, 653);
@@ -145,17 +154,38 @@ void TfrmTransfContabil::DescribeControls() {
     dbgPadrao->OnKeyDown = nullptr;
     dbgPadrao->OnKeyPress = nullptr;
 
-    // ---- command bar: the base's commands, then this screen's, the navigator and the code
+    DescribeCommandBar();
+    DescribeSelection();
+    DescribeList();
+    DescribeHeaderAndAsset();
+    DescribeOperationPages();
+
+    // ---- tab order: the screen top to bottom, then each container as described
+    NumberTabOrder(*this);
+    panBotoes->SetTabOrder(0);
+    panEmpresa->SetTabOrder(1);
+    pgcPadrao->SetTabOrder(2);
+}
+
+// The command bar: the base's commands, then this screen's, the navigator and the code.
+void TfrmTransfContabil::DescribeCommandBar() {
+    TForm& f = *this;
     sbtImprimir->SetEnabled(false);
     const int first = sbtImprimir->Bounds().Left + 31;
     sbtCarregarEspec =
         Command(f, "sbtCarregarEspec", panBotoes, first, "Carregar Especificações da Operação");
+    sbtCarregarEspec->SetKind(ckLoadSpecification);
     sbtProcessar = Command(f, "sbtProcessar", panBotoes, first + 27, "Processar Operação");
+    sbtProcessar->SetKind(ckProcess);
     sbtCancelaTrans = Command(f, "sbtCancelaTrans", panBotoes, first + 54, "Cancelar Operação");
+    sbtCancelaTrans->SetKind(ckCancelOperation);
     sbtContabilizar = Command(f, "sbtContabilizar", panBotoes, first + 81, "Contabilizar");
+    sbtContabilizar->SetKind(ckPost);
     sbtCancelaConta =
         Command(f, "sbtCancelaConta", panBotoes, first + 108, "Cancelar Contabilização");
+    sbtCancelaConta->SetKind(ckCancelPosting);
     sbtCadAut = Command(f, "sbtCadAut", panBotoes, first + 135, "Cadastramento Automático");
+    sbtCadAut->SetKind(ckBatch);
     const int navLeft = first + 166;
     dbnPadrao->SetBounds(navLeft, 3, 240, 25);
     dbnPadrao->SetCaptionField("CAPADBTNOME");
@@ -172,11 +202,14 @@ void TfrmTransfContabil::DescribeControls() {
         MenuEntry(f, "mnuContabilizar", mnuManutencao, "C&ontabiliar Transferência Contábil", 'O');
     mnuCancelaConta =
         MenuEntry(f, "mnuCancelaConta", mnuManutencao, "Canc&elar Contabilização", 'E');
+}
 
-    // ---- company and period, under the command bar
+// Company and period, under the command bar.
+void TfrmTransfContabil::DescribeSelection() {
+    TForm& f = *this;
     panEmpresa = &Design<TPanel>(f, "panEmpresa").Align(alTop).Bounds(0, 31, 787, 52).Get();
     const int top = 16;
-    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 62, true);
+    lblEmpresa = LabelAt(f, "lblEmpresa", panEmpresa, "Empresa", 8, top, 62, kBold);
     medCdEmpresa = &Design<TMaskEdit>(f, "medCdEmpresa", panEmpresa)
                         .Bounds(72, top, 30, kEditHeight)
                         .Color(clInfoBk)
@@ -190,7 +223,7 @@ void TfrmTransfContabil::DescribeControls() {
                         .Enabled(false)
                         .TabStop(false)
                         .Get();
-    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, true);
+    lblPeriodo = LabelAt(f, "lblPeriodo", panEmpresa, "Período", 404, top, 60, kBold);
     const std::vector<std::string> dayNames = {"Domingo", "Segunda", "Terça", "Quarta",
                                                "Quinta",  "Sexta",   "Sábado"};
     depDtInicial = &Design<TDateEditPlus>(f, "depDtInicial", panEmpresa)
@@ -198,98 +231,107 @@ void TfrmTransfContabil::DescribeControls() {
                         .Color(clWindow)
                         .Set([&](TDateEditPlus& e) { e.SetDayNames(dayNames); })
                         .Get();
-    lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, true);
+    lblA = LabelAt(f, "lblA", panEmpresa, "à", 572, top, 12, kBold);
     depDtFinal = &Design<TDateEditPlus>(f, "depDtFinal", panEmpresa)
                       .Bounds(588, top, 100, kEditHeight)
                       .Color(clWindow)
                       .Set([&](TDateEditPlus& e) { e.SetDayNames(dayNames); })
                       .Get();
     SetInitialFocus(medCdEmpresa);
+}
 
-    // ---- list page
+// The list page's grid.
+void TfrmTransfContabil::DescribeList() {
     dbgPadrao->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
                            dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
-    AddColumn(*dbgPadrao, "IDSITCAPAOPER", 70, true);
-    AddColumn(*dbgPadrao, "DTCAPAOPEBEM", 82, true);
-    AddColumn(*dbgPadrao, "NRSEQCAPAOPEBEM", 72, true);
-    AddColumn(*dbgPadrao, "NMTIPOOPERBEM", 170, true);
+    AddColumn(*dbgPadrao, "IDSITCAPAOPER", 70, kReadOnly);
+    AddColumn(*dbgPadrao, "DTCAPAOPEBEM", 82, kReadOnly);
+    AddColumn(*dbgPadrao, "NRSEQCAPAOPEBEM", 72, kReadOnly);
+    AddColumn(*dbgPadrao, "NMTIPOOPERBEM", 170, kReadOnly);
     AddColumn(*dbgPadrao, "IDTIPOFECHAOPER", 77);
     AddColumn(*dbgPadrao, "CDPATRIBEMATIVO", 112);
-    AddColumn(*dbgPadrao, "NMBEMATIVO", 150, true);
-    AddColumn(*dbgPadrao, "IDIDENTCAPAOPER", 123, true);
-    AddColumn(*dbgPadrao, "DTINCCAPAOPER", 118, true, "Data/Hora Inc.");
-    AddColumn(*dbgPadrao, "OPERINCL", 110, true);
-    AddColumn(*dbgPadrao, "DTATUCAPAOPER", 116, true, "Data/Hora Manu.");
-    AddColumn(*dbgPadrao, "OPERATU", 152, true);
-    AddColumn(*dbgPadrao, "CDBEMATIVO", 88, true);
+    AddColumn(*dbgPadrao, "NMBEMATIVO", 150, kReadOnly);
+    AddColumn(*dbgPadrao, "IDIDENTCAPAOPER", 123, kReadOnly);
+    AddColumn(*dbgPadrao, "DTINCCAPAOPER", 118, kReadOnly, "Data/Hora Inc.");
+    AddColumn(*dbgPadrao, "OPERINCL", 110, kReadOnly);
+    AddColumn(*dbgPadrao, "DTATUCAPAOPER", 116, kReadOnly, "Data/Hora Manu.");
+    AddColumn(*dbgPadrao, "OPERATU", 152, kReadOnly);
+    AddColumn(*dbgPadrao, "CDBEMATIVO", 88, kReadOnly);
+}
 
-    // ---- form page, top: header and asset
-    TWinControl* page = tshFormulario;
-    scbNovoGrupoBem = &Design<TScrollBox>(f, "scbNovoGrupoBem", page).Bounds(0, 0, 771, 156).Get();
+// The form page, top: header and asset in a scroll box.
+void TfrmTransfContabil::DescribeHeaderAndAsset() {
+    TForm& f = *this;
+    scbNovoGrupoBem =
+        &Design<TScrollBox>(f, "scbNovoGrupoBem", tshFormulario).Bounds(0, 0, 771, 156).Get();
     panDadosCapa = Area(f, "panDadosCapa", scbNovoGrupoBem, 0, 0, 767, 114);
     TDataSource* capa = dtsPadrao;
-    // Columns: labels, codes, their lookup buttons, names.
-    const int labelW = 100, codeX = 110, nameX = codeX + 80;
     int y = 6;
-    lblNrOper = LabelAt(f, "lblNrOper", panDadosCapa, "Nr. Operação", 8, y, labelW);
-    dbeNrOper = Display(f, "dbeNrOper", panDadosCapa, codeX, y, 80, capa, "NRSEQCAPAOPEBEM");
-    lblDtOper = LabelAt(f, "lblDtOper", panDadosCapa, "Data Operação", nameX + 16, y, labelW);
+    lblNrOper = LabelAt(f, "lblNrOper", panDadosCapa, "Nr. Operação", 8, y, kLabelWidth);
+    dbeNrOper = Display(f, "dbeNrOper", panDadosCapa, kCodeLeft, y, 80, capa, "NRSEQCAPAOPEBEM");
+    lblDtOper =
+        LabelAt(f, "lblDtOper", panDadosCapa, "Data Operação", kNameLeft + 16, y, kLabelWidth);
     depDtOper = &Design<TDBDateEditPlus>(f, "depDtOper", panDadosCapa)
-                     .Bounds(nameX + 120, y, 100, kEditHeight)
+                     .Bounds(kNameLeft + 120, y, 100, kEditHeight)
                      .Color(clInfoBk)
                      .Set([capa](TDBDateEditPlus& e) { e.Bind(capa, "DTCAPAOPEBEM"); })
                      .Get();
     y += kRow;
-    lblTipoOper = LabelAt(f, "lblTipoOper", panDadosCapa, "Tipo Operação", 8, y, labelW);
+    lblTipoOper = LabelAt(f, "lblTipoOper", panDadosCapa, "Tipo Operação", 8, y, kLabelWidth);
     dbeCdTipoOper =
-        Entry(f, "dbeCdTipoOper", panDadosCapa, codeX, y, 55, capa, "CDTIPOOPERBEM", clInfoBk);
+        Entry(f, "dbeCdTipoOper", panDadosCapa, kCodeLeft, y, 55, capa, "CDTIPOOPERBEM", clInfoBk);
     dbeCdTipoOper->SetMaxLength(6);
-    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", panDadosCapa, codeX + 57, y, dbeCdTipoOper,
+    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", panDadosCapa, kCodeLeft + 57, y, dbeCdTipoOper,
                              "Operação", dtsPesqTipoOper);
-    dbeNmTipoOper = Display(f, "dbeNmTipoOper", panDadosCapa, nameX, y, 320, capa, "NMTIPOOPERBEM");
+    dbeNmTipoOper =
+        Display(f, "dbeNmTipoOper", panDadosCapa, kNameLeft, y, 320, capa, "NMTIPOOPERBEM");
     dbeIdTipoOper =
-        Display(f, "dbeIdTipoOper", panDadosCapa, nameX + 324, y, 170, capa, "IDIDENTCAPAOPER");
+        Display(f, "dbeIdTipoOper", panDadosCapa, kNameLeft + 324, y, 170, capa, "IDIDENTCAPAOPER");
     y += kRow;
-    lblMotivoOper = LabelAt(f, "lblMotivoOper", panDadosCapa, "Motivo", 8, y, labelW);
+    lblMotivoOper = LabelAt(f, "lblMotivoOper", panDadosCapa, "Motivo", 8, y, kLabelWidth);
     dbeCdMotivoOper =
-        Entry(f, "dbeCdMotivoOper", panDadosCapa, codeX, y, 55, capa, "CDMOTIVOOPER", clInfoBk);
+        Entry(f, "dbeCdMotivoOper", panDadosCapa, kCodeLeft, y, 55, capa, "CDMOTIVOOPER", clInfoBk);
     dbeCdMotivoOper->SetMaxLength(6);
-    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", panDadosCapa, codeX + 57, y, dbeCdMotivoOper,
-                               "Motivo Operação", dtsPesqMotivoOper);
+    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", panDadosCapa, kCodeLeft + 57, y,
+                               dbeCdMotivoOper, "Motivo Operação", dtsPesqMotivoOper);
     dbeNmMotivoOper =
-        Display(f, "dbeNmMotivoOper", panDadosCapa, nameX, y, 320, capa, "NMMOTIVOOPER");
+        Display(f, "dbeNmMotivoOper", panDadosCapa, kNameLeft, y, 320, capa, "NMMOTIVOOPER");
     y += kRow;
     // The operator code is twice as wide, so its button and name sit further right.
-    lblOperResp = LabelAt(f, "lblOperResp", panDadosCapa, "Responsável", 8, y, labelW);
-    dbeCdOperResp =
-        Entry(f, "dbeCdOperResp", panDadosCapa, codeX, y, 100, capa, "CDOPERESPOPERA", clInfoBk);
+    lblOperResp = LabelAt(f, "lblOperResp", panDadosCapa, "Responsável", 8, y, kLabelWidth);
+    dbeCdOperResp = Entry(f, "dbeCdOperResp", panDadosCapa, kCodeLeft, y, 100, capa,
+                          "CDOPERESPOPERA", clInfoBk);
     dbeCdOperResp->SetMaxLength(12);
-    btnOperResp = Lookup(f, "btnOperResp", panDadosCapa, codeX + 102, y, dbeCdOperResp,
+    btnOperResp = Lookup(f, "btnOperResp", panDadosCapa, kCodeLeft + 102, y, dbeCdOperResp,
                          "Responsável", dtsPesqOperResp);
     dbeNmOperResp =
-        Display(f, "dbeNmOperResp", panDadosCapa, codeX + 125, y, 275, capa, "NMOPERADOR");
+        Display(f, "dbeNmOperResp", panDadosCapa, kCodeLeft + 125, y, 275, capa, "NMOPERADOR");
 
     panBem = Area(f, "panBem", scbNovoGrupoBem, 0, 114, 767, 38);
     y = 8;
-    lblNrBem = LabelAt(f, "lblNrBem", panBem, "Nr. Bem", 8, y, labelW);
+    lblNrBem = LabelAt(f, "lblNrBem", panBem, "Nr. Bem", 8, y, kLabelWidth);
     dbeCdNrBem = &Design<TEdit>(f, "dbeCdNrBem", panBem)
-                      .Bounds(codeX, y, 160, kEditHeight)
+                      .Bounds(kCodeLeft, y, 160, kEditHeight)
                       .Color(clInfoBk)
                       .Set([](TEdit& e) { e.SetMaxLength(30); })
                       .Get();
     btnPesqNrBem =
-        Lookup(f, "btnPesqNrBem", panBem, codeX + 162, y, dbeCdNrBem, "Bem", dtsPesqNrBem);
-    dbeNmNrBem = Display(f, "dbeNmNrBem", panBem, codeX + 185, y, 280, capa, "NMBEMATIVO");
+        Lookup(f, "btnPesqNrBem", panBem, kCodeLeft + 162, y, dbeCdNrBem, "Bem", dtsPesqNrBem);
+    dbeNmNrBem = Display(f, "dbeNmNrBem", panBem, kCodeLeft + 185, y, 280, capa, "NMBEMATIVO");
     edtBemDepreciado = &Design<TEdit>(f, "edtBemDepreciado", panBem)
-                            .Bounds(codeX + 471, y, 180, kEditHeight)
+                            .Bounds(kCodeLeft + 471, y, 180, kEditHeight)
                             .Color(clBtnFace)
                             .TabStop(false)
                             .Set([](TEdit& e) { e.SetReadOnly(true); })
                             .Get();
+}
 
-    // ---- form page, below: the operation-data pages
-    pgcDadosOper =
-        &Design<TCustomPageControl98>(f, "pgcDadosOper", page).Bounds(0, 160, 771, 350).Get();
+// The form page, below: the operation-data pages.
+void TfrmTransfContabil::DescribeOperationPages() {
+    TForm& f = *this;
+    pgcDadosOper = &Design<TCustomPageControl98>(f, "pgcDadosOper", tshFormulario)
+                        .Bounds(0, 160, 771, 350)
+                        .Get();
     tshDadosOperacao =
         &Design<TTabSheet>(f, "tshDadosOperacao", pgcDadosOper).Caption("Dados da Operação").Get();
     tshObservacao =
@@ -298,16 +340,21 @@ void TfrmTransfContabil::DescribeControls() {
         &Design<TTabSheet>(f, "tshEspecificacao", pgcDadosOper).Caption("Especificação").Get();
     tshContabilizacao =
         &Design<TTabSheet>(f, "tshContabilizacao", pgcDadosOper).Caption("Contabilização").Get();
-    // The pages' client area: the page control less its tabs and frame.
-    const int pageWidth = 761, pageHeight = 316;
+    DescribeDataPage();
+    DescribeObservationPage();
+    DescribeLinePages();
+}
 
-    // "Dados da Operação": old parameters on the left, new ones on the right, row beside row
+// "Dados da Operação": old parameters on the left, new ones on the right, row beside row.
+void TfrmTransfContabil::DescribeDataPage() {
+    TForm& f = *this;
     TDataSource* item = dtsItCapa;
-    panDadosOper = Area(f, "panDadosOper", tshDadosOperacao, 0, 0, pageWidth, pageHeight);
-    const int boxWidth = 372, boxHeight = pageHeight - 8;
+    TDataSource* capa = dtsPadrao;
+    panDadosOper = Area(f, "panDadosOper", tshDadosOperacao, 0, 0, kPageWidth, kPageHeight);
+    const int boxWidth = 372, boxHeight = kPageHeight - 8;
     grbParamAntigos = Group(f, "grbParamAntigos", panDadosOper, "Parâmetros Antigos do Bem", 4, 4,
                             boxWidth, boxHeight);
-    y = 20;
+    int y = 20;
     lblGrupoAnte = LabelAt(f, "lblGrupoAnte", grbParamAntigos, "Grupo", 8, y, 112);
     dbeCdGrupoAnte =
         Display(f, "dbeCdGrupoAnte", grbParamAntigos, 122, y, 55, item, "CDGRUPOITCANTE");
@@ -409,11 +456,15 @@ void TfrmTransfContabil::DescribeControls() {
     y += kRow;
     lblTaxaAnual = LabelAt(f, "lblTaxaAnual", grbReavalia, "Taxa Anual (%)", 8, y, 150);
     dbeTaxaAnual = Display(f, "dbeTaxaAnual", grbReavalia, 160, y, 80, item, "VRTAXDEPITCNOVO");
+}
 
-    // "Observação": the asset's figures in two columns, then the observation text
-    panObservacao = Area(f, "panObservacao", tshObservacao, 0, 0, pageWidth, pageHeight);
+// "Observação": the asset's figures in two columns, then the observation text.
+void TfrmTransfContabil::DescribeObservationPage() {
+    TForm& f = *this;
+    TDataSource* item = dtsItCapa;
+    panObservacao = Area(f, "panObservacao", tshObservacao, 0, 0, kPageWidth, kPageHeight);
     const int valueLeft = 160, dateLabelLeft = 290, dateLeft = 462;
-    y = 8;
+    int y = 8;
     lblVrAquisicao = LabelAt(f, "lblVrAquisicao", panObservacao, "Vr. Aquisição", 8, y, 150);
     dbeVrAquisicao =
         Display(f, "dbeVrAquisicao", panObservacao, valueLeft, y, 110, item, "VRAQUIBEMATIVO");
@@ -448,18 +499,21 @@ void TfrmTransfContabil::DescribeControls() {
                       .Caption("Observação")
                       .Get();
     dbmObsOper = &Design<TDBMemo>(f, "dbmObsOper", panObservacao)
-                      .Bounds(8, y + 16, pageWidth - 16, pageHeight - y - 24)
+                      .Bounds(8, y + 16, kPageWidth - 16, kPageHeight - y - 24)
                       .Color(clWindow)
                       .Set([item](TDBMemo& m) {
                           m.SetMaxLength(2000);
                           m.Bind(item, "DSOBSITCAPAOPER");
                       })
                       .Get();
+}
 
-    // "Especificação" and "Contabilização": one grid each in its group box
+// "Especificação" and "Contabilização": one grid each in its group box.
+void TfrmTransfContabil::DescribeLinePages() {
+    TForm& f = *this;
     dbgEspecificacao = LinesGrid(f, tshEspecificacao, "panEspecificacao", panEspecificacao,
                                  "grbEspecificacao", grbEspecificacao, "Especificações da Operação",
-                                 "dbgEspecificacao", pageWidth, pageHeight, dtsEspecOperaBem);
+                                 "dbgEspecificacao", kPageWidth, kPageHeight, dtsEspecOperaBem);
     AddColumn(*dbgEspecificacao, "CDESPECIFICABEM", 195);
     dbgEspecificacao->Columns(0).ButtonStyle = cbsEllipsis;
     AddColumn(*dbgEspecificacao, "IDESPECIFICABEM", 111);
@@ -469,8 +523,8 @@ void TfrmTransfContabil::DescribeControls() {
 
     dbgContabilizacao =
         LinesGrid(f, tshContabilizacao, "panContabilizacao", panContabilizacao, "grbContabilizacao",
-                  grbContabilizacao, "Contabilização da Operação", "dbgContabilizacao", pageWidth,
-                  pageHeight, dtsCtblCapaOpe);
+                  grbContabilizacao, "Contabilização da Operação", "dbgContabilizacao", kPageWidth,
+                  kPageHeight, dtsCtblCapaOpe);
     // Read-only until the enabling rules open the entries of a processed operation.
     dbgContabilizacao->SetReadOnly(true);
     AddColumn(*dbgContabilizacao, "NRSEQCTBLITCAPA", 67);
@@ -482,10 +536,4 @@ void TfrmTransfContabil::DescribeControls() {
     dbgContabilizacao->Columns(3).Title.Alignment = taRightJustify;
     AddColumn(*dbgContabilizacao, "CDHISTPADR", 222);
     dbgContabilizacao->Columns(4).ButtonStyle = cbsEllipsis;
-
-    // ---- tab order: the screen top to bottom, then each container as described
-    NumberTabOrder(*this);
-    panBotoes->SetTabOrder(0);
-    panEmpresa->SetTabOrder(1);
-    pgcPadrao->SetTabOrder(2);
 }

@@ -3,6 +3,7 @@
 
 #include "transfer/TransfContabil.h"
 
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "library/Showavi.h"
@@ -11,22 +12,24 @@
 using namespace plat;
 using namespace zep::transfer::detail;
 
-namespace {
-
-constexpr int kBusyRead = 6;
-
-} // namespace
-
-bool TfrmTransfContabil::HeaderEditing() const {
-    return Editing(*cdsTransferContabil);
-}
-bool TfrmTransfContabil::ItemEditing() const {
-    return Editing(*cdsItCapa);
-}
-
-void TfrmTransfContabil::EditHeaderAndItem() {
-    EditIfBrowsing(*cdsTransferContabil);
-    EditIfBrowsing(*cdsItCapa);
+void TfrmTransfContabil::HookHeader() {
+    for (TDBEdit* code :
+         {dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNovoGrupo, dbeCdTipoDepNovo})
+        code->OnKeyPress = [this](TControl& s, char32_t& k) { dbeCdTipoOperKeyPress(s, k); };
+    btnPesqTipoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqTipoOperBeforePesq(s); };
+    btnPesqTipoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqTipoOperAfterPesq(s); };
+    btnPesqMotivoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperBeforePesq(s); };
+    btnPesqMotivoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperAfterPesq(s); };
+    btnOperResp->OnBeforePesq = [this](TBtnPesquisa& s) { btnOperRespBeforePesq(s); };
+    btnOperResp->OnAfterPesq = [this](TBtnPesquisa& s) { btnOperRespAfterPesq(s); };
+    dbeCdTipoOper->OnExit = [this](TControl& s) { dbeCdTipoOperExit(s); };
+    dbeCdMotivoOper->OnExit = [this](TControl& s) { dbeCdMotivoOperExit(s); };
+    dbeCdOperResp->OnExit = [this](TControl& s) { dbeCdOperRespExit(s); };
+    dbeCdTipoOper->OnChange = [this](TControl& s) { dbeCdTipoOperChange(s); };
+    dbeCdMotivoOper->OnChange = [this](TControl& s) { dbeCdMotivoOperChange(s); };
+    dbeCdOperResp->OnChange = [this](TControl& s) { dbeCdOperRespChange(s); };
+    depDtOper->OnExit = [this](TControl& s) { depDtOperExit(s); };
+    depDtOper->OnChange = [this](TControl& s) { depDtOperChange(s); };
 }
 
 std::string TfrmTransfContabil::IdentificationTextOf(const std::string& typeClass) const {
@@ -41,7 +44,7 @@ void TfrmTransfContabil::dbeCdTipoOperKeyPress(TControl&, char32_t& key) {
 // ---- lookups
 
 void TfrmTransfContabil::btnPesqTipoOperBeforePesq(TBtnPesquisa&) {
-    Showavi::TBusy busy(kBusyRead, this);
+    Showavi::TBusy busy(Showavi::kBusyRead, this);
     LoadChecked(*qryPesqTipoOper, [&] { return Server().GetTipoOperac(Empresa()); });
 }
 
@@ -57,10 +60,8 @@ void TfrmTransfContabil::btnPesqTipoOperAfterPesq(TBtnPesquisa&) {
 }
 
 void TfrmTransfContabil::btnPesqMotivoOperBeforePesq(TBtnPesquisa&) {
-    qryPesqMotivoOper->Close();
-    qryPesqMotivoOper->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryPesqMotivoOper->ParamByName("P_CDTIPOOPERBEM").SetAsString(dbeCdTipoOper->Text());
-    qryPesqMotivoOper->Open();
+    Reopen(*qryPesqMotivoOper,
+           {{"P_CDEMPRESA", Empresa()}, {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()}});
 }
 
 void TfrmTransfContabil::btnPesqMotivoOperAfterPesq(TBtnPesquisa&) {
@@ -72,8 +73,7 @@ void TfrmTransfContabil::btnPesqMotivoOperAfterPesq(TBtnPesquisa&) {
 }
 
 void TfrmTransfContabil::btnOperRespBeforePesq(TBtnPesquisa&) {
-    qryPesqOperResp->Close();
-    qryPesqOperResp->Open();
+    Reopen(*qryPesqOperResp, {});
 }
 
 void TfrmTransfContabil::btnOperRespAfterPesq(TBtnPesquisa&) {
@@ -88,18 +88,18 @@ void TfrmTransfContabil::btnOperRespAfterPesq(TBtnPesquisa&) {
 
 void TfrmTransfContabil::dbeCdTipoOperExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdTipoOper(false);
+        Vd_CdTipoOper(kMayBeEmpty);
     ControlaCampos();
 }
 
 void TfrmTransfContabil::dbeCdMotivoOperExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdMotivoOper(false);
+        Vd_CdMotivoOper(kMayBeEmpty);
 }
 
 void TfrmTransfContabil::dbeCdOperRespExit(TControl&) {
     if (HeaderEditing())
-        Vd_CdOper(false);
+        Vd_CdOper(kMayBeEmpty);
 }
 
 void TfrmTransfContabil::dbeCdTipoOperChange(TControl&) {
@@ -148,59 +148,43 @@ void TfrmTransfContabil::depDtOperChange(TControl&) {
 // ---- checks
 
 void TfrmTransfContabil::Vd_CdTipoOper(bool required) {
-    if (Consiste::EmptyString(dbeCdTipoOper->Text())) {
-        if (required)
-            Refuse(dbeCdTipoOper, "TIPOOPER_INF");
-        return;
-    }
-    cdsTransferContabil->FieldByName("CDTIPOOPERBEM")
-        .SetAsString(Consiste::Ajusta(dbeCdTipoOper->Text(), 6));
-    {
-        Showavi::TBusy busy(kBusyRead, this);
-        LoadChecked(*qryVdTipoOper,
-                    [&] { return Server().GetTipoOperac(Empresa(), dbeCdTipoOper->Text()); });
-    }
-    if (qryVdTipoOper->IsEmpty())
-        Refuse(dbeCdTipoOper, "TIPOOPER_CAD");
-    dbeNmTipoOper->SetText(Str(*qryVdTipoOper, "NMTIPOOPERBEM"));
-    dbeIdTipoOper->SetText(IdentificationTextOf(Str(*qryVdTipoOper, "IDTIPOOPERBEM")));
+    auto ask = [&](const std::string& code) {
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
+        LoadChecked(*qryVdTipoOper, [&] { return Server().GetTipoOperac(Empresa(), code); });
+    };
+    auto accept = [&](const TDataSet& row) {
+        dbeNmTipoOper->SetText(Str(row, "NMTIPOOPERBEM"));
+        dbeIdTipoOper->SetText(IdentificationTextOf(Str(row, "IDTIPOOPERBEM")));
+    };
+    CheckEdit(*dbeCdTipoOper,
+              {.Adjust = {6, IntoField(*cdsTransferContabil, "CDTIPOOPERBEM")},
+               .Keys = {"TIPOOPER_INF", "TIPOOPER_CAD"},
+               .Ask = {ask, qryVdTipoOper},
+               .Accept = accept},
+              required);
 }
 
 void TfrmTransfContabil::Vd_CdMotivoOper(bool required) {
-    if (required) {
-        if (Consiste::EmptyString(dbeCdTipoOper->Text()))
-            Refuse(dbeCdTipoOper, "TIPOOPER_INF");
-        if (Consiste::EmptyString(dbeCdMotivoOper->Text()))
-            Refuse(dbeCdMotivoOper, "MOTIVOOPER_INF");
-    }
-    if (Consiste::EmptyString(dbeCdMotivoOper->Text()))
-        return;
-    cdsTransferContabil->FieldByName("CDMOTIVOOPER")
-        .SetAsString(Consiste::Ajusta(dbeCdMotivoOper->Text(), 6));
-    qryVdMotivoOper->Close();
-    qryVdMotivoOper->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryVdMotivoOper->ParamByName("P_CDTIPOOPERBEM").SetAsString(dbeCdTipoOper->Text());
-    qryVdMotivoOper->ParamByName("P_CDMOTIVOOPER").SetAsString(dbeCdMotivoOper->Text());
-    qryVdMotivoOper->Open();
-    if (qryVdMotivoOper->IsEmpty())
-        Refuse(dbeCdMotivoOper, "MOTIVOOPER_CAD");
-    dbeNmMotivoOper->SetText(Str(*qryVdMotivoOper, "NMMOTIVOOPER"));
+    // Motives belong to a type: a required motive needs its type first.
+    if (required && Consiste::EmptyString(dbeCdTipoOper->Text()))
+        Refuse(dbeCdTipoOper, "TIPOOPER_INF");
+    const std::vector<TParamText> params = {{"P_CDEMPRESA", Empresa()},
+                                            {"P_CDTIPOOPERBEM", dbeCdTipoOper->Text()}};
+    CheckEdit(*dbeCdMotivoOper,
+              {.Adjust = {6, IntoField(*cdsTransferContabil, "CDMOTIVOOPER")},
+               .Keys = {"MOTIVOOPER_INF", "MOTIVOOPER_CAD"},
+               .Ask = Reopening(*qryVdMotivoOper, params, "P_CDMOTIVOOPER"),
+               .Accept = CopyToEdit(*dbeNmMotivoOper, "NMMOTIVOOPER")},
+              required);
 }
 
 void TfrmTransfContabil::Vd_CdOper(bool required) {
-    if (Consiste::EmptyString(dbeCdOperResp->Text())) {
-        if (required)
-            Refuse(dbeCdOperResp, "CDCDOPER_INF");
-        return;
-    }
-    cdsTransferContabil->FieldByName("CDOPERESPOPERA")
-        .SetAsString(Consiste::Ajusta(dbeCdOperResp->Text(), 12));
-    qryVdOperResp->Close();
-    qryVdOperResp->ParamByName("P_CDOPERADOR").SetAsString(dbeCdOperResp->Text());
-    qryVdOperResp->Open();
-    if (qryVdOperResp->IsEmpty())
-        Refuse(dbeCdOperResp, "CDCDOPER_CAD");
-    dbeNmOperResp->SetText(Str(*qryVdOperResp, "NMOPERADOR"));
+    CheckEdit(*dbeCdOperResp,
+              {.Adjust = {12, IntoField(*cdsTransferContabil, "CDOPERESPOPERA")},
+               .Keys = {"CDCDOPER_INF", "CDCDOPER_CAD"},
+               .Ask = Reopening(*qryVdOperResp, "P_CDOPERADOR"),
+               .Accept = CopyToEdit(*dbeNmOperResp, "NMOPERADOR")},
+              required);
 }
 
 void TfrmTransfContabil::Vd_DtOper() {

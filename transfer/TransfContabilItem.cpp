@@ -3,6 +3,7 @@
 
 #include "transfer/TransfContabil.h"
 
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "library/Oribal.h"
@@ -15,19 +16,24 @@
 using namespace plat;
 using namespace zep::transfer::detail;
 
-namespace {
-
-/// Busy indication kind while the server draws a number (it writes its sequence).
-constexpr int kBusyWrite = 1;
-
-} // namespace
+void TfrmTransfContabil::HookItem() {
+    btnNovoGrupoBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemBeforePesq(s); };
+    btnNovoGrupoBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemAfterPesq(s); };
+    btnNovoTipoDep->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoTipoDepBeforePesq(s); };
+    btnNovoTipoDep->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoTipoDepAfterPesq(s); };
+    dbeCdNovoGrupo->OnChange = [this](TControl& s) { dbeCdNovoGrupoChange(s); };
+    dbeCdTipoDepNovo->OnChange = [this](TControl& s) { dbeCdTipoDepNovoChange(s); };
+    dbeCdNovoGrupo->OnExit = [this](TControl& s) { dbeCdNovoGrupoExit(s); };
+    dbeCdTipoDepNovo->OnExit = [this](TControl& s) { dbeCdTipoDepNovoExit(s); };
+    cdsItCapa->AfterInsert = [this](TDataSet& ds) { cdsItCapaAfterInsert(ds); };
+    cdsItCapa->BeforePost = [this](TDataSet& ds) { cdsItCapaBeforePost(ds); };
+    cdsItCapa->AfterScroll = [this](TDataSet& ds) { cdsItCapaAfterScroll(ds); };
+}
 
 // ---- lookups
 
 void TfrmTransfContabil::btnNovoGrupoBemBeforePesq(TBtnPesquisa&) {
-    qryPesqGrupoBem->Close();
-    qryPesqGrupoBem->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryPesqGrupoBem->Open();
+    Reopen(*qryPesqGrupoBem, {{"P_CDEMPRESA", Empresa()}});
 }
 
 void TfrmTransfContabil::btnNovoGrupoBemAfterPesq(TBtnPesquisa&) {
@@ -39,9 +45,7 @@ void TfrmTransfContabil::btnNovoGrupoBemAfterPesq(TBtnPesquisa&) {
 }
 
 void TfrmTransfContabil::btnNovoTipoDepBeforePesq(TBtnPesquisa&) {
-    qryPesqTipoDeprec->Close();
-    qryPesqTipoDeprec->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryPesqTipoDeprec->Open();
+    Reopen(*qryPesqTipoDeprec, {{"P_CDEMPRESA", Empresa()}});
 }
 
 void TfrmTransfContabil::btnNovoTipoDepAfterPesq(TBtnPesquisa&) {
@@ -83,7 +87,7 @@ void TfrmTransfContabil::dbeCdTipoDepNovoChange(TControl&) {
 void TfrmTransfContabil::dbeCdNovoGrupoExit(TControl&) {
     if (!ItemEditing())
         return;
-    Vd_CdGrupoBem(false);
+    Vd_CdGrupoBem(kMayBeEmpty);
     vd_VidaUt();
 }
 
@@ -92,7 +96,7 @@ void TfrmTransfContabil::dbeCdTipoDepNovoExit(TControl&) {
     if (!ItemEditing() || Consiste::EmptyString(dbeCdTipoDepNovo->Text()) ||
         Consiste::EmptyString(dbeCdNovoGrupo->Text()))
         return;
-    Vd_TipoDeprec(false);
+    Vd_TipoDeprec(kMayBeEmpty);
     CalculaTaxa();
 }
 
@@ -100,7 +104,8 @@ void TfrmTransfContabil::dbeCdTipoDepNovoExit(TControl&) {
 
 void TfrmTransfContabil::cdsItCapaAfterInsert(TDataSet& ds) {
     // The reply is taken as it comes: a failure goes to the command that inserted the item.
-    Showavi::TBusy busy(kBusyWrite, this);
+    // The server writes its sequence to draw the number.
+    Showavi::TBusy busy(Showavi::kBusyWrite, this);
     const TRemoteValue number = Server().PrxItCapaOperaBem(Empresa(), dbeNrOper->Text());
     ds.FieldByName("NRSEQITCAPAOPE").SetAsString(ValueToText(number.ToValue()));
 }
@@ -134,57 +139,38 @@ void TfrmTransfContabil::cdsItCapaAfterScroll(TDataSet& ds) {
 // ---- checks
 
 void TfrmTransfContabil::Vd_CdGrupoBem(bool required) {
-    if (Consiste::EmptyString(dbeCdNovoGrupo->Text())) {
-        if (required) {
-            pgcDadosOper->SetActivePage(tshDadosOperacao);
-            Refuse(dbeCdNovoGrupo, "GRUPOBEM_INF");
-        }
-        return;
-    }
-    cdsItCapa->FieldByName("CDGRUPOITCNOVO")
-        .SetAsString(Consiste::Ajusta(dbeCdNovoGrupo->Text(), 6));
-    qryVdGrupoBem->Close();
-    qryVdGrupoBem->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryVdGrupoBem->ParamByName("P_CDGRUPOBEM").SetAsString(dbeCdNovoGrupo->Text());
-    qryVdGrupoBem->Open();
-    if (qryVdGrupoBem->IsEmpty()) {
-        pgcDadosOper->SetActivePage(tshDadosOperacao);
-        Refuse(dbeCdNovoGrupo, "GRUPOBEM_CAD");
-    }
-    // The new life must exceed the months the asset has already been depreciated on the books
-    // the operation closes on.
-    auto counter = [&](const char* field) {
-        return cdsDeprBemAtivo->Active() ? cdsDeprBemAtivo->FieldByName(field).AsFloat() : 0.0;
+    auto accept = [&](const TDataSet& group) {
+        // The new life must exceed the months the asset has already been depreciated on the
+        // books the operation closes on.
+        auto counter = [&](const char* field) {
+            return cdsDeprBemAtivo->Active() ? cdsDeprBemAtivo->FieldByName(field).AsFloat() : 0.0;
+        };
+        const std::string closing = Str(*cdsTransferContabil, "IDTIPOFECHAOPER");
+        if ((closing == zep::kFechaContabil &&
+             counter("QTMESJADEPBEM") >= group.FieldByName("QTMESDEPREGRBEM").AsFloat()) ||
+            (closing == zep::kFechaFiscal &&
+             counter("QTMESFALTDBEMFIS") >= group.FieldByName("QTMESDEPREFISC").AsFloat()))
+            Refuse(dbeCdNovoGrupo, "DEPR_>_VDUT");
+        cdsItCapa->FieldByName("NMGRUPONOVO").SetAsString(Str(group, "NMGRUPOBEM"));
     };
-    const std::string closing = Str(*cdsTransferContabil, "IDTIPOFECHAOPER");
-    if ((closing == zep::kFechaContabil &&
-         counter("QTMESJADEPBEM") >= qryVdGrupoBem->FieldByName("QTMESDEPREGRBEM").AsFloat()) ||
-        (closing == zep::kFechaFiscal &&
-         counter("QTMESFALTDBEMFIS") >= qryVdGrupoBem->FieldByName("QTMESDEPREFISC").AsFloat()))
-        Refuse(dbeCdNovoGrupo, "DEPR_>_VDUT");
-    cdsItCapa->FieldByName("NMGRUPONOVO").SetAsString(Str(*qryVdGrupoBem, "NMGRUPOBEM"));
+    CheckEdit(*dbeCdNovoGrupo,
+              {.Adjust = {6, IntoField(*cdsItCapa, "CDGRUPOITCNOVO")},
+               .Keys = {"GRUPOBEM_INF", "GRUPOBEM_CAD"},
+               .Ask = Reopening(*qryVdGrupoBem, {{"P_CDEMPRESA", Empresa()}}, "P_CDGRUPOBEM"),
+               .Accept = accept,
+               .Refuse = RefuseOnDataPageAt(dbeCdNovoGrupo)},
+              required);
 }
 
 void TfrmTransfContabil::Vd_TipoDeprec(bool required) {
-    if (Consiste::EmptyString(dbeCdTipoDepNovo->Text())) {
-        if (required) {
-            pgcDadosOper->SetActivePage(tshDadosOperacao);
-            Refuse(dbeCdTipoDepNovo, "TIPODEPREC_INF");
-        }
-        return;
-    }
-    cdsItCapa->FieldByName("CDTIPDEPITCNOVO")
-        .SetAsString(Consiste::Ajusta(dbeCdTipoDepNovo->Text(), 6));
-    qryVdTipoDeprec->Close();
-    qryVdTipoDeprec->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryVdTipoDeprec->ParamByName("P_CDTIPODEPREC").SetAsString(dbeCdTipoDepNovo->Text());
-    qryVdTipoDeprec->Open();
-    if (qryVdTipoDeprec->IsEmpty()) {
-        pgcDadosOper->SetActivePage(tshDadosOperacao);
-        Refuse(dbeCdTipoDepNovo, "TIPODEPREC_CAD");
-    }
     // Incentive and coefficient come only with a choice from the lookup.
-    cdsItCapa->FieldByName("NMDEPRECNOVO").SetAsString(Str(*qryVdTipoDeprec, "NMTIPODEPREC"));
+    CheckEdit(*dbeCdTipoDepNovo,
+              {.Adjust = {6, IntoField(*cdsItCapa, "CDTIPDEPITCNOVO")},
+               .Keys = {"TIPODEPREC_INF", "TIPODEPREC_CAD"},
+               .Ask = Reopening(*qryVdTipoDeprec, {{"P_CDEMPRESA", Empresa()}}, "P_CDTIPODEPREC"),
+               .Accept = CopyToField(*cdsItCapa, "NMDEPRECNOVO", "NMTIPODEPREC"),
+               .Refuse = RefuseOnDataPageAt(dbeCdTipoDepNovo)},
+              required);
 }
 
 void TfrmTransfContabil::vd_VidaUt(bool) {

@@ -3,6 +3,7 @@
 
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "catalog/Catalogs.h"
@@ -43,6 +44,15 @@ void PostIfEditing(TDataSet& ds) {
 
 } // namespace
 
+void TfrmTransfContabil::HookLifeCycle() {
+    cdsTransferContabil->BeforePost = [this](TDataSet& ds) { cdsTransferContabilBeforePost(ds); };
+}
+
+bool TfrmTransfContabil::HasUnsentChanges() const {
+    return cdsTransferContabil->ChangeCount() > 0 || cdsItCapa->ChangeCount() > 0 ||
+           !unsentItemPacket_.empty();
+}
+
 void TfrmTransfContabil::SetExisteItemCheck(TExisteItemCheck check) {
     ExisteItemCheck() = std::move(check);
 }
@@ -50,13 +60,13 @@ void TfrmTransfContabil::SetExisteItemCheck(TExisteItemCheck check) {
 void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
     depDtOper->CheckValidDate();
     Vd_DtOper();
-    Vd_CdTipoOper(true);
-    Vd_CdMotivoOper(true);
-    Vd_CdOper(true);
-    Vd_NrBem(true);
+    Vd_CdTipoOper(kRequired);
+    Vd_CdMotivoOper(kRequired);
+    Vd_CdOper(kRequired);
+    Vd_NrBem(kRequired);
     if (dbeIdTipoOper->Text() == msgPadrao->Msg("TRANSFERENCIA_CONTABIL")) {
-        Vd_CdGrupoBem(true);
-        Vd_TipoDeprec(true);
+        Vd_CdGrupoBem(kRequired);
+        Vd_TipoDeprec(kRequired);
     } else {
         Vd_Campos_Reavaliacao();
     }
@@ -68,7 +78,7 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
         dbeCdNovoGrupo->Text() == dbeCdGrupoAnte->Text() &&
         dbeCdTipoDepNovo->Text() == dbeCdTipoDepAnte->Text()) {
         pgcDadosOper->SetActivePage(tshDadosOperacao);
-        Consiste::MensErro(msgPadrao->Msg("GRUPOBEM_DIFERENTE"), true);
+        Consiste::MensErro(msgPadrao->Msg("GRUPOBEM_DIFERENTE"), Consiste::TAfterError::Abort);
     }
 
     header.FieldByName("CDEMPRESA").SetAsString(medCdEmpresa->Text());
@@ -100,7 +110,7 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
                 dbeCdNovoGrupo->SetFocus();
             TMessages batch;
             zep::LoadCadAutoMessages(batch);
-            Consiste::MensErro(batch.Msg("GRUPO_BEM_EXISTE"), true);
+            Consiste::MensErro(batch.Msg("GRUPO_BEM_EXISTE"), Consiste::TAfterError::Abort);
         }
     }
 
@@ -118,7 +128,7 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
 
 void TfrmTransfContabil::StoreHeaderAndItem(std::string headerPacket, std::string itemPacket) {
     {
-        Showavi::TBusy busy(1, this);
+        Showavi::TBusy busy(Showavi::kBusyWrite, this);
         zep::TTransferContabilServer server = Server();
         Consiste::CheckResultServ([&] {
             return server.SetTransContabil(headerPacket, itemPacket, Cli_zep00700::StSetTipo);

@@ -1,9 +1,9 @@
-// TfrmTransfContabil: the company and period, the operation list and its reloads, and the
-// wiring of the handlers of the list, the header fields, the asset and the item.
+// TfrmTransfContabil: the company and period, the operation list and its reloads.
 
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
 
 #include "library/Lookup.h"
@@ -14,14 +14,7 @@
 using namespace plat;
 using namespace zep::transfer::detail;
 
-namespace {
-
-/// Busy indication kind while the screen reads from the server.
-constexpr int kBusyRead = 6;
-
-} // namespace
-
-void TfrmTransfContabil::HookFirstHalf() {
+void TfrmTransfContabil::HookList() {
     // Company and period.
     medCdEmpresa->OnEnter = [this](TControl& s) { medCdEmpresaEnter(s); };
     medCdEmpresa->OnKeyPress = [this](TControl& s, char32_t& k) { medCdEmpresaKeyPress(s, k); };
@@ -44,67 +37,6 @@ void TfrmTransfContabil::HookFirstHalf() {
     };
     pgcPadrao->OnChange = [this](TControl& s) { pgcPadraoChange(s); };
     tshFormulario->OnEnter = [this](TControl& s) { tshFormularioEnter(s); };
-
-    // Header fields.
-    for (TDBEdit* code :
-         {dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNovoGrupo, dbeCdTipoDepNovo})
-        code->OnKeyPress = [this](TControl& s, char32_t& k) { dbeCdTipoOperKeyPress(s, k); };
-    btnPesqTipoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqTipoOperBeforePesq(s); };
-    btnPesqTipoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqTipoOperAfterPesq(s); };
-    btnPesqMotivoOper->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperBeforePesq(s); };
-    btnPesqMotivoOper->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqMotivoOperAfterPesq(s); };
-    btnOperResp->OnBeforePesq = [this](TBtnPesquisa& s) { btnOperRespBeforePesq(s); };
-    btnOperResp->OnAfterPesq = [this](TBtnPesquisa& s) { btnOperRespAfterPesq(s); };
-    dbeCdTipoOper->OnExit = [this](TControl& s) { dbeCdTipoOperExit(s); };
-    dbeCdMotivoOper->OnExit = [this](TControl& s) { dbeCdMotivoOperExit(s); };
-    dbeCdOperResp->OnExit = [this](TControl& s) { dbeCdOperRespExit(s); };
-    dbeCdTipoOper->OnChange = [this](TControl& s) { dbeCdTipoOperChange(s); };
-    dbeCdMotivoOper->OnChange = [this](TControl& s) { dbeCdMotivoOperChange(s); };
-    dbeCdOperResp->OnChange = [this](TControl& s) { dbeCdOperRespChange(s); };
-    depDtOper->OnExit = [this](TControl& s) { depDtOperExit(s); };
-    depDtOper->OnChange = [this](TControl& s) { depDtOperChange(s); };
-
-    // The asset.
-    btnPesqNrBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqNrBemBeforePesq(s); };
-    btnPesqNrBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnPesqNrBemAfterPesq(s); };
-    dbeCdNrBem->OnChange = [this](TControl& s) { dbeCdNrBemChange(s); };
-    dbeCdNrBem->OnExit = [this](TControl& s) { dbeCdNrBemExit(s); };
-
-    // The item.
-    btnNovoGrupoBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemBeforePesq(s); };
-    btnNovoGrupoBem->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemAfterPesq(s); };
-    btnNovoTipoDep->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoTipoDepBeforePesq(s); };
-    btnNovoTipoDep->OnAfterPesq = [this](TBtnPesquisa& s) { btnNovoTipoDepAfterPesq(s); };
-    dbeCdNovoGrupo->OnChange = [this](TControl& s) { dbeCdNovoGrupoChange(s); };
-    dbeCdTipoDepNovo->OnChange = [this](TControl& s) { dbeCdTipoDepNovoChange(s); };
-    dbeCdNovoGrupo->OnExit = [this](TControl& s) { dbeCdNovoGrupoExit(s); };
-    dbeCdTipoDepNovo->OnExit = [this](TControl& s) { dbeCdTipoDepNovoExit(s); };
-    cdsItCapa->AfterInsert = [this](TDataSet& ds) { cdsItCapaAfterInsert(ds); };
-    cdsItCapa->BeforePost = [this](TDataSet& ds) { cdsItCapaBeforePost(ds); };
-    cdsItCapa->AfterScroll = [this](TDataSet& ds) { cdsItCapaAfterScroll(ds); };
-}
-
-TfrmTransfContabil::~TfrmTransfContabil() {
-    for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{
-             depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem, dbeCdNovoGrupo,
-             dbeCdTipoDepNovo})
-        e->OnChange = nullptr;
-}
-
-zep::TTransferContabilServer TfrmTransfContabil::Server() const {
-    return zep::TTransferContabilServer(*netTransferContabil);
-}
-
-std::string TfrmTransfContabil::Empresa() const {
-    return medCdEmpresa->Text();
-}
-
-void TfrmTransfContabil::Refuse(TWinControl* focus, const char* key) {
-    // The message must reach the operator even when the control cannot take the focus now.
-    if (focus && focus->CanFocus())
-        focus->SetFocus();
-    Consiste::MensErro(msgPadrao->Msg(key), true);
-    throw std::logic_error("MensErro returned after an abort"); // not reached
 }
 
 // ---- company and period
@@ -146,10 +78,7 @@ void TfrmTransfContabil::depDtFinalExit(TControl&) {
 }
 
 void TfrmTransfContabil::btpEmpresaBeforePesq(TBtnPesquisa&) {
-    qryEmpresa->Close();
-    qryEmpresa->ParamByName("P_CDEMPRESA").SetAsString("");
-    qryEmpresa->ParamByName("P_TCDEMPRESA").SetAsString("T");
-    qryEmpresa->Open();
+    Reopen(*qryEmpresa, {{"P_CDEMPRESA", ""}, {"P_TCDEMPRESA", "T"}});
 }
 
 void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
@@ -162,16 +91,13 @@ void TfrmTransfContabil::btpEmpresaAfterPesq(TBtnPesquisa&) {
 }
 
 void TfrmTransfContabil::Vd_Empresa() {
-    if (Consiste::EmptyString(medCdEmpresa->Text()))
-        Refuse(medCdEmpresa, "EMPRESA_INF");
-    medCdEmpresa->SetText(Consiste::Ajusta(medCdEmpresa->Text(), 2));
-    qryEmpresa->Close();
-    qryEmpresa->ParamByName("P_CDEMPRESA").SetAsString(Empresa());
-    qryEmpresa->ParamByName("P_TCDEMPRESA").SetAsString("");
-    qryEmpresa->Open();
-    if (qryEmpresa->IsEmpty())
-        Refuse(medCdEmpresa, "EMPRESA_CAD");
-    edtNmEmpresa->SetText(Str(*qryEmpresa, "NMEMPRESA"));
+    // There is no list without a company.
+    CheckEdit(*medCdEmpresa,
+              {.Adjust = {2, IntoEdit(*medCdEmpresa)},
+               .Keys = {"EMPRESA_INF", "EMPRESA_CAD"},
+               .Ask = Reopening(*qryEmpresa, {{"P_TCDEMPRESA", ""}}, "P_CDEMPRESA"),
+               .Accept = CopyToEdit(*edtNmEmpresa, "NMEMPRESA")},
+              kRequired);
 }
 
 void TfrmTransfContabil::Vd_DtPeriodo() {
@@ -188,7 +114,7 @@ void TfrmTransfContabil::panEmpresaExit(TControl&) {
     Vd_Empresa();
     Cli_zep00700::stData = depDtInicial->IsEmptyText() && depDtFinal->IsEmptyText() ? "T" : "";
     {
-        Showavi::TBusy busy(kBusyRead, this);
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
         LoadChecked(*cdsTransferContabil, [&] {
             return Server().GetTransContabil(Empresa(), depDtInicial->Date(), depDtFinal->Date(),
                                              Cli_zep00700::stData);
@@ -246,7 +172,7 @@ void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
             cdsItCapa->EmptyDataSet();
         dbeCdNrBem->SetText("");
     } else {
-        Showavi::TBusy busy(kBusyRead, this);
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
         LoadItem(dbeNrOper->Text());
         LoadPatrimony();
         LoadOpenPageLines();
@@ -265,7 +191,8 @@ void TfrmTransfContabil::tshFormularioEnter(TControl&) {
         return;
     }
     // A negative remainder leaves whatever the text showed.
-    ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(), false);
+    ShowDepreciatedState(cdsItCapa->FieldByName("VRFALTADEPBEM").AsFloat(),
+                         TNegativeRemainder::Keeps);
 }
 
 void TfrmTransfContabil::dbgPadraoDrawColumnCell(TDBGrid& sender, const TRect& rect, int dataCol,
@@ -286,7 +213,7 @@ void TfrmTransfContabil::dbgPadraoDrawColumnCell(TDBGrid& sender, const TRect& r
 }
 
 void TfrmTransfContabil::ReloadKeeping(const std::string& operation) {
-    Showavi::TBusy busy(kBusyRead, this);
+    Showavi::TBusy busy(Showavi::kBusyRead, this);
     LoadChecked(*cdsTransferContabil, [&] {
         return Server().GetTransContabil(Empresa(), depDtInicial->Date(), depDtFinal->Date(),
                                          Cli_zep00700::stData);
@@ -306,7 +233,7 @@ void TfrmTransfContabil::pgcPadraoChange(TControl&) {
 void TfrmTransfContabil::sbtVerificarClick(TControl&) {
     const std::string operation = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
     {
-        Showavi::TBusy busy(kBusyRead, this);
+        Showavi::TBusy busy(Showavi::kBusyRead, this);
         LoadOpenPageLines();
     }
     ReloadKeeping(operation);

@@ -35,6 +35,14 @@ bool IsDigitOrBackspace(char32_t key) {
 
 } // namespace
 
+void TfrmTransfContabil::HookRates() {
+    cbbTpOper->OnClick = [this](TControl& s) { cbbTpOperClick(s); };
+    cbbTpOper->OnKeyPress = [this](TControl& s, char32_t& k) { cbbTpOperKeyPress(s, k); };
+    cbbTpOper->OnExit = [this](TControl& s) { cbbTpOperExit(s); };
+    dbeVdUtil->OnKeyPress = [this](TControl& s, char32_t& k) { dbeVdUtilKeyPress(s, k); };
+    dbeVrRes->OnKeyPress = [this](TControl& s, char32_t& k) { dbeVrResKeyPress(s, k); };
+}
+
 void TfrmTransfContabil::CalculaTaxa() {
     if (!Editing(*cdsItCapa))
         return;
@@ -103,11 +111,6 @@ void TfrmTransfContabil::Vd_Campos_Reavaliacao() {
         RefuseOnDataPage(dbeVrRes, "VDNOVO>VDORI2");
 }
 
-void TfrmTransfContabil::RefuseOnDataPage(TWinControl* focus, const char* key) {
-    pgcDadosOper->SetActivePage(tshDadosOperacao);
-    Refuse(focus, key);
-}
-
 void TfrmTransfContabil::cbbTpOperClick(TControl&) {
     if (Editing(*cdsItCapa))
         return;
@@ -155,8 +158,4 @@ void TfrmTransfContabil::dbeVrResKeyPress(TControl& sender, char32_t& key) {
         return;
     }
     cbbTpOperClick(sender);
-}
-
-void TfrmTransfContabil::grbReavaliaClick(TControl&) {
-    ControlaCampos();
 }

@@ -32,9 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, AjustaTest,
                                            AjustaCase{" 12 ", 6, "000012"},
                                            AjustaCase{"01", 2, "01"},
                                            AjustaCase{"1234567", 6, "1234567"},
-                                           AjustaCase{"A1", 6, "A1"},
-                                           AjustaCase{" AB ", 6, "AB"}, AjustaCase{"", 2, ""},
-                                           AjustaCase{"   ", 2, ""}, AjustaCase{"-1", 3, "-1"}));
+                                           AjustaCase{"A1", 6, "A1"}, AjustaCase{" AB ", 6, "AB"},
+                                           AjustaCase{"", 2, ""}, AjustaCase{"   ", 2, ""},
+                                           AjustaCase{"-1", 3, "-1"}));
 
 TEST(Consiste, FirstDayOfMonthAndBlankTexts) {
     EXPECT_EQ(Consiste::PriDiaMes(TDateTime::Encode(2024, 2, 29, 13, 5)),
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ReplyCheck, SuccessYieldsTheReplyAndAServerErrorEndsTheActionHidingTheBusyIndication) {
     const TRemoteValue ok = Consiste::CheckResultServ([] {
-        Showavi::TBusy busy(6);
+        Showavi::TBusy busy(Showavi::kBusyRead);
         return TRemoteValue::FromText("0001");
     });
     EXPECT_EQ(ok.Text(), "0001");
@@ -70,14 +70,14 @@ TEST_F(ReplyCheck, SuccessYieldsTheReplyAndAServerErrorEndsTheActionHidingTheBus
     bool ranOn = false;
     Application().Dispatch([&] {
         Consiste::CheckResultServ([]() -> TRemoteValue {
-            Showavi::TBusy busy(1);
+            Showavi::TBusy busy(Showavi::kBusyWrite);
             throw ERemoteError(1, "Bem bloqueado para transferência.");
         });
         ranOn = true;
     });
     EXPECT_FALSE(ranOn) << "the action ends after the message";
     EXPECT_FALSE(Showavi::Active());
-    EXPECT_EQ(port.BusyKinds(), (std::vector<int>{6, 1}));
+    EXPECT_EQ(port.BusyKinds(), (std::vector<int>{Showavi::kBusyRead, Showavi::kBusyWrite}));
     EXPECT_EQ(port.BusyDepth(), 0);
     EXPECT_TRUE(port.Pending().empty());
 }

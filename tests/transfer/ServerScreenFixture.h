@@ -43,9 +43,8 @@ protected:
         zep::server::SeedDemo(*conn, options);
         server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
         const zep::server::TDbSettings& settings = database->Settings();
-        sql = GetParam() == zep::server::TProduct::SQLite
-                  ? plat::OpenSQLite(settings.Path)
-                  : plat::OpenPostgreSQL(settings.ConnInfo);
+        sql = GetParam() == zep::server::TProduct::SQLite ? plat::OpenSQLite(settings.Path)
+                                                          : plat::OpenPostgreSQL(settings.ConnInfo);
     }
 
     /// Logs the operator in on the server and sets the login values and the shared database

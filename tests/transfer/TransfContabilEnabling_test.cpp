@@ -209,7 +209,7 @@ TEST_F(Areas, APageChangeReadsTheLinesOfThePageNowInFrontUnderTheReadingIndicati
         TUser::ChangePage(*S->pgcDadosOper, *p.Page);
         EXPECT_EQ(Methods(), std::vector<std::string>{p.Method});
         EXPECT_EQ(ArgsOf(p.Method), p.Args);
-        EXPECT_EQ(BusyAfter(shown), std::vector<int>{6});
+        EXPECT_EQ(BusyAfter(shown), std::vector<int>{Showavi::kBusyRead});
     }
     rec.ClearRecord();
     TUser::ChangePage(*S->pgcDadosOper, *S->tshObservacao);

@@ -26,7 +26,6 @@ protected:
         const TResultSet r = sql->Query(query, params);
         return r.Rows.empty() || r.Rows[0][0].IsNull() ? std::string() : r.Rows[0][0].Text();
     }
-
 };
 
 TEST_P(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {

@@ -39,7 +39,7 @@ TEST_P(OperationType, IsAskedOfTheServerWithTheAdjustedCodeAndShowsItsKind) {
 
     EXPECT_EQ(S->dbeCdTipoOper->Text(), "000001");
     EXPECT_EQ(ArgsOf("GetTipoOperac"), (std::vector<TRemoteValue>{T("2"), T("01"), T("000001")}));
-    EXPECT_EQ(BusyAfter(shown), std::vector<int>{6});
+    EXPECT_EQ(BusyAfter(shown), std::vector<int>{Showavi::kBusyRead});
     EXPECT_EQ(S->dbeNmTipoOper->Text(), "Transferência entre grupos");
     EXPECT_EQ(S->dbeIdTipoOper->Text(), GetParam().Identification);
     // The identification reaches the header with its next update from the controls.

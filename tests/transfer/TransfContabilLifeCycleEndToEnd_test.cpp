@@ -78,7 +78,6 @@ protected:
         EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
         return row;
     }
-
 };
 
 TEST_P(LifeCycleEndToEnd, ATransferTypedFromScratchIsStoredAndListedPending) {

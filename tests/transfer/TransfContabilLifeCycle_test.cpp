@@ -51,8 +51,8 @@ TEST_F(LifeCycle, ATransferTypedFromScratchIsStoredInOneCallAndListedPending) {
     EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "000123")
         << "the new operation stays current";
     EXPECT_EQ(S->dbgPadrao->CellText(S->cdsTransferContabil->RecNo() - 1, 0), "Pendente");
-    EXPECT_EQ(port.BusyKinds().back(), 6);
-    EXPECT_NE(std::find(port.BusyKinds().begin(), port.BusyKinds().end(), 1),
+    EXPECT_EQ(port.BusyKinds().back(), Showavi::kBusyRead);
+    EXPECT_NE(std::find(port.BusyKinds().begin(), port.BusyKinds().end(), Showavi::kBusyWrite),
               port.BusyKinds().end())
         << "the store runs under the writing indication";
 }
@@ -199,7 +199,7 @@ TEST_P(Delete, SendsItemAndHeaderDeletionsInOneCallAndStandsOnANeighbour) {
     EXPECT_EQ(CallsOf("GetTransContabil"), 0) << "a delete does not reload the list";
     EXPECT_EQ(S->cdsTransferContabil->RecordCount(), 2);
     EXPECT_EQ(S->cdsTransferContabil->ChangeCount(), 0);
-    EXPECT_EQ(port.BusyKinds().back(), 1);
+    EXPECT_EQ(port.BusyKinds().back(), Showavi::kBusyWrite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Delete,

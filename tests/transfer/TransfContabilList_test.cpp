@@ -15,7 +15,7 @@ using List = TTransfScreenTest;
 void ExpectReadIndicationOnly(const TScriptedInteraction& port) {
     ASSERT_FALSE(port.BusyKinds().empty());
     for (int kind : port.BusyKinds())
-        EXPECT_EQ(kind, 6);
+        EXPECT_EQ(kind, Showavi::kBusyRead);
 }
 
 } // namespace
@@ -363,5 +363,5 @@ TEST_F(List, AFailedItemNumberEndsTheIncludeWithTheBusyIndicationHidden) {
     rec.Fail("PrxItCapaOperaBem", 1, "Sequência bloqueada.");
     port.ExpectError("Sequência bloqueada.");
     TUser::Click(*S->sbtIncluir);
-    EXPECT_EQ(port.BusyKinds().back(), 1);
+    EXPECT_EQ(port.BusyKinds().back(), Showavi::kBusyWrite);
 }

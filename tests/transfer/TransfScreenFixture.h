@@ -8,6 +8,7 @@
 
 #include "db/Migrations.h"
 #include "library/Oribal.h"
+#include "library/Showavi.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 #include "platform/forms/Application.h"

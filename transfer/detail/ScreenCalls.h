@@ -1,21 +1,37 @@
 #pragma once
 // Small helpers the transfer screen's handlers share: loading a checked reply into a dataset,
-// the digits-only key filter, and field shorthands.
+// reopening a query with its parameters, the digits-only key filter, and field shorthands.
 
 #include "library/Consiste.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/RemoteValue.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zep::transfer::detail {
 
 /// Runs a remote call through the reply check and loads its packet into `target`.
 template <class Call> void LoadChecked(plat::TClientDataSet& target, Call&& call) {
     Consiste::LoadReply(target, Consiste::CheckResultServ(std::forward<Call>(call)));
+}
+
+/// A query's parameter and the text it takes.
+struct TParamText {
+    const char* Name;
+    std::string Text;
+};
+
+/// Closes the query, sets its parameters in order and opens it again.
+inline void Reopen(plat::TSqlQuery& query, const std::vector<TParamText>& params) {
+    query.Close();
+    for (const TParamText& p : params)
+        query.ParamByName(p.Name).SetAsString(p.Text);
+    query.Open();
 }
 
 /// Code edits take digits and backspace only; anything else is discarded.

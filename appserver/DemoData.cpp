@@ -428,6 +428,13 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
         Insert(db, "BEMATIVO", kAssetColumns,
                Assets("02", 1, options.AssetsSecondCompany, now.DatePart()));
         SeedOperations(db, "01", now);
+        // Every demo operator works on both companies but the analyst, who keeps to the first.
+        Insert(db, "ACESSOEMPRESA", {"CDOPERADOR", "CDEMPRESA", "DTINCACESSO"},
+               {{TValue("000000000001"), TValue("01"), TValue(now)},
+                {TValue("000000000001"), TValue("02"), TValue(now)},
+                {TValue("000000000002"), TValue("01"), TValue(now)},
+                {TValue("000000000002"), TValue("02"), TValue(now)},
+                {TValue("000000000003"), TValue("01"), TValue(now)}});
         tx.Commit();
     }
     ProcessOperations(db, "01");

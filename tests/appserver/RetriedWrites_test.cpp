@@ -196,9 +196,8 @@ TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
 
 TEST_P(RetriedWrites, KeysGoWithTheirSessionAtTheNextLogin) {
     auto [t, token] = server_->Client();
-    plat::TCallRequest r{"SetProcessar",
-                         {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")},
-                         {}};
+    plat::TCallRequest r{
+        "SetProcessar", {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")}, {}};
     r.Key = "k-1";
     t->Call(token, r);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);

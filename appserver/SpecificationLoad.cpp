@@ -5,6 +5,7 @@
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/OperationLock.h"
 #include "appserver/detail/WriteRecords.h"
+#include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 
 namespace zep::server::detail {
@@ -16,7 +17,9 @@ plat::TCallReply SetCarregaEspec(TCallEnv& env, const TArgs& args) {
                       number = args.Code(2, kWidthNumero), item = args.Code(3, kWidthNumero);
     // The fifth argument names the operator as the screen knows it; the stamps are the session's.
     const std::string name = "Operação " + number + " da empresa " + company;
-    auto tx = env.Db.WriteTransaction();
+    TWriteTransaction tx(env, args.Request());
+    if (tx.Applied())
+        return {};
     const auto op = LockOperation(env.Db, company, number);
     if (!op)
         write::Refuse(name, "operação não cadastrada");

@@ -75,7 +75,7 @@ private:
 } // namespace
 
 plat::TCallReply SetEspecOperaBem(TCallEnv& env, const TArgs& args) {
-    TSpecLineWriter(env).Run(args.Raw(0), "SetEspecOperaBem");
+    TSpecLineWriter(env).Run(args.Request());
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "appserver/Codes.h"
 #include "appserver/detail/PacketWriter.h"
+#include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 
@@ -90,10 +91,11 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
     return out;
 }
 
-void TLineWriter::Run(const plat::TRemoteValue& changes, const std::string& method) {
+void TLineWriter::Run(const plat::TCallRequest& request) {
+    const plat::TRemoteValue& changes = request.Args.at(0);
     if (changes.IsEmpty())
         return;
-    std::vector<TEntry> entries = Decode(changes, method);
+    std::vector<TEntry> entries = Decode(changes, request.Method);
     if (entries.empty())
         return;
     auto keyOf = [](const TEntry& e) -> const TRecord& {
@@ -107,7 +109,9 @@ void TLineWriter::Run(const plat::TRemoteValue& changes, const std::string& meth
             Refuse(Name(keyOf(e)), "um pacote deve conter registros de uma só operação");
         onlyDeletes = onlyDeletes && e.Op == TChange::Op::Delete;
     }
-    auto tx = db_.WriteTransaction();
+    TWriteTransaction tx(env_, request);
+    if (tx.Applied())
+        return;
     const auto op = LockOperation(db_, company, number);
     const std::string opName = "Operação " + number + " da empresa " + company;
     if (!op) {

@@ -34,8 +34,9 @@ public:
     TLineWriter(const TLineWriter&) = delete;
     TLineWriter& operator=(const TLineWriter&) = delete;
 
-    /// Applies the packet (an empty value writes nothing).
-    void Run(const plat::TRemoteValue& changes, const std::string& method);
+    /// Applies the packet, the call's first argument (an empty value writes nothing), once per
+    /// retry key.
+    void Run(const plat::TCallRequest& request);
 
 protected:
     /// Refuses a write that the operation does not allow as it is stored.

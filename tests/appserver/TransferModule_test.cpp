@@ -19,10 +19,7 @@ using plat::TRemoteValue;
 
 // The contract's methods this server does not serve yet. Each method that lands comes off this
 // list; once it is empty, the server serves the whole contract.
-const std::set<std::string_view> kNotServedYet = {
-    "BloqNDeprec", "SetProcessar",       "SetContabilizar",
-    "SetCancelar", "GetVerificaSitlote", "SetCancelaContabiliza",
-};
+const std::set<std::string_view> kNotServedYet = {};
 
 TEST(TransferModule, ServesEveryMethodOfTheContractOrListsItAsNotServedYet) {
     const std::vector<std::string_view> served = zep::server::ServedMethods();
@@ -130,12 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {T("01"), T("S")},
                   {},
                   "Método PrxCapaOperaBem: o argumento 2 deve ser \"R\", não \"S\"."},
-        WrongCall{"NotServedYet",
-                  "BloqNDeprec",
-                  {T("01"), T("1")},
-                  {},
-                  "Método BloqNDeprec não disponível no módulo Zep00700.rdmTransferContabil.",
-                  false},
         WrongCall{"NoSuchMethod",
                   "DropTables",
                   {},

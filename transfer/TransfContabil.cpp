@@ -48,6 +48,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookFields();
     HookEnabling();
     HookLifeCycle();
+    HookProcessing();
     DoCreate();
 }
 

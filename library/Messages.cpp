@@ -18,7 +18,7 @@ void TMessages::SetItems(const std::vector<std::string>& lines) {
         index_.emplace(e.Key, entries_.size()); // keeps an existing key: the first entry wins
         entries_.push_back(std::move(e));
     }
-    Changed("Items");
+    Changed(plat::TProperty::Items);
 }
 
 std::vector<std::string> TMessages::Items() const {

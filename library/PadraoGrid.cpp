@@ -9,12 +9,13 @@ using namespace plat;
 
 namespace {
 
-TButtonFlat* CommandButton(TForm& form, const char* name, TPanel* bar, int index,
-                           const char* hint) {
+TButtonFlat* CommandButton(TForm& form, const char* name, TPanel* bar, int index, const char* hint,
+                           TCommandKind kind) {
     return &Design<TButtonFlat>(form, name, bar)
                 .Bounds(4 + index * 27, 3, 25, 25)
                 .Hint(hint)
                 .Caption(hint)
+                .Kind(kind)
                 .Get();
 }
 
@@ -30,24 +31,21 @@ const std::vector<std::string>& TfrmPadraoGrid::StandardMessages() {
 
 TfrmPadraoGrid::TfrmPadraoGrid() {
     panBotoes = &Design<TPanel>(*this, "panBotoes").Align(alTop).Bounds(0, 0, 0, 31).Get();
-    sbtIncluir = CommandButton(*this, "sbtIncluir", panBotoes, 0, "Incluir");
-    sbtAlterar = CommandButton(*this, "sbtAlterar", panBotoes, 1, "Alterar");
-    sbtExcluir = CommandButton(*this, "sbtExcluir", panBotoes, 2, "Excluir");
-    sbtConfirmar = CommandButton(*this, "sbtConfirmar", panBotoes, 3, "Confirmar");
-    sbtCancelar = CommandButton(*this, "sbtCancelar", panBotoes, 4, "Cancelar");
-    sbtProcurar = CommandButton(*this, "sbtProcurar", panBotoes, 5, "Procurar");
-    sbtVerificar = CommandButton(*this, "sbtVerificar", panBotoes, 6, "Verificar");
-    sbtImprimir = CommandButton(*this, "sbtImprimir", panBotoes, 7, "Imprimir");
+    sbtIncluir = CommandButton(*this, "sbtIncluir", panBotoes, 0, "Incluir", ckInclude);
+    sbtAlterar = CommandButton(*this, "sbtAlterar", panBotoes, 1, "Alterar", ckAlter);
+    sbtExcluir = CommandButton(*this, "sbtExcluir", panBotoes, 2, "Excluir", ckDelete);
+    sbtConfirmar = CommandButton(*this, "sbtConfirmar", panBotoes, 3, "Confirmar", ckConfirm);
+    sbtCancelar = CommandButton(*this, "sbtCancelar", panBotoes, 4, "Cancelar", ckCancel);
+    sbtProcurar = CommandButton(*this, "sbtProcurar", panBotoes, 5, "Procurar", ckSearch);
+    sbtVerificar = CommandButton(*this, "sbtVerificar", panBotoes, 6, "Verificar", ckVerify);
+    sbtImprimir = CommandButton(*this, "sbtImprimir", panBotoes, 7, "Imprimir", ckPrint);
     dbnPadrao = &Design<TDBNavigator>(*this, "dbnPadrao", panBotoes).Bounds(226, 3, 300, 25).Get();
-    lblCodTela = &Design<TLabel>(*this, "lblCodTela", panBotoes)
-                      .Bounds(540, 8, 80, 15)
-                      .Bold()
-                      .Get();
+    lblCodTela =
+        &Design<TLabel>(*this, "lblCodTela", panBotoes).Bounds(540, 8, 80, 15).Bold().Get();
 
     pgcPadrao = &Design<TCustomPageControl98>(*this, "pgcPadrao").Align(alClient).Get();
-    tshPadrao = &Design<TTabSheet>(*this, "tshPadrao", pgcPadrao)
-                     .Caption("Folha de Dados (Grade)")
-                     .Get();
+    tshPadrao =
+        &Design<TTabSheet>(*this, "tshPadrao", pgcPadrao).Caption("Folha de Dados (Grade)").Get();
     tshFormulario =
         &Design<TTabSheet>(*this, "tshFormulario", pgcPadrao).Caption("Formulário").Get();
     dtsPadrao = &Own<TDataSource>("dtsPadrao");
@@ -112,15 +110,19 @@ void TfrmPadraoGrid::BindMenu(TMenuItem* item, TSpeedButton* button) {
             button->Click();
     };
     item->SetEnabled(button->Enabled());
-    button->AddPropertyListener([item, button](TComponent&, std::string_view property) {
-        if (property == "Enabled")
+    button->AddPropertyListener([item, button](TComponent&, TProperty property) {
+        if (property == TProperty::Enabled)
             item->SetEnabled(button->Enabled());
     });
 }
 
-void TfrmPadraoGrid::FormCreate(TControl&) { pgcPadrao->SetActivePage(tshPadrao); }
+void TfrmPadraoGrid::FormCreate(TControl&) {
+    pgcPadrao->SetActivePage(tshPadrao);
+}
 
-void TfrmPadraoGrid::FormClose(TForm&, TCloseAction& action) { action = caFree; }
+void TfrmPadraoGrid::FormClose(TForm&, TCloseAction& action) {
+    action = caFree;
+}
 
 void TfrmPadraoGrid::sbtIncluirClick(TControl&) {
     TDataSet* ds = dtsPadrao->DataSet();
@@ -151,11 +153,13 @@ TfrmRotiGeral::TfrmRotiGeral() {
                         .Bounds(7, 8, 25, 25)
                         .Hint("Confirmar")
                         .Caption("Confirmar")
+                        .Kind(ckConfirm)
                         .Get();
     sbtFechar = &Design<TButtonFlat>(*this, "sbtFechar", panBotoes)
                      .Bounds(7, 36, 25, 25)
                      .Hint("Fechar")
                      .Caption("Fechar")
+                     .Kind(ckClose)
                      .Get();
     lblCodTela = &Design<TLabel>(*this, "lblCodTela", panBotoes).Bounds(2, 70, 36, 15).Get();
     panPrincipal = &Design<TPanel>(*this, "panPrincipal").Align(alClient).Get();
@@ -165,5 +169,7 @@ TfrmRotiGeral::TfrmRotiGeral() {
     sbtFechar->OnClick = [this](TControl&) { Close(); };
 }
 
-void TfrmRotiGeral::FormClose(TForm&, TCloseAction& action) { action = caFree; }
+void TfrmRotiGeral::FormClose(TForm&, TCloseAction& action) {
+    action = caFree;
+}
 void TfrmRotiGeral::sbtConfirmarClick(TControl&) {}

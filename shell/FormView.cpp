@@ -25,6 +25,7 @@ namespace shell {
 
 using detail::Q;
 using detail::TControlView;
+using P = plat::TProperty;
 
 namespace {
 std::set<TFormView*>& LiveViews() {
@@ -56,8 +57,8 @@ TFormView::TFormView(plat::TForm& form, QWidget* parent) : QWidget(parent), form
 
     auto token = std::make_shared<TAliveToken>(this);
     token_ = token;
-    listener_ = form.AddPropertyListener(
-        [this, token](plat::TComponent& sender, std::string_view property) {
+    listener_ =
+        form.AddPropertyListener([this, token](plat::TComponent& sender, plat::TProperty property) {
             if (token->view)
                 PropertyChanged(sender, property);
         });
@@ -188,20 +189,29 @@ void TFormView::Watch(QWidget* w, TControlView& view) {
     w->installEventFilter(this);
 }
 
-void TFormView::PropertyChanged(plat::TComponent& sender, std::string_view property) {
+void TFormView::PropertyChanged(plat::TComponent& sender, plat::TProperty property) {
     if (!form_)
         return;
     if (&sender == form_) {
-        if (property == "ActiveControl") {
+        switch (property) {
+        case P::ActiveControl:
             SyncFocus();
-        } else if (property == "Menu") {
+            break;
+        case P::Menu:
             RebuildMenu();
-        } else if (property == "Caption") {
+            break;
+        case P::Caption:
             setWindowTitle(Q(form_->Caption()));
-        } else if (property == "Enabled") {
+            break;
+        case P::Enabled:
             client_->setEnabled(form_->Enabled());
-        } else if (property == "Color" || property == "Font") {
+            break;
+        case P::Color:
+        case P::Font:
             detail::ApplyLook(*client_, *form_, QPalette::Window, QPalette::WindowText);
+            break;
+        default:
+            break;
         }
         if (OnFormChanged)
             OnFormChanged(property);
@@ -219,7 +229,7 @@ void TFormView::PropertyChanged(plat::TComponent& sender, std::string_view prope
     if (!c)
         return;
     auto* v = ViewOf(*c);
-    if (property == "Parent") {
+    if (property == P::Parent) {
         if (!v) {
             BuildView(*c);
         } else if (QWidget* area = c->Parent() ? AreaOf(*c->Parent()) : nullptr) {
@@ -233,9 +243,9 @@ void TFormView::PropertyChanged(plat::TComponent& sender, std::string_view prope
     if (!v)
         return;
     v->Refresh(property);
-    if ((property == "Bounds" || property == "Align" || property == "Visible") && c->Parent())
+    if ((property == P::Bounds || property == P::Align || property == P::Visible) && c->Parent())
         LayoutChildren(*c->Parent());
-    if (property == "Visible" || property == "Enabled" || property == "ActivePage")
+    if (property == P::Visible || property == P::Enabled || property == P::ActivePage)
         SyncFocus(); // Qt moves its focus off a widget it hides; the model decides where it goes
 }
 
@@ -435,9 +445,9 @@ void TFormView::ScheduleMenuRebuild() {
     });
 }
 
-void TFormView::MenuItemChanged(plat::TMenuItem& item, std::string_view property) {
+void TFormView::MenuItemChanged(plat::TMenuItem& item, plat::TProperty property) {
     auto it = menuActions_.find(&item);
-    if (it == menuActions_.end() || property == "Items" || property == "Parent") {
+    if (it == menuActions_.end() || property == P::Items || property == P::Parent) {
         ScheduleMenuRebuild();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 /// The Qt drawing of one form of the forms model, generic over the kinds of controls.
 
+#include "platform/forms/Component.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +21,6 @@ class QAction;
 namespace plat {
 struct TShiftState;
 class TWinControl;
-class TComponent;
 class TControl;
 class TForm;
 class TMenuItem;
@@ -61,9 +62,9 @@ public:
     /// where its form has it.
     static void RefreshAll();
 
-    /// A property of the form itself changed ("Visible", "Caption", "WindowState", "Bounds",
-    /// "ModalResult"): the window around the view follows it.
-    std::function<void(std::string_view property)> OnFormChanged;
+    /// A property of the form itself changed (Visible, Caption, WindowState, Bounds,
+    /// ModalResult): the window around the view follows it.
+    std::function<void(plat::TProperty property)> OnFormChanged;
     /// The model destroyed the form; the view draws nothing any more and should be deleted.
     std::function<void()> OnFormDestroyed;
 
@@ -89,14 +90,14 @@ protected:
 
 private:
     class TAliveToken;
-    void PropertyChanged(plat::TComponent& sender, std::string_view property);
+    void PropertyChanged(plat::TComponent& sender, plat::TProperty property);
     void FormDestroyed();
     void BuildView(plat::TControl& c);
     QWidget* AreaOf(const plat::TControl& container) const;
     void PlaceAreas();
     void RebuildMenu();
     void ScheduleMenuRebuild();
-    void MenuItemChanged(plat::TMenuItem& item, std::string_view property);
+    void MenuItemChanged(plat::TMenuItem& item, plat::TProperty property);
     void AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items);
     bool HandleKey(plat::TControl* c, QKeyEvent& e);
     plat::TWinControl* LabelTarget(std::uint16_t key, plat::TShiftState shift) const;

@@ -113,16 +113,14 @@ TFormWindows::TEntry& TFormWindows::Open(plat::TForm& form, bool modal) {
     }
     e.Window->setWindowTitle(detail::Q(form.Caption()));
     const plat::TForm* key = &form;
-    view->OnFormChanged = [this, key](std::string_view property) {
+    view->OnFormChanged = [this, key](plat::TProperty property) {
         auto it = windows_.find(key);
         if (it == windows_.end())
             return;
-        if (property == "Visible")
-            Follow(*key, it->second, "Visible");
-        else if (property == "Caption")
+        if (property == plat::TProperty::Visible || property == plat::TProperty::WindowState)
+            Follow(*key, it->second);
+        else if (property == plat::TProperty::Caption)
             it->second.Window->setWindowTitle(detail::Q(key->Caption()));
-        else if (property == "WindowState")
-            Follow(*key, it->second, "WindowState");
     };
     view->OnFormDestroyed = [this, key] {
         auto it = windows_.find(key);
@@ -132,12 +130,12 @@ TFormWindows::TEntry& TFormWindows::Open(plat::TForm& form, bool modal) {
             it->second.Window->deleteLater();
         windows_.erase(it);
     };
-    Follow(form, e, "WindowState");
+    Follow(form, e);
     view->SyncFocus();
     return e;
 }
 
-void TFormWindows::Follow(const plat::TForm& form, TEntry& e, const char* property) {
+void TFormWindows::Follow(const plat::TForm& form, TEntry& e) {
     QWidget* w = e.Window;
     if (!w)
         return;
@@ -161,7 +159,6 @@ void TFormWindows::Follow(const plat::TForm& form, TEntry& e, const char* proper
             w->activateWindow();
         break;
     }
-    (void)property;
     if (e.View)
         e.View->SyncFocus();
 }
@@ -172,10 +169,10 @@ int TFormWindows::RunModal(plat::TForm& form) {
     QPointer<TFormView> view = e.View;
     QEventLoop loop;
     auto changed = view->OnFormChanged;
-    view->OnFormChanged = [&loop, &form, changed, view](std::string_view property) {
+    view->OnFormChanged = [&loop, &form, changed, view](plat::TProperty property) {
         if (changed)
             changed(property);
-        if (property == "Visible" && view && view->Form() && !form.Visible())
+        if (property == plat::TProperty::Visible && view && view->Form() && !form.Visible())
             loop.quit();
     };
     auto destroyed = view->OnFormDestroyed;

@@ -46,7 +46,7 @@ private:
         QPointer<TFormView> View;
     };
     TEntry& Open(plat::TForm& form, bool modal);
-    void Follow(const plat::TForm& form, TEntry& e, const char* property);
+    void Follow(const plat::TForm& form, TEntry& e);
 
     QPointer<QMdiArea> mdi_;
     std::map<const plat::TForm*, TEntry> windows_;

@@ -36,8 +36,9 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     connect(quit, &QAction::triggered, this, &QWidget::close);
     // Alt+D: the screens' own menus (Manutenção) take Alt+M in the same window.
     QMenu* modules = menuBar()->addMenu(QStringLiteral("Mó&dulos"));
-    QAction* open = modules->addAction(QStringLiteral("&Transferência Contábil"));
-    open->setObjectName(QStringLiteral("actTransfContabil"));
+    // The package names its screens itself: the shell only opens it.
+    QAction* open = modules->addAction(QStringLiteral("&Abrir o módulo"));
+    open->setObjectName(QStringLiteral("actAbrirModulo"));
     connect(open, &QAction::triggered, this, [this] { OpenModule(); });
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Janela"));
     connect(window->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,

@@ -1,5 +1,6 @@
 #include "shell/QtInteraction.h"
 
+#include "library/Showavi.h"
 #include "platform/forms/Application.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
@@ -182,7 +183,7 @@ int TQtInteraction::ShowModal(plat::TForm& form) {
 }
 
 std::string TQtInteraction::BusyText(int kind) {
-    return kind == 6 ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
+    return kind == Showavi::kBusyRead ? "Aguarde, lendo os dados..." : "Aguarde, processando...";
 }
 
 void TQtInteraction::ShowBusy(int kind) {

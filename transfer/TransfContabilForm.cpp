@@ -174,12 +174,18 @@ void TfrmTransfContabil::DescribeCommandBar() {
     const int first = sbtImprimir->Bounds().Left + 31;
     sbtCarregarEspec =
         Command(f, "sbtCarregarEspec", panBotoes, first, "Carregar Especificações da Operação");
+    sbtCarregarEspec->SetKind(ckLoadSpecification);
     sbtProcessar = Command(f, "sbtProcessar", panBotoes, first + 27, "Processar Operação");
+    sbtProcessar->SetKind(ckProcess);
     sbtCancelaTrans = Command(f, "sbtCancelaTrans", panBotoes, first + 54, "Cancelar Operação");
+    sbtCancelaTrans->SetKind(ckCancelOperation);
     sbtContabilizar = Command(f, "sbtContabilizar", panBotoes, first + 81, "Contabilizar");
+    sbtContabilizar->SetKind(ckPost);
     sbtCancelaConta =
         Command(f, "sbtCancelaConta", panBotoes, first + 108, "Cancelar Contabilização");
+    sbtCancelaConta->SetKind(ckCancelPosting);
     sbtCadAut = Command(f, "sbtCadAut", panBotoes, first + 135, "Cadastramento Automático");
+    sbtCadAut->SetKind(ckBatch);
     const int navLeft = first + 166;
     dbnPadrao->SetBounds(navLeft, 3, 240, 25);
     dbnPadrao->SetCaptionField("CAPADBTNOME");

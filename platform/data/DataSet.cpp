@@ -144,8 +144,8 @@ void TDataSet::BuildFields(const std::vector<TFieldDef>& defs) {
     // Keep the field objects when the shape is the same, so references held by code stay valid.
     bool same = defs.size() == fields_.size();
     for (std::size_t i = 0; same && i < defs.size(); ++i)
-        same = fields_[i]->FieldName() == defs[i].Name &&
-               fields_[i]->DataType() == defs[i].DataType;
+        same =
+            fields_[i]->FieldName() == defs[i].Name && fields_[i]->DataType() == defs[i].DataType;
     if (same)
         return;
     fields_.clear();
@@ -284,13 +284,20 @@ void TDataSet::DataChanged(TField* f) {
         src->NotifyDataChanged(f);
 }
 
+void TDataSet::RowsChanged(TRowChange change) {
+    for (TDataSource* src : std::vector<TDataSource*>(sources_))
+        src->NotifyRowsChanged(change);
+}
+
 // ---- navigation
 
 int TDataSet::RecordCount() const {
     return static_cast<int>(rows_.size()) - (pending_ ? 1 : 0);
 }
 
-int TDataSet::RecNo() const { return cur_ + 1; }
+int TDataSet::RecNo() const {
+    return cur_ + 1;
+}
 
 void TDataSet::ClampCursor() {
     const int n = static_cast<int>(rows_.size());
@@ -359,7 +366,9 @@ void TDataSet::MoveTo(int row) {
     }
 }
 
-void TDataSet::SetRecNo(int n) { SetViewRow(n - 1); }
+void TDataSet::SetRecNo(int n) {
+    SetViewRow(n - 1);
+}
 
 void TDataSet::SetViewRow(int row) {
     CheckActive();
@@ -472,11 +481,13 @@ void TDataSet::BeginInsert(bool append) {
     bof_ = eof_ = false;
     buffer_.assign(fields_.size(), TValue());
     modified_ = false;
+    RowsChanged({TRowChange::Kind::Inserted, pos});
     SetState(TDataSetState::Insert);
     try {
         Fire(OnNewRecord);
     } catch (...) {
         DiscardEdit();
+        RowsChanged({TRowChange::Kind::Removed, pos});
         cur_ = insertFrom_;
         ClampCursor();
         SetState(TDataSetState::Browse);
@@ -490,8 +501,12 @@ void TDataSet::BeginInsert(bool append) {
     Fire(AfterScroll);
 }
 
-void TDataSet::Append() { BeginInsert(true); }
-void TDataSet::Insert() { BeginInsert(false); }
+void TDataSet::Append() {
+    BeginInsert(true);
+}
+void TDataSet::Insert() {
+    BeginInsert(false);
+}
 
 void TDataSet::Edit() {
     CheckActive();
@@ -530,6 +545,7 @@ void TDataSet::Post() {
     }
     buffer_.clear();
     modified_ = false;
+    RowsChanged({TRowChange::Kind::Changed, cur_});
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
     Fire(AfterPost);
@@ -551,7 +567,10 @@ void TDataSet::Cancel() {
         return;
     Fire(BeforeCancel);
     const bool wasInsert = state_ == TDataSetState::Insert;
+    const int row = cur_;
     DiscardEdit();
+    // The row being edited shows its stored values again; an inserted one goes.
+    RowsChanged({wasInsert ? TRowChange::Kind::Removed : TRowChange::Kind::Changed, row});
     // A cancelled insert returns to the record that was current before it.
     if (wasInsert)
         cur_ = insertFrom_;
@@ -579,6 +598,7 @@ void TDataSet::Delete() {
     std::shared_ptr<Record> rec = rows_[pos];
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos));
     LogDelete(rec, pos);
+    RowsChanged({TRowChange::Kind::Removed, static_cast<int>(pos)});
     ClampCursor();
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
@@ -639,11 +659,11 @@ void TDataSet::LogDelete(const std::shared_ptr<Record>& r, std::size_t position)
 std::vector<TChange> TDataSet::Changes() const {
     std::vector<TChange> out;
     out.reserve(log_.size());
-    ForEachChange([&](TChange::Op op, const std::vector<TValue>* orig,
-                      const std::vector<TValue>* cur) {
-        out.push_back({op, orig ? *orig : std::vector<TValue>(),
-                       cur ? *cur : std::vector<TValue>()});
-    });
+    ForEachChange(
+        [&](TChange::Op op, const std::vector<TValue>* orig, const std::vector<TValue>* cur) {
+            out.push_back(
+                {op, orig ? *orig : std::vector<TValue>(), cur ? *cur : std::vector<TValue>()});
+        });
     return out;
 }
 
@@ -681,6 +701,7 @@ void TDataSet::CancelUpdates() {
     ClampCursor();
     if (!rows_.empty())
         bof_ = eof_ = false;
+    RowsChanged({TRowChange::Kind::Reset});
     DataChanged(nullptr);
 }
 
@@ -696,6 +717,7 @@ void TDataSet::ClearRecords() {
 void TDataSet::EmptyDataSet() {
     CheckActive();
     ClearRecords();
+    RowsChanged({TRowChange::Kind::Reset});
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
 }

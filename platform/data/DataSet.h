@@ -22,6 +22,20 @@ struct TLocateOptions {
     bool PartialKey = false;
 };
 
+/// A change of the dataset's view rows, told to its data links before the record change that
+/// follows it, so a view keeping its own copy of the rows follows one row instead of all.
+struct TRowChange {
+    enum class Kind {
+        Inserted, ///< a row came at Row
+        Removed,  ///< the row at Row went
+        Changed,  ///< the row at Row shows other values
+        Reset,    ///< any rows may have changed
+    };
+    Kind What;
+    int Row = -1; ///< the view row (-1 for Reset)
+    friend bool operator==(const TRowChange&, const TRowChange&) = default;
+};
+
 /// One entry of a change log.
 struct TChange {
     enum class Op { Insert, Update, Delete };
@@ -43,6 +57,10 @@ struct TChange {
 /// Change log: every insert, update and delete since the data was loaded or the log was last
 /// merged, with the original values. An insert later deleted leaves nothing; repeated updates of
 /// one record keep its first original; an update of an inserted record stays an insert.
+///
+/// Rows: data links hear of a view row that comes, goes or shows other values (RowsChanged)
+/// before the record change that follows it; a change of the whole content that is not a load
+/// is a Reset, while loading and closing are told as ActiveChanged.
 class TDataSet {
 public:
     using TEvent = std::function<void(TDataSet&)>;
@@ -204,6 +222,7 @@ private:
     void CheckActive() const;
     void SetState(TDataSetState s);
     void DataChanged(TField* f);
+    void RowsChanged(TRowChange change);
     void MoveTo(int row);
     void Scroll(const std::function<void()>& move);
     void BeginInsert(bool append);
@@ -227,9 +246,9 @@ private:
     std::vector<std::shared_ptr<Record>> rows_;
     int cur_ = -1;
     bool eof_ = true, bof_ = true;
-    std::vector<TValue> buffer_;          ///< values being edited or inserted
-    std::shared_ptr<Record> pending_;     ///< the record being inserted, already in rows_
-    int insertFrom_ = -1;                 ///< the current row before the insert began
+    std::vector<TValue> buffer_;      ///< values being edited or inserted
+    std::shared_ptr<Record> pending_; ///< the record being inserted, already in rows_
+    int insertFrom_ = -1;             ///< the current row before the insert began
     bool modified_ = false;
     mutable int readRow_ = -1; ///< the row fields read while a TReadRowScope lives
     std::vector<LogEntry> log_;

@@ -4,7 +4,9 @@
 
 namespace plat {
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+    SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource* s) {
     if (source_ == s)
@@ -19,7 +21,9 @@ void TDataLink::SetDataSource(TDataSource* s) {
     ActiveChanged();
 }
 
-TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const {
+    return source_ ? source_->DataSet() : nullptr;
+}
 
 bool TDataLink::Active() const {
     TDataSet* ds = DataSet();
@@ -73,6 +77,12 @@ void TDataSource::NotifyDataChanged(TField* field) {
             l->DataChanged(field);
     if (OnDataChange)
         OnDataChange(*this, field);
+}
+
+void TDataSource::NotifyRowsChanged(const TRowChange& change) {
+    for (TDataLink* l : Snapshot())
+        if (Linked(l))
+            l->RowsChanged(change);
 }
 
 void TDataSource::NotifyUpdateData() {

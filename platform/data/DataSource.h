@@ -26,6 +26,8 @@ public:
     virtual void StateChanged() {}
     /// A field changed (field != nullptr) or the whole record did (scroll, reload, post, cancel).
     virtual void DataChanged(TField* /*field*/) {}
+    /// A view row came, went or shows other values (told before the DataChanged that follows).
+    virtual void RowsChanged(const TRowChange& /*change*/) {}
     /// The dataset is about to post: write pending control texts into their fields now.
     virtual void UpdateData() {}
 
@@ -60,6 +62,7 @@ public:
     void NotifyStateChanged();
     void NotifyDataChanged(TField* field);
     void NotifyUpdateData();
+    void NotifyRowsChanged(const TRowChange& change);
 
 private:
     friend class TDataLink;

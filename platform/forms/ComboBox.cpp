@@ -12,7 +12,7 @@ void TComboBox::SetItems(std::vector<std::string> items) {
     items_ = std::move(items);
     if (itemIndex_ >= static_cast<int>(items_.size()))
         itemIndex_ = -1;
-    Changed("Items");
+    Changed(TProperty::Items);
 }
 
 void TComboBox::SetItemIndex(int i) {
@@ -20,7 +20,7 @@ void TComboBox::SetItemIndex(int i) {
         i = -1;
     itemIndex_ = i;
     text_ = i >= 0 ? items_[static_cast<std::size_t>(i)] : std::string();
-    Changed("ItemIndex");
+    Changed(TProperty::ItemIndex);
 }
 
 void TComboBox::SetText(std::string t) {
@@ -31,12 +31,12 @@ void TComboBox::SetText(std::string t) {
     if (style_ == csDropDownList && itemIndex_ < 0)
         t.clear(); // a fixed list shows only its own entries
     text_ = std::move(t);
-    Changed("Text");
+    Changed(TProperty::Text);
 }
 
 void TComboBox::SetStyle(TComboStyle s) {
     style_ = s;
-    Changed("Style");
+    Changed(TProperty::Style);
 }
 
 void TComboBox::Select(int i) {
@@ -63,7 +63,7 @@ TDBComboBox::TDBComboBox() : link_(*this) {}
 
 void TDBComboBox::Bind(TDataSource* s, std::string field) {
     link_.Bind(s, std::move(field));
-    Changed("DataField");
+    Changed(TProperty::DataField);
 }
 
 void TDBComboBox::LoadFromField() {

@@ -12,9 +12,60 @@ namespace plat {
 class TForm;
 class TComponent;
 
-/// Called after a property of a component changed; `property` is the property's name as the
-/// accessor spells it ("Text", "Enabled", "ActivePage").
-using TPropertyListener = std::function<void(TComponent& sender, std::string_view property)>;
+/// The properties whose changes a component announces, named as their accessors are. A
+/// listener compares these, so a misspelt property does not compile.
+enum class TProperty {
+    // every control
+    Parent,
+    Bounds,
+    Align,
+    Enabled,
+    Visible,
+    Color,
+    Font,
+    Hint,
+    Caption,
+    TabStop,
+    TabOrder,
+    // edits, combo boxes and data-bound controls
+    Text,
+    ReadOnly,
+    MaxLength,
+    EditMask,
+    DayNames,
+    Items,
+    ItemIndex,
+    Style,
+    DataField,
+    DataSource,
+    Checked,
+    // grids and navigators (Data: the dataset's content, record or state changed)
+    Columns,
+    Options,
+    SelectedIndex,
+    EditorMode,
+    EditorText,
+    Data,
+    CaptionField,
+    // command buttons
+    Kind,
+    // page controls and forms
+    ActivePage,
+    ActiveControl,
+    Menu,
+    ModalResult,
+    FormStyle,
+    WindowState,
+    Modal,
+    // menu items
+    ShortCut,
+};
+
+/// The property's name as its accessor spells it ("Text", "ActivePage"), for messages and logs.
+std::string_view PropertyName(TProperty p);
+
+/// Called after a property of a component changed.
+using TPropertyListener = std::function<void(TComponent& sender, TProperty property)>;
 
 /// Something a form owns and finds by name. Every property change is announced to the
 /// component's listeners and then to its form's listeners, so one listener on a form sees the
@@ -35,10 +86,10 @@ public:
     void RemovePropertyListener(int id);
 
 protected:
-    /// Announces a change of the named property.
-    void Changed(std::string_view property);
+    /// Announces a change of a property.
+    void Changed(TProperty property);
     /// Stores a new property value and announces it; returns false when it was already so.
-    template <class V, class U> bool Assign(V& member, U&& value, std::string_view property) {
+    template <class V, class U> bool Assign(V& member, U&& value, TProperty property) {
         if (member == value)
             return false;
         member = std::forward<U>(value);

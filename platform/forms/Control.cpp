@@ -42,7 +42,7 @@ void TControl::SetParent(TWinControl* p) {
         if (p)
             p->Realign();
     }
-    Changed("Parent");
+    Changed(TProperty::Parent);
     ReachabilityChanged();
 }
 
@@ -62,7 +62,7 @@ bool TControl::Contains(const TControl* c) const {
 void TControl::SetBounds(int left, int top, int width, int height) {
     TBounds b{left, top, width, height};
     const bool resized = b.Width != bounds_.Width || b.Height != bounds_.Height;
-    if (!Assign(bounds_, b, "Bounds"))
+    if (!Assign(bounds_, b, TProperty::Bounds))
         return;
     if (parent_ && align_ != alNone && !parent_->aligning_)
         parent_->Realign();
@@ -72,17 +72,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::SetAlign(TAlign a) {
-    if (Assign(align_, a, "Align") && parent_)
+    if (Assign(align_, a, TProperty::Align) && parent_)
         parent_->Realign();
 }
 
 void TControl::SetEnabled(bool e) {
-    if (Assign(enabled_, e, "Enabled"))
+    if (Assign(enabled_, e, TProperty::Enabled))
         ReachabilityChanged();
 }
 
 void TControl::SetVisible(bool v) {
-    if (!Assign(visible_, v, "Visible"))
+    if (!Assign(visible_, v, TProperty::Visible))
         return;
     if (parent_ && align_ != alNone)
         parent_->Realign();
@@ -106,11 +106,11 @@ void TControl::ReachabilityChanged() {
 }
 
 void TControl::SetColor(TColor c) {
-    Assign(color_, c, "Color");
+    Assign(color_, c, TProperty::Color);
 }
 
 void TControl::SetFont(const TFont& f) {
-    Assign(font_, f, "Font");
+    Assign(font_, f, TProperty::Font);
 }
 
 void TControl::SetFontBold(bool b) {
@@ -126,11 +126,11 @@ void TControl::SetFontColor(TColor c) {
 }
 
 void TControl::SetHint(std::string h) {
-    Assign(hint_, std::move(h), "Hint");
+    Assign(hint_, std::move(h), TProperty::Hint);
 }
 
 void TControl::SetCaption(std::string c) {
-    Assign(caption_, std::move(c), "Caption");
+    Assign(caption_, std::move(c), TProperty::Caption);
 }
 
 void TControl::Click() {
@@ -150,11 +150,11 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::SetTabStop(bool t) {
-    Assign(tabStop_, t, "TabStop");
+    Assign(tabStop_, t, TProperty::TabStop);
 }
 
 void TWinControl::SetTabOrder(int t) {
-    Assign(tabOrder_, t, "TabOrder");
+    Assign(tabOrder_, t, TProperty::TabOrder);
 }
 
 bool TWinControl::CanFocus() const {

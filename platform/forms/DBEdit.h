@@ -23,7 +23,7 @@ public:
     /// Binds source and field at once; an empty field name unbinds (the control shows nothing).
     void Bind(TDataSource* s, std::string field) {
         link_.Bind(s, std::move(field));
-        this->Changed("DataField");
+        this->Changed(TProperty::DataField);
     }
     /// The bound field of an open dataset, nullptr otherwise.
     TField* Field() const { return link_.Field(); }

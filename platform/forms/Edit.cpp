@@ -22,17 +22,17 @@ void TCustomEdit::SetText(std::string_view s, TChangeEvent ev) {
 
 void TCustomEdit::StoreText(std::u32string t, int caret, TChangeEvent ev) {
     caret_ = std::clamp(caret, 0, static_cast<int>(t.size()));
-    if (Assign(text_, std::move(t), "Text") && ev == TChangeEvent::Fire)
+    if (Assign(text_, std::move(t), TProperty::Text) && ev == TChangeEvent::Fire)
         Change();
 }
 
 void TCustomEdit::SetMaxLength(int n) {
     maxLength_ = n;
-    Changed("MaxLength");
+    Changed(TProperty::MaxLength);
 }
 
 void TCustomEdit::SetReadOnly(bool r) {
-    Assign(readOnly_, r, "ReadOnly");
+    Assign(readOnly_, r, TProperty::ReadOnly);
 }
 
 void TCustomEdit::SetSelStart(int pos) {

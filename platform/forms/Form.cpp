@@ -39,16 +39,16 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 }
 
 void TForm::SetFormStyle(TFormStyle s) {
-    Assign(style_, s, "FormStyle");
+    Assign(style_, s, TProperty::FormStyle);
 }
 
 void TForm::SetWindowState(TWindowState s) {
-    Assign(windowState_, s, "WindowState");
+    Assign(windowState_, s, TProperty::WindowState);
 }
 
 void TForm::SetMenu(TMainMenu* m) {
     menu_ = m;
-    Changed("Menu");
+    Changed(TProperty::Menu);
 }
 
 void TForm::Show() {
@@ -63,7 +63,7 @@ void TForm::Show() {
 
 int TForm::ShowModal() {
     modalResult_ = mrNone;
-    Assign(modal_, true, "Modal");
+    Assign(modal_, true, TProperty::Modal);
     int result = mrNone;
     {
         // A release queued while the form runs waits until the caller is done with it.
@@ -72,11 +72,11 @@ int TForm::ShowModal() {
             Show();
             result = Application().Interaction().ShowModal(*this);
         } catch (...) {
-            Assign(modal_, false, "Modal");
+            Assign(modal_, false, TProperty::Modal);
             SetVisible(false);
             throw;
         }
-        Assign(modal_, false, "Modal");
+        Assign(modal_, false, TProperty::Modal);
         SetVisible(false);
         if (modalResult_ != mrNone)
             result = modalResult_;
@@ -88,7 +88,7 @@ int TForm::ShowModal() {
 
 void TForm::SetModalResult(int r) {
     modalResult_ = r;
-    Changed("ModalResult");
+    Changed(TProperty::ModalResult);
     if (modal_ && r != mrNone)
         Close();
 }
@@ -116,7 +116,7 @@ void TForm::Close() {
         break;
     }
     // The port's modal run ends when Modal turns false (announced, so a shell can leave its loop).
-    Assign(modal_, false, "Modal");
+    Assign(modal_, false, TProperty::Modal);
     SetVisible(false);
 }
 
@@ -161,7 +161,7 @@ void TForm::SetFocusTo(TWinControl* b) {
         // An exit handler chose where the focus goes: that wins over the move in progress.
         active_ = b;
         redirected_ = true;
-        Changed("ActiveControl");
+        Changed(TProperty::ActiveControl);
         return;
     }
     TWinControl* a = active_;
@@ -186,7 +186,7 @@ void TForm::SetFocusTo(TWinControl* b) {
         return;
     }
     active_ = b;
-    Changed("ActiveControl");
+    Changed(TProperty::ActiveControl);
     std::vector<TWinControl*> entered;
     for (TWinControl* c = b->Parent(); c && c != this && !(a && c->Contains(a)); c = c->Parent())
         entered.push_back(c);
@@ -203,7 +203,7 @@ void TForm::SetFocusTo(TWinControl* b) {
 void TForm::CheckFocus() {
     if (active_ && !active_->CanFocus()) {
         active_ = nullptr;
-        Changed("ActiveControl");
+        Changed(TProperty::ActiveControl);
     }
 }
 
@@ -212,7 +212,7 @@ void TForm::ControlDestroyed(const TWinControl* c) {
         initialFocus_ = nullptr;
     if (active_ == c) {
         active_ = nullptr;
-        Changed("ActiveControl");
+        Changed(TProperty::ActiveControl);
     }
 }
 

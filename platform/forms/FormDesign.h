@@ -8,7 +8,9 @@
 ///                     .Get();
 
 #include "platform/forms/Form.h"
+#include "platform/forms/SpeedButton.h"
 
+#include <concepts>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -62,6 +64,11 @@ public:
     }
     TDesign& TabStop(bool t) {
         c_.SetTabStop(t);
+        return *this;
+    }
+    /// What a command button does.
+    TDesign& Kind(TCommandKind k) requires std::derived_from<T, TSpeedButton> {
+        c_.SetKind(k);
         return *this;
     }
     /// Kind-specific settings (masks, items, bindings, columns).

@@ -6,6 +6,7 @@
 #include "platform/forms/detail/Utf8.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plat {
 
@@ -17,10 +18,12 @@ public:
     explicit TGridLink(TDBGrid& g) : grid_(g) {}
     void ActiveChanged() override {
         grid_.ResetEditor();
-        grid_.Changed("Data");
+        grid_.RowsChanged({TRowChange::Kind::Reset});
+        grid_.Changed(TProperty::Data);
     }
-    void StateChanged() override { grid_.Changed("Data"); }
+    void StateChanged() override { grid_.Changed(TProperty::Data); }
     void DataChanged(TField* f) override { grid_.DataChanged(f); }
+    void RowsChanged(const TRowChange& change) override { grid_.RowsChanged(change); }
     void UpdateData() override { grid_.UpdateData(); }
     bool FocusField(TField& field) override {
         TColumn* col = grid_.ColumnByField(field.FieldName());
@@ -76,7 +79,7 @@ TDataSource* TDBGrid::DataSource() const {
 void TDBGrid::SetDataSource(TDataSource* s) {
     link_->SetDataSource(s);
     ResetEditor();
-    Changed("DataSource");
+    Changed(TProperty::DataSource);
 }
 
 TDataSet* TDBGrid::DataSet() const {
@@ -90,7 +93,7 @@ TColumn& TDBGrid::AddColumn(std::string fieldName, int width) {
     c->grid_ = this;
     c->index_ = ColumnCount();
     columns_.push_back(std::move(c));
-    Changed("Columns");
+    Changed(TProperty::Columns);
     return *columns_.back();
 }
 
@@ -105,7 +108,7 @@ void TDBGrid::ClearColumns() {
     ResetEditor();
     columns_.clear();
     selected_ = 0;
-    Changed("Columns");
+    Changed(TProperty::Columns);
 }
 
 void TDBGrid::SetOptions(TGridOptions o) {
@@ -114,7 +117,7 @@ void TDBGrid::SetOptions(TGridOptions o) {
     options_ = o;
     if (!options_.Has(dgEditing))
         ResetEditor();
-    Changed("Options");
+    Changed(TProperty::Options);
 }
 
 void TDBGrid::SetOption(TGridOption o, bool on) {
@@ -127,7 +130,7 @@ void TDBGrid::SetReadOnly(bool r) {
     readOnly_ = r;
     if (r)
         ResetEditor();
-    Changed("ReadOnly");
+    Changed(TProperty::ReadOnly);
 }
 
 TColumn* TDBGrid::SelectedColumn() const {
@@ -148,7 +151,7 @@ void TDBGrid::SetSelectedIndex(int i) {
     editor_.active_ = false;
     editor_.modified_ = false;
     selected_ = i;
-    Changed("SelectedIndex");
+    Changed(TProperty::SelectedIndex);
     if (OnColEnter)
         OnColEnter(*this);
 }
@@ -212,7 +215,7 @@ bool TDBGrid::ShowEditor(bool keepText) {
                                              : editor_.mask_.NextEditable(0);
     editor_.active_ = true;
     editor_.modified_ = false;
-    Changed("EditorMode");
+    Changed(TProperty::EditorMode);
     return true;
 }
 
@@ -222,7 +225,7 @@ void TDBGrid::ResetEditor() {
     editor_.active_ = false;
     editor_.modified_ = false;
     editor_.text_.clear();
-    Changed("EditorMode");
+    Changed(TProperty::EditorMode);
 }
 
 void TDBGrid::CancelEditor() {
@@ -231,7 +234,7 @@ void TDBGrid::CancelEditor() {
 
 void TDBGrid::EditorChanged() {
     editor_.modified_ = true;
-    Changed("EditorText");
+    Changed(TProperty::EditorText);
 }
 
 void TDBGrid::UpdateData() {
@@ -249,7 +252,26 @@ void TDBGrid::UpdateData() {
     }
 }
 
+int TDBGrid::AddRowListener(std::function<void(const TRowChange&)> l) {
+    int id = nextRowListener_++;
+    rowListeners_.emplace_back(id, std::move(l));
+    return id;
+}
+
+void TDBGrid::RemoveRowListener(int id) {
+    std::erase_if(rowListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+void TDBGrid::RowsChanged(const TRowChange& change) {
+    // Copies: a listener may add or remove listeners while it runs.
+    auto listeners = rowListeners_;
+    for (auto& [id, l] : listeners)
+        l(change);
+}
+
 void TDBGrid::DataChanged(TField* field) {
+    if (field != nullptr && Row() >= 0)
+        RowsChanged({TRowChange::Kind::Changed, Row()});
     if (field == nullptr) {
         ResetEditor(); // another record, a post or a cancel: what was typed is gone
     } else if (editor_.active_ && !editor_.modified_ && field == SelectedField()) {
@@ -257,7 +279,7 @@ void TDBGrid::DataChanged(TField* field) {
                                                 : editor_.mask_.Format(field->Text());
         editor_.caret_ = static_cast<int>(editor_.text_.size());
     }
-    Changed("Data");
+    Changed(TProperty::Data);
 }
 
 void TDBGrid::ApplyChar(char32_t key) {
@@ -472,6 +494,10 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column, TGr
 }
 
 TCanvas& TDBGrid::Paint() {
+    return PaintRows(0, std::numeric_limits<int>::max());
+}
+
+TCanvas& TDBGrid::PaintRows(int first, int last) {
     canvas_.Clear();
     TDataSet* ds = DataSet();
     if (options_.Has(dgTitles)) {
@@ -495,7 +521,8 @@ TCanvas& TDBGrid::Paint() {
     } scope{drawingRow_};
     const bool focused = Focused();
     const bool showSelection = focused || options_.Has(dgAlwaysShowSelection);
-    for (int row = 0; row < ds->ViewRowCount(); ++row) {
+    const int end = std::min(last, ds->ViewRowCount() - 1);
+    for (int row = std::max(first, 0); row <= end; ++row) {
         drawingRow_ = row;
         // Draw handlers that read fields see the row being drawn.
         TDataSet::TReadRowScope read(*ds, row);

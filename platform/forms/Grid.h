@@ -181,8 +181,11 @@ public:
     TRect CellRect(int row, int col) const;
     /// The text a cell shows by default (the field's display text).
     std::string CellText(int row, int col) const;
-    /// Draws every cell into the canvas (cleared first) and returns it.
+    /// Draws the titles and every cell into the canvas (cleared first) and returns it.
     TCanvas& Paint();
+    /// As Paint, with only the view rows first..last (clamped to the rows there are): what a
+    /// view showing part of a long list draws.
+    TCanvas& PaintRows(int first, int last);
     /// Fills the cell and writes its text at 2, 2: the default drawing.
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column,
                                TGridDrawState state);
@@ -201,6 +204,13 @@ public:
     std::function<void(TDBGrid& sender, const TRect& rect, int dataCol, TColumn& column,
                        TGridDrawState state)>
         OnDrawColumnCell;
+
+    // ---- for views
+    /// Told of every row-level change of the grid's rows before the Data change that follows:
+    /// a row inserted, removed or changed (also by a field's edit), or a Reset when the dataset
+    /// was opened, closed, replaced or changed as a whole. Returns an id for RemoveRowListener.
+    int AddRowListener(std::function<void(const TRowChange& change)> l);
+    void RemoveRowListener(int id);
 
     // ---- the operator's actions (TUser calls these)
     /// A click on a cell: column and row move, then OnCellClick.
@@ -230,8 +240,11 @@ private:
     /// taken).
     bool AppendAtEnd();
     void DataChanged(TField* field);
+    void RowsChanged(const TRowChange& change);
 
     std::unique_ptr<TGridLink> link_;
+    std::vector<std::pair<int, std::function<void(const TRowChange&)>>> rowListeners_;
+    int nextRowListener_ = 1;
     std::vector<std::unique_ptr<TColumn>> columns_;
     TGridOptions options_;
     bool readOnly_ = false;

@@ -13,7 +13,7 @@ void TMaskEdit::SetEditMask(std::string_view mask) {
     // The text stays what it was; only its presentation follows the new mask.
     text_ = mask_.IsEmpty() ? detail::ToU32(current) : mask_.Format(current);
     caret_ = mask_.IsEmpty() ? static_cast<int>(text_.size()) : mask_.NextEditable(0);
-    Changed("EditMask");
+    Changed(TProperty::EditMask);
 }
 
 std::string TMaskEdit::EditText() const {

@@ -58,7 +58,7 @@ public:
     void SetDayNames(std::vector<std::string> names) {
         if (names != dayNames_) {
             dayNames_ = std::move(names);
-            Changed("DayNames");
+            Changed(TProperty::DayNames);
         }
     }
 

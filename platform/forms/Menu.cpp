@@ -54,20 +54,20 @@ std::string StripAccelerator(const std::string& caption) {
 
 void TMenuItem::SetCaption(std::string c) {
     caption_ = std::move(c);
-    Changed("Caption");
+    Changed(TProperty::Caption);
 }
 
 void TMenuItem::SetShortCut(TShortCut s) {
     shortCut_ = s;
-    Changed("ShortCut");
+    Changed(TProperty::ShortCut);
 }
 
 void TMenuItem::SetEnabled(bool e) {
-    Assign(enabled_, e, "Enabled");
+    Assign(enabled_, e, TProperty::Enabled);
 }
 
 void TMenuItem::SetVisible(bool v) {
-    Assign(visible_, v, "Visible");
+    Assign(visible_, v, TProperty::Visible);
 }
 
 bool TMenuItem::Reachable() const {
@@ -83,7 +83,7 @@ void TMenuItem::SetParent(TMenuItem* p) {
     parent_ = p;
     if (p)
         p->items_.push_back(this);
-    Changed("Parent");
+    Changed(TProperty::Parent);
 }
 
 void TMenuItem::Click() {
@@ -93,7 +93,7 @@ void TMenuItem::Click() {
 
 void TMainMenu::Add(TMenuItem& item) {
     items_.push_back(&item);
-    Changed("Items");
+    Changed(TProperty::Items);
 }
 
 namespace {

@@ -6,9 +6,9 @@ namespace plat {
 class TDBNavigator::TNavLink : public TDataLink {
 public:
     explicit TNavLink(TDBNavigator& n) : nav_(n) {}
-    void ActiveChanged() override { nav_.Changed("Data"); }
-    void StateChanged() override { nav_.Changed("Data"); }
-    void DataChanged(TField*) override { nav_.Changed("Data"); }
+    void ActiveChanged() override { nav_.Changed(TProperty::Data); }
+    void StateChanged() override { nav_.Changed(TProperty::Data); }
+    void DataChanged(TField*) override { nav_.Changed(TProperty::Data); }
 
 private:
     TDBNavigator& nav_;
@@ -26,12 +26,12 @@ TDataSource* TDBNavigator::DataSource() const {
 
 void TDBNavigator::SetDataSource(TDataSource* s) {
     link_->SetDataSource(s);
-    Changed("DataSource");
+    Changed(TProperty::DataSource);
 }
 
 void TDBNavigator::SetCaptionField(std::string f) {
     captionField_ = std::move(f);
-    Changed("CaptionField");
+    Changed(TProperty::CaptionField);
 }
 
 std::string TDBNavigator::FieldCaption() const {

@@ -45,7 +45,7 @@ void TPageControl::SetActivePage(TTabSheet* p) {
     if (p && p->PageControl() != this)
         throw std::logic_error("the page belongs to another page control");
     active_ = p;
-    Changed("ActivePage");
+    Changed(TProperty::ActivePage);
     // Controls of the page that went to the back can no longer hold the focus.
     if (TForm* f = Form())
         f->CheckFocus();
@@ -88,7 +88,7 @@ void TPageControl::ChildRemoved(TControl& c) {
         if (PageCount() > 0)
             SetActivePage(&Pages(0));
         else
-            Changed("ActivePage");
+            Changed(TProperty::ActivePage);
     }
 }
 

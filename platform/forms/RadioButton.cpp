@@ -6,14 +6,14 @@ void TRadioButton::SetChecked(bool c) {
     if (c == checked_)
         return;
     checked_ = c;
-    Changed("Checked");
+    Changed(TProperty::Checked);
     if (!c)
         return;
     if (TWinControl* p = Parent())
         for (TControl* sib : p->Children())
             if (auto* r = dynamic_cast<TRadioButton*>(sib); r && r != this && r->checked_) {
                 r->checked_ = false;
-                r->Changed("Checked");
+                r->Changed(TProperty::Checked);
             }
     Click();
 }

@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
+
+#include <algorithm>
 #include <optional>
 
 namespace shell::detail {
@@ -41,13 +43,9 @@ namespace shell::detail {
 using namespace plat;
 
 namespace {
-bool Is(std::string_view property, std::initializer_list<std::string_view> names) {
-    if (property.empty())
-        return true;
-    for (auto n : names)
-        if (property == n)
-            return true;
-    return false;
+/// True when the refresh shows one of the properties (a full refresh shows them all).
+bool Is(TRefresh property, std::initializer_list<TProperty> names) {
+    return !property || std::find(names.begin(), names.end(), *property) != names.end();
 }
 
 bool IsPress(QEvent* e) {
@@ -83,14 +81,14 @@ TControlView::TControlView(TFormView& form, TControl& c, QWidget* widget)
 
 TControlView::~TControlView() = default;
 
-void TControlView::Refresh(std::string_view property) {
-    if (Is(property, {"Visible"}))
+void TControlView::Refresh(TRefresh property) {
+    if (Is(property, {TProperty::Visible}))
         widget_->setVisible(c_.Visible());
-    if (Is(property, {"Enabled"}))
+    if (Is(property, {TProperty::Enabled}))
         widget_->setEnabled(c_.Enabled());
-    if (Is(property, {"Hint"}))
+    if (Is(property, {TProperty::Hint}))
         widget_->setToolTip(Q(c_.Hint()));
-    if (Is(property, {"Color", "Font"}))
+    if (Is(property, {TProperty::Color, TProperty::Font}))
         ApplyLook(*widget_, c_, BackgroundRole(), TextRole());
 }
 
@@ -118,9 +116,10 @@ public:
         line_->setAcceptDrops(false);
         line_->setContextMenuPolicy(Qt::NoContextMenu);
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Text", "EditMask", "DataField", "ReadOnly", "MaxLength"}))
+        if (Is(p, {TProperty::Text, TProperty::EditMask, TProperty::DataField, TProperty::ReadOnly,
+                   TProperty::MaxLength}))
             ShowText();
     }
     void AfterAction() override { ShowText(); }
@@ -197,9 +196,9 @@ public:
         text_->viewport()->setFocusPolicy(Qt::NoFocus);
         f.Watch(text_->viewport(), *this);
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Text", "DataField", "ReadOnly"}))
+        if (Is(p, {TProperty::Text, TProperty::DataField, TProperty::ReadOnly}))
             ShowText();
     }
     void AfterAction() override { ShowText(); }
@@ -237,9 +236,10 @@ public:
             Refresh({});
         });
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (!Is(p, {"Items", "ItemIndex", "Text", "Style", "DataField"}))
+        if (!Is(p, {TProperty::Items, TProperty::ItemIndex, TProperty::Text, TProperty::Style,
+                    TProperty::DataField}))
             return;
         QSignalBlocker block(box_);
         bool editable = combo_.Style() == csDropDown;
@@ -265,7 +265,7 @@ public:
         if (editable)
             box_->setEditText(Q(combo_.Text()));
     }
-    void AfterAction() override { Refresh("ItemIndex"); }
+    void AfterAction() override { Refresh(TProperty::ItemIndex); }
     bool HandleEvent(QObject*, QEvent* e) override {
         TComboBox* c = &combo_;
         if (e->type() == QEvent::KeyPress) {
@@ -309,11 +309,11 @@ public:
           button_(static_cast<QRadioButton*>(widget_)) {
         button_->setAutoExclusive(false);
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Caption"}))
+        if (Is(p, {TProperty::Caption}))
             button_->setText(Plain(radio_.Caption()));
-        if (Is(p, {"Checked"}))
+        if (Is(p, {TProperty::Checked}))
             button_->setChecked(radio_.Checked());
     }
     bool HandleEvent(QObject*, QEvent* e) override {
@@ -322,7 +322,7 @@ public:
             e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
         if (space || e->type() == QEvent::MouseButtonPress) {
             form_.Act([r] { TUser::ChooseRadio(*r); });
-            Refresh("Checked");
+            Refresh(TProperty::Checked);
             return true;
         }
         return IsMouse(e);
@@ -335,53 +335,61 @@ private:
 
 // ---------------------------------------------------------------- commands and texts
 
-/// The desktop's icon for a command named by its verb ("Incluir", "Excluir registro").
-std::optional<QStyle::StandardPixmap> CommandIcon(const QString& hint) {
-    // Whole hints first, where one verb names several commands.
-    static const std::pair<const char*, QStyle::StandardPixmap> commands[] = {
-        {"Cancelar Operação", QStyle::SP_MediaStop},
-        {"Cancelar Contabilização", QStyle::SP_DialogDiscardButton},
-    };
-    for (auto [name, icon] : commands)
-        if (hint.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
-            return icon;
-    static const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"Incluir", QStyle::SP_FileDialogNewFolder},
-        {"Alterar", QStyle::SP_FileDialogDetailedView},
-        {"Excluir", QStyle::SP_TrashIcon},
-        {"Confirmar", QStyle::SP_DialogApplyButton},
-        {"Cancelar", QStyle::SP_DialogCancelButton},
-        {"Procurar", QStyle::SP_FileDialogContentsView},
-        {"Verificar", QStyle::SP_BrowserReload},
-        {"Fechar", QStyle::SP_DialogCloseButton},
-        {"Salvar", QStyle::SP_DialogSaveButton},
-        {"Gravar", QStyle::SP_DialogSaveButton},
-        {"Imprimir", QStyle::SP_FileIcon},
-        {"Carregar", QStyle::SP_DialogOpenButton},
-        {"Processar", QStyle::SP_MediaPlay},
-        {"Contabilizar", QStyle::SP_DialogYesButton},
-        {"Cadastramento", QStyle::SP_FileDialogListView},
-    };
-    QString verb = hint.section(QLatin1Char(' '), 0, 0);
-    for (auto [name, icon] : icons)
-        if (verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return icon;
+/// The desktop's icon for a kind of command (none for a command of its own).
+std::optional<QStyle::StandardPixmap> CommandIcon(TCommandKind kind) {
+    switch (kind) {
+    case ckCustom:
+        return std::nullopt;
+    case ckInclude:
+        return QStyle::SP_FileDialogNewFolder;
+    case ckAlter:
+        return QStyle::SP_FileDialogDetailedView;
+    case ckDelete:
+        return QStyle::SP_TrashIcon;
+    case ckConfirm:
+        return QStyle::SP_DialogApplyButton;
+    case ckCancel:
+        return QStyle::SP_DialogCancelButton;
+    case ckSearch:
+        return QStyle::SP_FileDialogContentsView;
+    case ckVerify:
+        return QStyle::SP_BrowserReload;
+    case ckPrint:
+        return QStyle::SP_FileIcon;
+    case ckClose:
+        return QStyle::SP_DialogCloseButton;
+    case ckSave:
+        return QStyle::SP_DialogSaveButton;
+    case ckLoadSpecification:
+        return QStyle::SP_DialogOpenButton;
+    case ckProcess:
+        return QStyle::SP_MediaPlay;
+    case ckCancelOperation:
+        return QStyle::SP_MediaStop;
+    case ckPost:
+        return QStyle::SP_DialogYesButton;
+    case ckCancelPosting:
+        return QStyle::SP_DialogDiscardButton;
+    case ckBatch:
+        return QStyle::SP_FileDialogListView;
+    }
     return std::nullopt;
 }
 
 class TButtonView : public TControlView {
 public:
-    TButtonView(TFormView& f, TControl& b, QWidget* parent)
-        : TControlView(f, b, new QToolButton(parent)), button_(static_cast<QToolButton*>(widget_)) {
+    TButtonView(TFormView& f, TSpeedButton& b, QWidget* parent)
+        : TControlView(f, b, new QToolButton(parent)), command_(b),
+          button_(static_cast<QToolButton*>(widget_)) {
         button_->setAutoRaise(true);
         button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
         TControl* c = &c_;
         QObject::connect(button_, &QToolButton::clicked, &context_,
                          [this, c] { form_.Act([c] { TUser::Click(*c); }); });
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (!Is(p, {"Caption", "Hint", "Bounds"}))
+        if (!Is(p, {TProperty::Caption, TProperty::Hint, TProperty::Bounds, TProperty::Kind}))
             return;
         int room = c_.Bounds().Width - 4;
         QString caption = Plain(c_.Caption());
@@ -391,12 +399,14 @@ public:
             return;
         }
         // A glyph button: its caption (when any) does not fit, and its hint names the command.
-        // A known command verb gets the desktop's icon for it, any other its first letters.
+        // A command of a standard kind gets the desktop's icon for it, any other its first
+        // letters.
         QString name = caption.isEmpty() ? Q(c_.Hint()) : caption;
-        if (auto icon = CommandIcon(name)) {
+        if (auto icon = CommandIcon(command_.Kind())) {
             button_->setIcon(button_->style()->standardIcon(*icon));
             button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
         } else {
+            button_->setIcon({});
             button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
             QString text = name;
             while (text.size() > 1 && button_->fontMetrics().horizontalAdvance(text) > room)
@@ -409,6 +419,7 @@ public:
     bool HandleEvent(QObject*, QEvent*) override { return false; }
 
 private:
+    TSpeedButton& command_;
     QToolButton* button_;
 };
 
@@ -416,9 +427,9 @@ class TLabelView : public TControlView {
 public:
     TLabelView(TFormView& f, TControl& l, QLabel* label)
         : TControlView(f, l, label), label_(label) {}
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Caption"}))
+        if (Is(p, {TProperty::Caption}))
             label_->setText(Plain(c_.Caption()));
     }
     bool HandleEvent(QObject*, QEvent* e) override {
@@ -448,9 +459,9 @@ class TGroupBoxView : public TControlView {
 public:
     TGroupBoxView(TFormView& f, TWinControl& g, QWidget* parent)
         : TControlView(f, g, new QGroupBox(parent)), box_(static_cast<QGroupBox*>(widget_)) {}
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"Caption"}))
+        if (Is(p, {TProperty::Caption}))
             box_->setTitle(Plain(c_.Caption()));
     }
 
@@ -481,7 +492,7 @@ public:
         caption_ = new QLabel(widget_);
         row->addWidget(caption_, 1);
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
         AfterAction();
     }
@@ -505,7 +516,7 @@ class TTabSheetView : public TControlView {
 public:
     TTabSheetView(TFormView& f, TTabSheet& s, QWidget* parent)
         : TControlView(f, s, new QWidget(parent)), sheet_(s) {}
-    void Refresh(std::string_view p) override;
+    void Refresh(TRefresh p) override;
 
 private:
     TTabSheet& sheet_;
@@ -528,9 +539,9 @@ public:
         tabs_->insertTab(sheet->PageIndex(), child.Widget(), Plain(sheet->Caption()));
         ShowActive();
     }
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        if (Is(p, {"ActivePage"}))
+        if (Is(p, {TProperty::ActivePage}))
             ShowActive();
     }
     void ShowActive() {
@@ -592,13 +603,13 @@ private:
     QTabWidget* tabs_;
 };
 
-void TTabSheetView::Refresh(std::string_view p) {
+void TTabSheetView::Refresh(TRefresh p) {
     // The page control shows and hides its pages; a page's own visibility is its tab's.
-    if (Is(p, {"Enabled"}))
+    if (Is(p, {TProperty::Enabled}))
         widget_->setEnabled(sheet_.Enabled());
-    if (Is(p, {"Color", "Font"}))
+    if (Is(p, {TProperty::Color, TProperty::Font}))
         ApplyLook(*widget_, c_, BackgroundRole(), TextRole());
-    if (Is(p, {"Caption", "Visible", "Enabled"}))
+    if (Is(p, {TProperty::Caption, TProperty::Visible, TProperty::Enabled}))
         if (TPageControl* pc = sheet_.PageControl())
             if (auto* pv = dynamic_cast<TPageControlView*>(form_.ViewOf(*pc)))
                 pv->PageChanged(sheet_);
@@ -636,8 +647,8 @@ std::unique_ptr<TControlView> MakeControlView(TFormView& form, TControl& c, QWid
         return std::make_unique<TPanelView>(form, *p, parent);
     if (auto* w = dynamic_cast<TWinControl*>(&c))
         return std::make_unique<TContainerView>(form, *w, parent);
-    if (dynamic_cast<TSpeedButton*>(&c))
-        return std::make_unique<TButtonView>(form, c, parent);
+    if (auto* b = dynamic_cast<TSpeedButton*>(&c))
+        return std::make_unique<TButtonView>(form, *b, parent);
     if (auto* n = dynamic_cast<TDBNavigator*>(&c))
         return std::make_unique<TNavigatorView>(form, *n, parent);
     return std::make_unique<TLabelView>(form, c, new QLabel(parent));

@@ -2,10 +2,12 @@
 /// One view per kind of control: the Qt widget that draws it and the input it turns into the
 /// operator's actions.
 
+#include "platform/forms/Component.h"
+
 #include <QWidget>
 
 #include <memory>
-#include <string_view>
+#include <optional>
 
 class QEvent;
 
@@ -18,6 +20,9 @@ class TFormView;
 }
 
 namespace shell::detail {
+
+/// What a view shows afresh: one property, or everything (no value).
+using TRefresh = std::optional<plat::TProperty>;
 
 /// Draws one control. The base draws what every control has: bounds, visibility, enabling,
 /// hint, colour and font.
@@ -38,8 +43,8 @@ public:
     /// A child's view was created (page controls add it as a page).
     virtual void ChildAdded(TControlView& /*child*/) {}
 
-    /// Shows the model's value of a property; an empty name refreshes everything.
-    virtual void Refresh(std::string_view property);
+    /// Shows the model's value of a property, or of all of them.
+    virtual void Refresh(TRefresh property);
     /// After every operator's action: state that the model does not announce (a caret moved by
     /// an arrow key, a navigator's buttons).
     virtual void AfterAction() {}

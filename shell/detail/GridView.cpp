@@ -38,7 +38,63 @@ void TGridModel::Reload() {
             columns_.push_back(i);
     TDataSet* ds = grid_.DataSet();
     rows_ = ds && ds->Active() ? ds->ViewRowCount() : 0;
+    cursor_ = grid_.Row();
     endResetModel();
+}
+
+void TGridModel::Follow(const TRowChange& change) {
+    const int r = change.Row;
+    switch (change.What) {
+    case TRowChange::Kind::Inserted:
+        if (r < 0 || r > rows_)
+            break;
+        beginInsertRows({}, r, r);
+        ++rows_;
+        if (cursor_ >= r)
+            ++cursor_;
+        endInsertRows();
+        return;
+    case TRowChange::Kind::Removed:
+        if (r < 0 || r >= rows_)
+            break;
+        beginRemoveRows({}, r, r);
+        --rows_;
+        if (cursor_ == r)
+            cursor_ = -1;
+        else if (cursor_ > r)
+            --cursor_;
+        endRemoveRows();
+        return;
+    case TRowChange::Kind::Changed:
+        if (r < 0 || r >= rows_)
+            break;
+        if (!columns_.empty())
+            emit dataChanged(index(r, 0), index(r, int(columns_.size()) - 1));
+        return;
+    case TRowChange::Kind::Reset:
+        break;
+    }
+    Reload(); // a reset, or a row this model does not have: read everything afresh
+}
+
+void TGridModel::DataChanged() {
+    TDataSet* ds = grid_.DataSet();
+    if (rows_ != (ds && ds->Active() ? ds->ViewRowCount() : 0)) {
+        Reload();
+        return;
+    }
+    const int now = grid_.Row();
+    if (now == cursor_)
+        return;
+    const int before = cursor_;
+    cursor_ = now;
+    HeaderChanged(before);
+    HeaderChanged(now);
+}
+
+void TGridModel::HeaderChanged(int row) {
+    if (row >= 0 && row < rows_)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 int TGridModel::rowCount(const QModelIndex& parent) const {
@@ -85,7 +141,7 @@ QVariant TGridModel::headerData(int section, Qt::Orientation o, int role) const 
         return {};
     }
     if (role == Qt::DisplayRole)
-        return section == grid_.Row() ? QStringLiteral("▶") : QString();
+        return section == cursor_ ? QStringLiteral("▶") : QString();
     return {};
 }
 
@@ -93,16 +149,16 @@ namespace {
 
 // ---------------------------------------------------------------- painting
 
-/// What the grid's drawing recorded, filed by cell.
+/// What the grid's drawing recorded for the rows first..last, filed by cell.
 class TCellOps {
 public:
-    void Rebuild(TDBGrid& g, int rows) {
+    void Rebuild(TDBGrid& g, int first, int last) {
         cells_.clear();
-        if (rows <= 0 || g.ColumnCount() == 0)
+        if (first < 0 || last < first || g.ColumnCount() == 0)
             return;
         TCanvas* canvas = nullptr;
         try {
-            canvas = &g.Paint();
+            canvas = &g.PaintRows(first, last);
         } catch (const std::exception& e) {
             // A drawing handler failed: the cells show their plain texts instead.
             qWarning() << "grid drawing failed:" << e.what();
@@ -117,7 +173,7 @@ public:
         std::sort(colEdges.begin(), colEdges.end());
         int firstVisible = colEdges.empty() ? 0 : colEdges.front().second;
         std::vector<int> rowTops;
-        for (int r = 0; r < rows; ++r)
+        for (int r = first; r <= last; ++r)
             rowTops.push_back(g.CellRect(r, firstVisible).Top);
         for (const TCanvasOp& op : canvas->Ops()) {
             int x = op.Op == TCanvasOp::Kind::TextOut ? op.X : op.Rect.Left;
@@ -128,7 +184,7 @@ public:
             if (ci == colEdges.begin() || ri == rowTops.begin())
                 continue; // titles or indicator: drawn by the headers
             int col = std::prev(ci)->second;
-            int row = int(std::prev(ri) - rowTops.begin());
+            int row = first + int(std::prev(ri) - rowTops.begin());
             cells_[{row, col}].push_back(op);
         }
     }
@@ -210,7 +266,7 @@ class TGridView : public TControlView {
 public:
     TGridView(TFormView& f, TDBGrid& g, QWidget* parent)
         : TControlView(f, g, new TGridTable), grid_(g), table_(static_cast<TGridTable*>(widget_)),
-          model_(*new TGridModel(g, table_)) {
+          model_(g) {
         table_->setParent(parent);
         table_->setModel(&model_);
         table_->setItemDelegate(new TCellDelegate(g, model_, ops_, table_));
@@ -224,12 +280,7 @@ public:
         table_->horizontalHeader()->setHighlightSections(false);
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
-        table_->BeforePaint = [this] {
-            if (dirty_) {
-                ops_.Rebuild(grid_, model_.rowCount());
-                dirty_ = false;
-            }
-        };
+        table_->BeforePaint = [this] { RecordVisibleRows(); };
 
         editor_ = new QLineEdit(table_->viewport());
         editor_->setFocusPolicy(Qt::NoFocus);
@@ -240,25 +291,38 @@ public:
         button_->setFocusPolicy(Qt::NoFocus);
         button_->hide();
         QObject::connect(button_, &QToolButton::clicked, &context_, [this] { CellButton(); });
+
+        // The grid may go before the view (a form destroys its controls first): the listener
+        // asks the shared link whether the view is still there, and the view never calls the
+        // grid to remove it.
+        auto link = std::make_shared<TGridView*>(this);
+        link_ = link;
+        g.AddRowListener([link](const TRowChange& change) {
+            if (TGridView* v = *link)
+                v->RowsChanged(change);
+        });
     }
     ~TGridView() override {
+        if (auto link = link_.lock())
+            *link = nullptr;
         // The table may outlive the grid until its window goes: it must not read the grid.
         table_->BeforePaint = nullptr;
         table_->setModel(nullptr);
         table_->setItemDelegate(nullptr);
-        delete &model_;
     }
 
     QWidget* FocusWidget() const override { return table_; }
 
-    void Refresh(std::string_view p) override {
+    void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
-        bool all = p.empty();
-        if (all || p == "Data" || p == "Columns" || p == "DataSource") {
+        const bool all = !p;
+        if (all || p == TProperty::Columns || p == TProperty::DataSource) {
             model_.Reload();
             ApplyColumns();
+        } else if (p == TProperty::Data) {
+            model_.DataChanged();
         }
-        if (all || p == "Options") {
+        if (all || p == TProperty::Options) {
             table_->horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
             table_->verticalHeader()->setVisible(grid_.HasOption(dgIndicator));
             table_->setShowGrid(grid_.HasOption(dgColLines) || grid_.HasOption(dgRowLines));
@@ -270,6 +334,10 @@ public:
         table_->viewport()->update();
         table_->verticalHeader()->viewport()->update();
         ShowCurrent();
+    }
+    void RowsChanged(const TRowChange& change) {
+        model_.Follow(change);
+        dirty_ = true;
     }
     void AfterAction() override {
         dirty_ = true;
@@ -318,6 +386,22 @@ private:
         table_->verticalHeader()->setFixedWidth(grid_.IndicatorWidth + 4);
         for (int q = 0; q < model_.columnCount(); ++q)
             table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width + colLine);
+    }
+
+    /// Has the grid draw the rows in sight, when they or what they show changed: the drawing of
+    /// a long list costs what the window shows, not the list's length.
+    void RecordVisibleRows() {
+        const int rows = model_.rowCount();
+        int first = rows > 0 ? std::max(table_->rowAt(0), 0) : -1;
+        int last = table_->rowAt(table_->viewport()->height() - 1);
+        if (last < 0)
+            last = rows - 1;
+        if (!dirty_ && first == recordedFirst_ && last == recordedLast_)
+            return;
+        ops_.Rebuild(grid_, first, last);
+        recordedFirst_ = first;
+        recordedLast_ = last;
+        dirty_ = false;
     }
 
     /// Scrolls to the dataset's cursor and places the in-cell editor and the cell's button.
@@ -375,9 +459,11 @@ private:
 
     TDBGrid& grid_;
     TGridTable* table_;
-    TGridModel& model_;
+    TGridModel model_;
+    std::weak_ptr<TGridView*> link_;
     TCellOps ops_;
     bool dirty_ = true;
+    int recordedFirst_ = -1, recordedLast_ = -1; ///< the rows ops_ holds
     QLineEdit* editor_;
     QToolButton* button_;
 };

@@ -53,7 +53,10 @@ struct TSample {
           A(Design<TEdit>(f, "edtA", &Pan).Bounds(10, 10, 100, 22).TabOrder(0)),
           B(Design<TEdit>(f, "edtB", &Pan).Bounds(120, 10, 100, 22).TabOrder(1)),
           C(Design<TEdit>(f, "edtC").Bounds(10, 100, 100, 22).TabOrder(1)),
-          Button(Design<TSpeedButton>(f, "sbtGravar").Bounds(250, 100, 60, 24).Hint("Gravar")),
+          Button(Design<TSpeedButton>(f, "sbtGravar")
+                     .Bounds(250, 100, 60, 24)
+                     .Hint("Gravar")
+                     .Kind(ckSave)),
           Label(Design<TLabel>(f, "lblTitulo").Bounds(10, 140, 200, 16).Caption("Título")) {}
 };
 
@@ -107,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                      const QPalette& p = Line(v, s.A)->palette();
                      EXPECT_EQ(p.color(QPalette::Active, QPalette::Text),
                                QApplication::palette().color(QPalette::Active, QPalette::Text));
-                     EXPECT_EQ(p.color(QPalette::Active, QPalette::Base),
-                               QApplication::palette().color(QPalette::Active,
-                                                             QPalette::ToolTipBase));
+                     EXPECT_EQ(
+                         p.color(QPalette::Active, QPalette::Base),
+                         QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase));
                  }},
         LookCase{"Hidden", [](TSample& s) { s.C.SetVisible(false); },
                  [](TSample& s, TFormView& v) { EXPECT_FALSE(v.WidgetOf(s.C)->isVisible()); }},
@@ -155,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(v.windowTitle(), QStringLiteral("Transferência Contábil"));
                  }}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FormViewTest, CommandGlyphsFollowTheButtonsKindNotItsHint) {
+    TForm& f = NewForm();
+    // One hint for all: only the kind tells the commands apart.
+    auto command = [&](const char* name, int left, TCommandKind kind) -> TSpeedButton& {
+        return Design<TSpeedButton>(f, name).Bounds(left, 10, 25, 25).Hint("Cancelar").Kind(kind);
+    };
+    TSpeedButton& cancel = command("sbtCancelar", 10, ckCancel);
+    TSpeedButton& operation = command("sbtCancelaTrans", 40, ckCancelOperation);
+    TSpeedButton& posting = command("sbtCancelaConta", 70, ckCancelPosting);
+    TSpeedButton& own = command("sbtOutro", 100, ckCustom);
+    TFormView& v = Show(f);
+    auto button = [&](const TControl& c) { return qobject_cast<QToolButton*>(v.WidgetOf(c)); };
+    auto glyph = [&](const TControl& c) { return button(c)->icon().pixmap(16, 16).toImage(); };
+    for (const TControl* c : {&cancel, &operation, &posting})
+        ASSERT_FALSE(button(*c)->icon().isNull()) << c->Name();
+    EXPECT_NE(glyph(cancel), glyph(operation));
+    EXPECT_NE(glyph(cancel), glyph(posting));
+    EXPECT_NE(glyph(operation), glyph(posting));
+    // A command of its own shows its hint's first letters; given a kind later, its glyph.
+    EXPECT_TRUE(button(own)->icon().isNull());
+    EXPECT_FALSE(button(own)->text().isEmpty());
+    EXPECT_TRUE(QStringLiteral("Cancelar").startsWith(button(own)->text()));
+    own.SetKind(ckBatch);
+    EXPECT_FALSE(button(own)->icon().isNull());
+    EXPECT_EQ(button(own)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
 
 // ---------------------------------------------------------------- focus and keys
 

@@ -13,11 +13,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <set>
 
 namespace shell::test {
 namespace {
@@ -118,6 +121,103 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Table()->viewport(), &down);
     EXPECT_EQ(cds_.RecNo(), 3);
+}
+
+TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {
+    Show(*form_);
+    QAbstractItemModel* m = Table()->model();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    auto changedRows = [&] {
+        std::set<int> rows;
+        for (const auto& args : changed) {
+            auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
+            for (int r = from.row(); r <= to.row(); ++r)
+                rows.insert(r);
+        }
+        changed.clear();
+        return rows;
+    };
+
+    // Inserted between the first two, typed into and posted.
+    Application().Dispatch([&] {
+        cds_.Next();
+        cds_.Insert();
+        cds_.FieldByName("CODIGO").SetText("05");
+        cds_.Post();
+    });
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("05"));
+    EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("02"));
+    EXPECT_EQ(changedRows(), std::set<int>{1});
+    EXPECT_EQ(m->headerData(1, Qt::Vertical).toString(), QStringLiteral("▶"));
+
+    // Edited: only its row changes.
+    Application().Dispatch([&] {
+        cds_.Last();
+        cds_.Edit();
+        cds_.FieldByName("NOME").SetText("Filial Sorocaba");
+        cds_.Post();
+    });
+    EXPECT_EQ(changedRows(), std::set<int>{3});
+    EXPECT_EQ(m->index(3, 1).data().toString(), QStringLiteral("Filial Sorocaba"));
+    EXPECT_EQ(m->headerData(1, Qt::Vertical).toString(), QString());
+    EXPECT_EQ(m->headerData(3, Qt::Vertical).toString(), QStringLiteral("▶"));
+
+    // Deleted: the row goes, the cursor's indicator moves to the row that takes its place.
+    Application().Dispatch([&] {
+        cds_.First();
+        cds_.Delete();
+    });
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(removed[0][2].toInt(), 0);
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("05"));
+    EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("▶"));
+    EXPECT_EQ(resets.size(), 0);
+
+    // A new content is a reset, once.
+    Application().Dispatch([&] { cds_.EmptyDataSet(); });
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(m->rowCount(), 0);
+}
+
+TEST_F(GridViewTest, ALongListDrawsOnlyTheRowsInSight) {
+    std::vector<std::vector<TValue>> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({TValue("01"), TValue("Filial " + std::to_string(i))});
+    cds_.LoadRecords({TFieldDef("CODIGO", TFieldType::String, 2, "Código"),
+                      TFieldDef("NOME", TFieldType::String, 40, "Nome")},
+                     std::move(rows));
+    std::set<int> drawn;
+    grid_->OnDrawColumnCell = [&](TDBGrid& g, const TRect&, int, TColumn&, TGridDrawState) {
+        drawn.insert(g.DrawingRow());
+    };
+    Show(*form_);
+    Table()->viewport()->grab();
+    const int inSight = 200 / grid_->DefaultRowHeight + 1;
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LE(int(drawn.size()), inSight);
+    // A row changed far down the list: the rows in sight are drawn again, and no others.
+    drawn.clear();
+    Application().Dispatch([&] {
+        cds_.Last();
+        cds_.Edit();
+        cds_.FieldByName("NOME").SetText("Filial Sorocaba");
+        cds_.Post();
+    });
+    Table()->viewport()->grab();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LE(int(drawn.size()), inSight);
+    EXPECT_TRUE(drawn.count(4999)) << "the cursor's row was scrolled into sight";
+    EXPECT_EQ(Table()->model()->index(4999, 1).data().toString(),
+              QStringLiteral("Filial Sorocaba"));
 }
 
 TEST_F(GridViewTest, CursorRowIsScrolledIntoView) {

@@ -7,6 +7,8 @@
 #include "platform/forms/Grid.h"
 #include "platform/forms/MaskEdit.h"
 #include "platform/forms/PageControl.h"
+#include "platform/forms/Panel.h"
+#include "platform/forms/SpeedButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
 
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace shell::test {
 namespace {
@@ -84,6 +87,22 @@ TEST_F(ModuleUiTest, IniProcOpensTheTransferScreenAsAnMdiChildWithTheFocusOnTheC
     EXPECT_EQ(screen_->ActiveControl(), &company);
     EXPECT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(company));
     EXPECT_EQ(main_->OperatorText(), QStringLiteral("Operador: 000000000002 - Ana Contadora"));
+}
+
+TEST_F(ModuleUiTest, EveryCommandOfTheBarIsDrawnAsAGlyph) {
+    // The bar's buttons are too narrow for their captions: each is drawn by its kind.
+    int commands = 0;
+    for (const auto& component : screen_->Components()) {
+        auto* b = dynamic_cast<TSpeedButton*>(component.get());
+        if (!b || b->Parent() != &Control<TPanel>("panBotoes"))
+            continue;
+        ++commands;
+        auto* button = qobject_cast<QToolButton*>(view_->WidgetOf(*b));
+        ASSERT_NE(button, nullptr) << b->Name();
+        EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        EXPECT_EQ(button->toolTip(), QString::fromStdString(b->Hint())) << b->Name();
+    }
+    EXPECT_EQ(commands, 14); // the base screen's eight and the screen's own six
 }
 
 TEST_F(ModuleUiTest, CompanyCodeAndLeavingThePanelLoadTheListIntoTheGrid) {

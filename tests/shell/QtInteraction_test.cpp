@@ -128,13 +128,13 @@ TEST_F(QtInteractionTest, ClosingTheModalWindowAsksTheForm) {
 TEST_F(QtInteractionTest, BusyIndicationOfBothKindsStacksAndShowsTheWaitCursor) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     {
-        Showavi::TBusy reading(6);
+        Showavi::TBusy reading(Showavi::kBusyRead);
         ASSERT_NE(port_->BusyWindow(), nullptr);
         EXPECT_TRUE(port_->BusyWindow()->isVisible());
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         {
-            Showavi::TBusy writing(1);
+            Showavi::TBusy writing(Showavi::kBusyWrite);
             EXPECT_EQ(port_->BusyKinds(), (std::vector<int>{6, 1}));
         }
         EXPECT_EQ(port_->BusyKinds(), (std::vector<int>{6}));
@@ -142,7 +142,8 @@ TEST_F(QtInteractionTest, BusyIndicationOfBothKindsStacksAndShowsTheWaitCursor) 
     }
     EXPECT_EQ(port_->BusyWindow(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_NE(TQtInteraction::BusyText(6), TQtInteraction::BusyText(1));
+    EXPECT_NE(TQtInteraction::BusyText(Showavi::kBusyRead),
+              TQtInteraction::BusyText(Showavi::kBusyWrite));
 }
 
 TEST_F(QtInteractionTest, ScreenCursorSwitchesTheWaitCursor) {

@@ -78,8 +78,8 @@ TEST_F(Controls, BoundComboEditsTheRecordAndWritesOnLeaving) {
 TEST_F(Controls, EveryPropertyChangeReachesTheFormsListener) {
     auto& edt = form.Add<TEdit>("edt");
     std::vector<std::string> seen;
-    form.AddPropertyListener([&](TComponent& c, std::string_view p) {
-        seen.push_back(c.Name() + "." + std::string(p));
+    form.AddPropertyListener([&](TComponent& c, TProperty p) {
+        seen.push_back(c.Name() + "." + std::string(PropertyName(p)));
     });
     edt.SetEnabled(false);
     edt.SetEnabled(false); // unchanged: no notice

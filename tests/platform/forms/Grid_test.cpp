@@ -8,8 +8,19 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <ostream>
+
 using namespace plat;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace plat {
+void PrintTo(const TRowChange& c, std::ostream* os) {
+    static const char* const kinds[] = {"Inserted", "Removed", "Changed", "Reset"};
+    *os << kinds[static_cast<int>(c.What)] << " " << c.Row;
+}
+} // namespace plat
 
 namespace {
 
@@ -266,5 +277,93 @@ TEST_F(Grid, DefaultDrawingShowsTheSelectionOnlyWhereItShould) {
     ASSERT_GE(c.Ops().size(), 2u);
     EXPECT_EQ(c.Ops()[1].Text, "Código") << "titles come first, from the display label";
 }
+
+// ---------------------------------------------------------------- row-level changes
+
+using K = TRowChange::Kind;
+
+struct RowCase {
+    const char* Name;
+    std::function<void(TClientDataSet&, TDBGrid&)> Act;
+    std::vector<TRowChange> Told;
+};
+
+class GridRows : public Grid, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(GridRows, ViewsHearOfEveryRowThatComesGoesOrChanges) {
+    std::vector<TRowChange> told;
+    g.AddRowListener([&](const TRowChange& c) { told.push_back(c); });
+    GetParam().Act(cds, g);
+    EXPECT_THAT(told, ElementsAreArray(GetParam().Told));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, GridRows,
+    ::testing::Values(
+        RowCase{"AppendComesAtTheEnd",
+                [](TClientDataSet& d, TDBGrid&) { d.Append(); },
+                {{K::Inserted, 2}}},
+        RowCase{"InsertComesAtTheCursor",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Next();
+                    d.Insert();
+                },
+                {{K::Inserted, 1}}},
+        RowCase{"TypingAndPostingChangeTheNewRow",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Append();
+                    d.FieldByName("CODE").SetAsString("000003");
+                    d.Post();
+                },
+                {{K::Inserted, 2}, {K::Changed, 2}, {K::Changed, 2}}},
+        RowCase{"CancelledInsertGoes",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Insert();
+                    d.Cancel();
+                },
+                {{K::Inserted, 0}, {K::Removed, 0}}},
+        RowCase{"LeavingAnUntouchedNewRowRemovesIt",
+                [](TClientDataSet& d, TDBGrid& grid) {
+                    d.Append();
+                    grid.SetRow(0);
+                },
+                {{K::Inserted, 2}, {K::Removed, 2}}},
+        RowCase{"EditAndCancelChangeTheCursorsRow",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Next();
+                    d.Edit();
+                    d.FieldByName("VALUE").SetAsString("10");
+                    d.Cancel();
+                },
+                {{K::Changed, 1}, {K::Changed, 1}}},
+        RowCase{"DeleteRemovesTheCursorsRow",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Next();
+                    d.Delete();
+                },
+                {{K::Removed, 1}}},
+        RowCase{"ScrollingChangesNoRow",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Last();
+                    d.First();
+                },
+                {}},
+        RowCase{"UndoingTheLogIsAReset",
+                [](TClientDataSet& d, TDBGrid&) {
+                    d.Delete();
+                    d.CancelUpdates();
+                },
+                {{K::Removed, 0}, {K::Reset}}},
+        RowCase{"EmptyingIsAReset",
+                [](TClientDataSet& d, TDBGrid&) { d.EmptyDataSet(); },
+                {{K::Reset}}},
+        RowCase{"ReloadingIsAReset",
+                [](TClientDataSet& d, TDBGrid&) { d.LoadRecords(d.FieldDefs(), {}); },
+                {{K::Reset}}},
+        RowCase{"ClosingIsAReset", [](TClientDataSet& d, TDBGrid&) { d.Close(); }, {{K::Reset}}},
+        RowCase{"AnotherSourceIsAReset",
+                [](TClientDataSet&, TDBGrid& grid) { grid.SetDataSource(nullptr); },
+                {{K::Reset}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-/// Unit `Cli_zep00701`: the batch registration screen's unit-level variables. They live as long
-/// as the unit is loaded.
+/// Unit `Cli_zep00701`: the batch registration screen's unit-level variables and its opening.
+/// They live as long as the unit is loaded, not as long as the screen.
 
 #include <string>
 
@@ -8,16 +8,32 @@ class TfrmCadAuto;
 
 namespace Cli_zep00701 {
 
-/// The batch screen instance in use, shown or hidden; empty when there is none. The transfer
-/// screen's confirm sets it around its hidden instance and leaves it empty again.
+/// The batch screen instance in use, shown or hidden; empty when there is none. The opening
+/// creates it, the close empties it; the transfer screen's confirm sets it around the hidden
+/// instance it asks the existence check of and leaves it empty again.
 extern TfrmCadAuto* frmCadAuto;
-/// Kind of the operation type accepted on the batch screen ("TC" or "R").
+/// The list text that chooses every code.
+extern const std::string kListaTodos;
+/// Chosen asset groups: empty for none, kListaTodos for all, otherwise the list dialog's list
+/// text.
+extern std::string stListaGrupo;
+/// Chosen assets (internal codes), as stListaGrupo.
+extern std::string stListaBem;
+/// Chosen branches, as stListaGrupo.
+extern std::string stListaFil;
+/// Kind of the operation type accepted last on the batch screen ("TC" or "R"); kept after the
+/// screen closes.
 extern std::string StTipoOper;
 
-/// Unit initialisation: makes the existence check of this unit the one the transfer screen's
-/// confirm asks. Runs on the first call only; later calls count.
+/// Opens the batch screen modally (created, or the existing instance reused) under the wait
+/// cursor; returns when it closes.
+void CriaCadAuto();
+
+/// Unit initialisation: makes this unit's existence check the one the transfer screen's
+/// confirm asks, and this unit's opening the one its batch command runs. Runs on the first call
+/// only; later calls count.
 void Initialization();
-/// Unit finalisation (on the matching last call): withdraws the check and clears the texts.
+/// Unit finalisation (on the matching last call): withdraws both and clears the texts.
 void Finalization();
 
 } // namespace Cli_zep00701

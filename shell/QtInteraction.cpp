@@ -179,6 +179,19 @@ void TQtInteraction::SetStatusText(const std::string& text) {
 }
 
 int TQtInteraction::ShowModal(plat::TForm& form) {
+    // A wait cursor set around the opening must not cover the screen the operator now works in,
+    // as it does not cover a message box.
+    struct TArrow {
+        bool On;
+        explicit TArrow(bool on) : On(on) {
+            if (On)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        ~TArrow() {
+            if (On)
+                QApplication::restoreOverrideCursor();
+        }
+    } arrow(waitCursor_ || !busyKinds_.empty());
     return windows_.RunModal(form);
 }
 

@@ -1,0 +1,155 @@
+// The batch screen in the shell, against a real zep-server on the demo data: opened from the
+// transfer screen's command as a modal window, groups chosen in the list dialog with the
+// keyboard, a transfer batch run, and its operations listed as pending.
+
+#include "ShellTest.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Format.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/MaskEdit.h"
+#include "platform/forms/RadioButton.h"
+#include "shell/MainWindow.h"
+#include "shell/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace shell::test {
+namespace {
+
+using namespace plat;
+
+class BatchUiTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        if (server_.Port() == 0)
+            GTEST_SKIP() << server_.Why();
+        TLoginRequest r;
+        r.Server.Port = server_.Port();
+        r.Operator = "000000000002";
+        r.Password = server_.Password();
+        r.Database = server_.Database();
+        session_.Login(r);
+        main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        ASSERT_TRUE(main_->OpenModule());
+        transfer_ = FormNamed("Transferência Contábil");
+        ASSERT_NE(transfer_, nullptr);
+    }
+    void TearDown() override {
+        main_.reset();
+        TShellTest::TearDown();
+    }
+
+    static TForm* FormNamed(const char* caption) {
+        for (TForm* f : Application().Forms())
+            if (f->Caption() == caption)
+                return f;
+        return nullptr;
+    }
+    QWidget* Widget(TForm& form, const char* name) {
+        TControl* c = form.Find<TControl>(name);
+        EXPECT_NE(c, nullptr) << name;
+        TFormView* view = windows_->ViewOf(form);
+        EXPECT_NE(view, nullptr) << form.Caption();
+        return c && view ? view->WidgetOf(*c) : nullptr;
+    }
+    /// Clicks into a field and types.
+    void TypeInto(TForm& form, const char* name, const QString& text) {
+        ClickOn(Widget(form, name));
+        // The offscreen platform activates the busy indication's tool window when it shows, and
+        // none when it goes; a window system does not. Give the activation back first.
+        if (QWidget* window = windows_->WindowOf(form); !window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        TypeText(text);
+    }
+    int PendingListed() {
+        TDataSet* list = transfer_->Find<TDBGrid>("dbgPadrao")->DataSet();
+        int n = 0;
+        for (list->First(); !list->Eof(); list->Next())
+            n += list->FieldByName("IDSITCAPAOPER").DisplayText() == "Pendente";
+        return n;
+    }
+
+    TServerProcess server_;
+    TShellSession session_;
+    std::unique_ptr<TMainWindow> main_;
+    TForm* transfer_ = nullptr;
+};
+
+TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
+    ClickOn(Widget(*transfer_, "medCdEmpresa"));
+    TypeText(QStringLiteral("01"));
+    auto* list = qobject_cast<QTableView*>(
+        windows_->ViewOf(*transfer_)->FocusWidgetOf(*transfer_->Find<TDBGrid>("dbgPadrao")));
+    ClickOn(list->viewport(), QPoint(20, 5));
+    const int pendingBefore = PendingListed();
+    QString today = QString::fromStdString(DateToText(TClock::Today())).remove('/');
+
+    QStringList offered;
+    bool ran = false;
+    WhenModal([&](QWidget* window) {
+        TForm* batch = FormNamed("Cadastramento Automático");
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(window, windows_->WindowOf(*batch));
+        EXPECT_TRUE(window->isModal());
+
+        // The opening's wait cursor does not cover the screen being worked in.
+        EXPECT_TRUE(!QApplication::overrideCursor() ||
+                    QApplication::overrideCursor()->shape() == Qt::ArrowCursor);
+
+        // Groups: the first two of the list dialog, marked with the keyboard.
+        WhenModal([&](QWidget* dialog) {
+            auto* t = dialog->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+            ASSERT_NE(t, nullptr) << dialog->metaObject()->className();
+            for (int r = 0; r < t->rowCount(); ++r)
+                offered << t->item(r, 1)->text();
+            EXPECT_EQ(QApplication::focusWidget(), t);
+            QTest::keyClick(t, Qt::Key_Space);
+            QTest::keyClick(t, Qt::Key_Down);
+            QTest::keyClick(t, Qt::Key_Space);
+            QTest::keyClick(t, Qt::Key_Return);
+        });
+        ClickOn(Widget(*batch, "btnPesqGrupo"));
+        // The dialog gives the activation back to the batch window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        ClickOn(Widget(*batch, "rbtTodosFil"));
+        ClickOn(Widget(*batch, "rbtTodosBem"));
+        TypeInto(*batch, "depData", today);
+        TypeInto(*batch, "dbeCdTipoOper", QStringLiteral("9"));
+        TypeInto(*batch, "dbeCDMOTIVOOPER", QStringLiteral("1"));
+        TypeInto(*batch, "dbeCdOperResp", QStringLiteral("2"));
+        TypeInto(*batch, "dbeCdNovoGrupo", QStringLiteral("4"));
+        TypeInto(*batch, "dbeCdTipoDepNovo", QStringLiteral("1"));
+        TypeInto(*batch, "dbmObsOper", QStringLiteral("Reclassificação em lote"));
+        EXPECT_TRUE(batch->Find<TControl>("PanTransfCont")->Enabled()) << "a transfer type";
+
+        // The picture of the filled screen, kept with the build's test artefacts.
+        QDir().mkpath(QStringLiteral(ZEP_TEST_ARTEFACTS));
+        EXPECT_TRUE(window->grab().save(QStringLiteral(ZEP_TEST_ARTEFACTS "/batch-screen-%1.png")
+                                            .arg(QGuiApplication::platformName())));
+        ran = true;
+        ClickOn(Widget(*batch, "sbtConfirmar"));
+    });
+    ClickOn(Widget(*transfer_, "sbtCadAut"));
+    ASSERT_TRUE(ran);
+    QTest::qWait(20);
+
+    EXPECT_EQ(offered.mid(0, 2), (QStringList{"000001", "000002"}));
+    EXPECT_EQ(FormNamed("Cadastramento Automático"), nullptr) << "closed after the run";
+    EXPECT_GT(PendingListed(), pendingBefore) << "the new operations are listed";
+    EXPECT_EQ(main_->StatusText(), QString()) << "the progress is gone";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace shell::test

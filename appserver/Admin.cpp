@@ -27,6 +27,34 @@ TDbSettings ParseDatabase(const std::string& text) {
     return s;
 }
 
+void SetCompanyGrant(TDatabase& db, const std::string& opText, const std::string& companyText,
+                     bool granted) {
+    const std::string op = Ajusta(opText, kWidthOperador);
+    const std::string company = Ajusta(companyText, kWidthEmpresa);
+    auto tx = db.WriteTransaction();
+    if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
+        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+    if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
+        throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
+    if (granted)
+        db.Exec("INSERT INTO ACESSOEMPRESA (CDOPERADOR, CDEMPRESA, DTINCACESSO) VALUES (?, ?, ?) "
+                "ON CONFLICT (CDOPERADOR, CDEMPRESA) DO NOTHING",
+                {plat::TValue(op), plat::TValue(company), plat::TValue(plat::TClock::Now())});
+    else
+        db.Exec("DELETE FROM ACESSOEMPRESA WHERE CDOPERADOR = ? AND CDEMPRESA = ?",
+                {plat::TValue(op), plat::TValue(company)});
+    tx.Commit();
+}
+
+void RequireCompanyGrant(TDatabase& db, const std::string& op, const std::string& company) {
+    const auto row = db.QueryOne("SELECT A.CDEMPRESA FROM EMPRESA E LEFT JOIN ACESSOEMPRESA A ON "
+                                 "A.CDEMPRESA = E.CDEMPRESA AND A.CDOPERADOR = ? "
+                                 "WHERE E.CDEMPRESA = ?",
+                                 {plat::TValue(op), plat::TValue(company)});
+    if (row && (*row)[0].IsNull())
+        throw plat::EOperatorError("Operador sem acesso à empresa " + company + ".");
+}
+
 void SetLotReleased(TDatabase& db, const std::string& companyText, const std::string& month,
                     bool released, const std::string& op) {
     const std::string company = Ajusta(companyText, kWidthEmpresa);

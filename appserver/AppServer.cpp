@@ -7,6 +7,8 @@
 #include "server/ServerContract.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 namespace zep::server {
 
@@ -35,8 +37,17 @@ private:
     std::unique_ptr<TDatabase> db_;
 };
 
+namespace {
+int PartOf(int connections, int divisor, int setting) {
+    return setting > 0 ? setting : std::max(1, connections / divisor);
+}
+} // namespace
+
 TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
+      throttle_(settings_.LoginThrottle),
+      hasher_(PartOf(settings_.Connections, 4, settings_.HashThreads),
+              PartOf(settings_.Connections, 2, settings_.HashWaiting)),
       numbers_(settings_.NumberBlock), references_(settings_.ReferenceCacheMs) {
     if (settings_.Database.Product == TProduct::PostgreSQL &&
         settings_.Database.StatementTimeoutMs == 0)
@@ -97,6 +108,8 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
     case EDbError::TKind::NotNull:
         return "Gravação recusada pelo banco de dados (" +
                (e.Constraint().empty() ? e.Column() : e.Constraint()) + "); nada foi gravado.";
+    case EDbError::TKind::InvalidText:
+        return "Texto com caractere nulo não pode ser gravado; nada foi gravado.";
     case EDbError::TKind::Other:
         break;
     }
@@ -105,81 +118,127 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
 
 } // namespace
 
-plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password) {
-    TLease lease(*this);
+template <class TWork>
+auto TAppServer::WithDatabase(const char* event, const std::string& method,
+                              const std::function<detail::TLogFields()>& fields, TWork&& work) {
+    std::optional<TLease> lease;
     try {
-        auto reply = WithDbErrors("session.login",
-                                  [&] { return sessions_.Login(lease.Db(), op, password); });
-        detail::LogEvent("login", {{"operator", reply.Operator}, {"result", "ok"}});
-        return reply;
-    } catch (const plat::ERemoteError&) {
-        detail::LogEvent("login", {{"operator", op}, {"result", "refused"}});
-        throw;
+        lease.emplace(*this);
+        return WithDbErrors(method, [&] { return work(lease->Db()); });
     } catch (const EDbError& e) {
-        if (e.Kind() == EDbError::TKind::Connection)
-            lease.Drop();
-        detail::LogEvent("login", {{"operator", op}, {"result", "error"}, {"detail", e.what()}});
-        throw plat::ERemoteError(plat::rpc::kErrServer, OperatorText(e, "session.login"));
+        if (lease && e.Kind() == EDbError::TKind::Connection)
+            lease->Drop();
+        detail::TLogFields logged = fields();
+        logged.emplace_back("result", "error");
+        logged.emplace_back("detail", e.what());
+        detail::LogEvent(event, logged);
+        throw plat::ERemoteError(plat::rpc::kErrServer, OperatorText(e, method));
     }
 }
 
-void TAppServer::OpenModule(const std::string& token, const std::string& server) {
-    TLease lease(*this);
-    const std::string op = sessions_.Check(lease.Db(), token);
-    if (server != kServerName) {
-        detail::LogEvent("open", {{"operator", op}, {"server", server}, {"result", "refused"}});
-        throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
-                                 "Módulo remoto \"" + server + "\" não disponível neste servidor.");
+plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password,
+                                    const std::string& peer) {
+    // Refused before any password is checked, so guessing costs the server little; not logged
+    // one by one (the failure that started the wait was), or a flood would fill the log.
+    if (const long long wait = throttle_.WaitMs(op, peer); wait > 0) {
+        const long long seconds = (wait + 999) / 1000;
+        throw plat::ERemoteError(
+            plat::rpc::kErrServer,
+            "Muitas tentativas de entrada sem sucesso; aguarde " + std::to_string(seconds) +
+                (seconds == 1 ? " segundo" : " segundos") + " e tente novamente.");
     }
-    detail::LogEvent("open", {{"operator", op}, {"server", server}, {"result", "ok"}});
+    // Someone may have typed the password in the operator field: only a masked form is logged.
+    const auto fields = [&] {
+        return detail::TLogFields{{"operator", detail::MaskedOperator(op)}, {"peer", peer}};
+    };
+    return WithDatabase("login", plat::rpc::kMethodLogin, fields, [&](TDatabase& db) {
+        db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
+        try {
+            auto reply = sessions_.Login(db, op, password,
+                                         [this](const std::string& hash, const std::string& typed) {
+                                             return hasher_.Verify(hash, typed);
+                                         });
+            throttle_.Succeeded(op);
+            detail::LogEvent("login",
+                             {{"operator", reply.Operator}, {"peer", peer}, {"result", "ok"}});
+            return reply;
+        } catch (const EPasswordPoolBusy&) {
+            throw; // the server was busy: nothing was tried
+        } catch (const plat::ERemoteError&) {
+            throttle_.Failed(op, peer);
+            auto logged = fields();
+            logged.emplace_back("result", "refused");
+            detail::LogEvent("login", logged);
+            throw;
+        }
+    });
+}
+
+void TAppServer::Logout(const std::string& token) {
+    WithDatabase(
+        "logout", plat::rpc::kMethodLogout, [] { return detail::TLogFields{}; },
+        [&](TDatabase& db) {
+            db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
+            sessions_.Logout(db, token);
+            detail::LogEvent("logout", {{"result", "ok"}});
+        });
+}
+
+void TAppServer::OpenModule(const std::string& token, const std::string& server) {
+    WithDatabase(
+        "open", plat::rpc::kMethodOpen, [] { return detail::TLogFields{}; },
+        [&](TDatabase& db) {
+            db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
+            const std::string op = sessions_.Check(db, token);
+            if (server != kServerName) {
+                detail::LogEvent("open", {{"operator", op}, {"result", "refused"}});
+                throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
+                                         "Módulo remoto não disponível neste servidor.");
+            }
+            detail::LogEvent("open", {{"operator", op}, {"result", "ok"}});
+        });
 }
 
 plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
                                   const plat::TCallRequest& request) {
     const auto started = Clock::now();
-    TLease lease(*this);
-    const std::string op = sessions_.Check(lease.Db(), context.Token);
-    if (context.Server != kServerName)
-        throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
-                                 "Módulo remoto \"" + context.Server + "\" não disponível.");
-    auto elapsed = [&] {
-        return std::to_string(
-            std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    std::string op;
+    const auto fields = [&] {
+        return detail::TLogFields{
+            {"method", request.Method},
+            {"operator", op},
+            {"ms", std::to_string(
+                       std::chrono::duration<double, std::milli>(Clock::now() - started).count())}};
     };
-    try {
-        lease.Db().SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
-        TCallEnv env{lease.Db(), op, numbers_, references_};
-        plat::TCallReply reply =
-            WithDbErrors(request.Method, [&] { return CallTransferModule(env, request); });
-        detail::LogEvent(
-            "call",
-            {{"method", request.Method}, {"operator", op}, {"ms", elapsed()}, {"result", "ok"}});
-        return reply;
-    } catch (const EDbError& e) {
-        if (e.Kind() == EDbError::TKind::Connection)
-            lease.Drop();
-        detail::LogEvent("call", {{"method", request.Method},
-                                  {"operator", op},
-                                  {"ms", elapsed()},
-                                  {"result", "error"},
-                                  {"detail", e.what()}});
-        throw plat::EOperatorError(OperatorText(e, request.Method));
-    } catch (const plat::EOperatorError& e) {
-        detail::LogEvent("call", {{"method", request.Method},
-                                  {"operator", op},
-                                  {"ms", elapsed()},
-                                  {"result", "refused"},
-                                  {"message", e.what()}});
-        throw;
-    } catch (const std::exception& e) {
-        detail::LogEvent("call", {{"method", request.Method},
-                                  {"operator", op},
-                                  {"ms", elapsed()},
-                                  {"result", "error"},
-                                  {"detail", e.what()}});
-        throw plat::EOperatorError("Falha interna do servidor de aplicação na chamada " +
-                                   request.Method + "; nada foi gravado.");
-    }
+    auto log = [&](const char* result, const char* key, const std::string& text) {
+        auto logged = fields();
+        logged.emplace_back("result", result);
+        if (key)
+            logged.emplace_back(key, text);
+        detail::LogEvent("call", logged);
+    };
+    return WithDatabase("call", request.Method, fields, [&](TDatabase& db) {
+        db.SetDeadline(started + std::chrono::milliseconds(settings_.CallDeadlineMs));
+        op = sessions_.Check(db, context.Token);
+        if (context.Server != kServerName)
+            throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
+                                     "Módulo remoto não disponível neste servidor.");
+        try {
+            TCallEnv env{db, op, numbers_, references_};
+            plat::TCallReply reply = CallTransferModule(env, request);
+            log("ok", nullptr, {});
+            return reply;
+        } catch (const EDbError&) {
+            throw; // said by WithDatabase
+        } catch (const plat::EOperatorError& e) {
+            log("refused", "message", e.what());
+            throw;
+        } catch (const std::exception& e) {
+            log("error", "detail", e.what());
+            throw plat::EOperatorError("Falha interna do servidor de aplicação na chamada " +
+                                       request.Method + "; nada foi gravado.");
+        }
+    });
 }
 
 } // namespace zep::server

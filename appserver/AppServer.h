@@ -3,12 +3,16 @@
 /// worker, a deadline per call, and a log line per call.
 
 #include "appserver/Database.h"
+#include "appserver/LoginThrottle.h"
 #include "appserver/NumberIssuer.h"
+#include "appserver/Passwords.h"
 #include "appserver/ReferenceCache.h"
 #include "appserver/Sessions.h"
+#include "appserver/detail/Log.h"
 #include "platform/net/RpcHandler.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,12 +27,19 @@ struct TServerSettings {
     /// than the client's read timeout, so the client hears why. 0 stops a call at its first
     /// statement.
     int CallDeadlineMs = 45000;
+    /// The same for a login, a logout and a module.open, which only touch the sessions.
+    int SessionDeadlineMs = 15000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;
     /// How long the rate calculation reuses a group's and a type's figures; 0: never.
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;
+    /// Passwords checked at once, and logins that may wait for one; 0: a quarter and a half of
+    /// the connections (at least one each), so logins never hold every worker.
+    int HashThreads = 0;
+    int HashWaiting = 0;
+    TLoginThrottleSettings LoginThrottle;
 };
 
 class TAppServer : public plat::IRpcHandler {
@@ -36,7 +47,9 @@ public:
     explicit TAppServer(TServerSettings settings);
     ~TAppServer() override;
 
-    plat::TLoginReply Login(const std::string& op, const std::string& password) override;
+    plat::TLoginReply Login(const std::string& op, const std::string& password,
+                            const std::string& peer) override;
+    void Logout(const std::string& token) override;
     void OpenModule(const std::string& token, const std::string& server) override;
     plat::TCallReply Call(const plat::TCallContext& context,
                           const plat::TCallRequest& request) override;
@@ -45,11 +58,19 @@ public:
 
 private:
     class TLease;
+    /// Runs `work` on a connection of the pool. A database failure anywhere in it, taking the
+    /// connection included, reaches the operator as a Portuguese message naming `method`; its
+    /// detail goes to the log only, with `fields`.
+    template <class TWork>
+    auto WithDatabase(const char* event, const std::string& method,
+                      const std::function<detail::TLogFields()>& fields, TWork&& work);
     std::unique_ptr<TDatabase> Acquire();
     void Release(std::unique_ptr<TDatabase> db);
 
     TServerSettings settings_;
     TSessions sessions_;
+    TLoginThrottle throttle_;
+    TPasswordPool hasher_;
     TNumberIssuer numbers_;
     TReferenceCache references_;
     std::mutex poolMutex_;

@@ -394,6 +394,13 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
         db.Exec("UPDATE BEMATIVO SET DTBAIXATOTABEMA = ? WHERE CDBEMATIVO = ?",
                 {TValue(LastOfMonth(p.year, p.month, -1)), TValue("0000000007")});
         SeedOperations(db, "01", now);
+        // Every demo operator works on both companies but the analyst, who keeps to the first.
+        Insert(db, "ACESSOEMPRESA", {"CDOPERADOR", "CDEMPRESA", "DTINCACESSO"},
+               {{TValue("000000000001"), TValue("01"), TValue(now)},
+                {TValue("000000000001"), TValue("02"), TValue(now)},
+                {TValue("000000000002"), TValue("01"), TValue(now)},
+                {TValue("000000000002"), TValue("02"), TValue(now)},
+                {TValue("000000000003"), TValue("01"), TValue(now)}});
         tx.Commit();
     }
     for (const char* op : {"000000000001", "000000000002", "000000000003"}) {

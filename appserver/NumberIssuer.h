@@ -1,11 +1,15 @@
 #pragma once
 /// Operation and item numbers: never issued twice, by any server process on the database,
-/// before or after a restart, although the records they are for do not exist yet.
+/// before or after a restart, although the records they are for do not exist yet. Every block of
+/// numbers reserved is recorded, so a new record is accepted only with a number the server
+/// issued, whichever process issued it.
 
 #include "appserver/Database.h"
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -22,6 +26,12 @@ public:
     /// The next number of the company's counter, as ten zero-padded digits. Throws
     /// EOperatorError for an unknown company.
     std::string Next(TDatabase& db, const std::string& company, TKind kind);
+
+    /// The first of `numbers` (the company's, of one kind) that the server never issued, or that
+    /// is not ten digits; nullopt when all were issued.
+    static std::optional<std::string> FirstNotIssued(TDatabase& db, const std::string& company,
+                                                     TKind kind,
+                                                     const std::set<std::string>& numbers);
 
 private:
     struct TRange {

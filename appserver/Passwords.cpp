@@ -1,8 +1,12 @@
 #include "appserver/Passwords.h"
 
 #include "platform/data/Format.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RemoteError.h"
 
 #include <sodium.h>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -74,7 +78,82 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
             "ON CONFLICT (CDOPERADOR) DO UPDATE SET DSHASHSENHA = excluded.DSHASHSENHA, "
             "DTATUSENHA = excluded.DTATUSENHA",
             {plat::TValue(op), plat::TValue(hash), plat::TValue(plat::TClock::Now())});
+    // Whoever knew the old password must not stay logged in with it.
+    db.Exec("DELETE FROM SESSAOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
     tx.Commit();
+}
+
+void DisableOperator(TDatabase& db, const std::string& op) {
+    auto tx = db.WriteTransaction();
+    if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
+        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+    db.Exec("DELETE FROM ACESSOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
+    db.Exec("DELETE FROM SESSAOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
+    tx.Commit();
+}
+
+TPasswordPool::TPasswordPool(int threads, int waiting)
+    : waiting_(static_cast<std::size_t>(std::max(0, waiting))) {
+    for (int i = 0; i < std::max(1, threads); ++i)
+        threads_.emplace_back([this] { Run(); });
+}
+
+TPasswordPool::~TPasswordPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (auto& t : threads_)
+        t.join();
+}
+
+bool TPasswordPool::Verify(const std::string& hash, const std::string& password) {
+    TJob job;
+    job.Hash = &hash;
+    job.Password = &password;
+    std::unique_lock lock(mutex_);
+    if (queue_.size() >= waiting_ + threads_.size())
+        throw EPasswordPoolBusy(plat::rpc::kErrServer,
+                                "Servidor de aplicação ocupado com outras entradas no sistema; "
+                                "tente novamente em instantes.");
+    queue_.push_back(&job);
+    work_.notify_one();
+    done_.wait(lock, [&] { return job.Done; });
+    if (job.Error)
+        std::rethrow_exception(job.Error);
+    return job.Result;
+}
+
+void TPasswordPool::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // A job stays in the queue while it runs, so the bound counts it.
+        work_.wait(lock, [&] {
+            return stopping_ || std::any_of(queue_.begin(), queue_.end(),
+                                            [](TJob* j) { return j->Hash != nullptr; });
+        });
+        if (stopping_)
+            return;
+        TJob* job =
+            *std::find_if(queue_.begin(), queue_.end(), [](TJob* j) { return j->Hash != nullptr; });
+        const std::string* hash = job->Hash;
+        job->Hash = nullptr; // taken
+        lock.unlock();
+        bool result = false;
+        std::exception_ptr error;
+        try {
+            result = VerifyPassword(*hash, *job->Password);
+        } catch (...) {
+            error = std::current_exception(); // the caller's to report
+        }
+        lock.lock();
+        job->Result = result;
+        job->Error = error;
+        job->Done = true;
+        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+        done_.notify_all();
+    }
 }
 
 } // namespace zep::server

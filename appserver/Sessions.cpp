@@ -27,14 +27,14 @@ const std::string& DummyHash() {
 } // namespace
 
 plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
-                                   const std::string& password) {
+                                   const std::string& password, const TVerify& verify) {
     const std::string op = Ajusta(opText, kWidthOperador);
     const auto row = db.QueryOne("SELECT A.DSHASHSENHA, O.NMOPERADOR FROM ACESSOOPERADOR A "
                                  "JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
                                  "WHERE A.CDOPERADOR = ?",
                                  {TValue(op)});
-    const bool ok = row ? VerifyPassword((*row)[0].Text(), password)
-                        : (VerifyPassword(DummyHash(), password), false);
+    const bool ok =
+        row ? verify((*row)[0].Text(), password) : (verify(DummyHash(), password), false);
     if (!ok)
         throw plat::ERemoteError(plat::rpc::kErrServer, kLoginRefused);
     const std::string token = RandomHex(32);
@@ -67,18 +67,16 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
     // ends a session early; this process knows the last call exactly.
     const double stored = now + idleDays_ + SlideEvery();
     double knownExpiry = 0;
+    bool slideDue = true;
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(hash); it != cache_.end()) {
-            TEntry& e = it->second;
-            if (now < e.LastCall + idleDays_) {
-                e.LastCall = now;
-                if (now - e.SlidAt < SlideEvery())
-                    return e.Operator;
-            } else {
+            const TEntry& e = it->second;
+            if (now < e.LastCall + idleDays_)
+                slideDue = now - e.SlidAt >= SlideEvery();
+            else
                 // Expired here, unless a call to another process moved it further.
                 knownExpiry = e.LastCall + idleDays_ + SlideEvery() + 1.0 / 86400000.0;
-            }
         }
     }
     const auto row = db.QueryOne("SELECT CDOPERADOR FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? "
@@ -93,12 +91,26 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
         cache_.erase(hash);
         throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);
     }
+    const std::string op = (*row)[0].Text();
+    // A burst of calls costs one read each, and a write only once per slide interval.
+    if (!slideDue) {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(hash); it != cache_.end())
+            it->second.LastCall = now;
+        return op;
+    }
     db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ?",
             {TValue(TDateTime(stored)), TValue(hash)});
-    const std::string op = (*row)[0].Text();
     std::lock_guard lock(mutex_);
     cache_[hash] = TEntry{op, now, now};
     return op;
+}
+
+void TSessions::Logout(TDatabase& db, const std::string& token) {
+    const std::string hash = TokenHash(token);
+    db.Exec("DELETE FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ?", {TValue(hash)});
+    std::lock_guard lock(mutex_);
+    cache_.erase(hash);
 }
 
 } // namespace zep::server

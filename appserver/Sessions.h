@@ -5,6 +5,7 @@
 #include "appserver/Database.h"
 #include "platform/net/Transport.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -16,13 +17,22 @@ public:
     /// `idleSeconds`: how long a session lives without a call.
     explicit TSessions(double idleSeconds) : idleDays_(idleSeconds / 86400.0) {}
 
+    /// Checks a password against a stored hash (VerifyPassword, or the same on a pool).
+    using TVerify = std::function<bool(const std::string& hash, const std::string& password)>;
+
     /// Checks the operator's password and opens a session. A wrong operator or password is
     /// refused with ERemoteError (kErrServer) and the same message for both.
-    plat::TLoginReply Login(TDatabase& db, const std::string& op, const std::string& password);
+    plat::TLoginReply Login(TDatabase& db, const std::string& op, const std::string& password,
+                            const TVerify& verify);
 
-    /// The operator of a live session, whose lifetime slides forward. An unknown or expired token
-    /// is refused with ERemoteError (kErrSessionExpired).
+    /// The operator of a live session, whose lifetime slides forward. An unknown, expired or
+    /// ended token is refused with ERemoteError (kErrSessionExpired). The stored session is read
+    /// on every call, so one ended by another process (a logout, a new password) is refused at
+    /// once.
     std::string Check(TDatabase& db, const std::string& token);
+
+    /// Ends the session of the token, if there is one.
+    void Logout(TDatabase& db, const std::string& token);
 
 private:
     /// What this process knows of a session, in days as TDateTime counts them.

@@ -1,10 +1,14 @@
 #include "appserver/TransferModule.h"
 
+#include "appserver/Admin.h"
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"
 #include "platform/data/Format.h"
+#include "platform/data/Packet.h"
 #include "server/ServerContract.h"
 
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include <unordered_map>
@@ -126,6 +130,53 @@ const char* GivenText(const plat::TRemoteValue& v) {
     return "?";
 }
 
+/// The companies of the rows a packet carries (original and new values alike), where it has a
+/// company field.
+void AddPacketCompanies(const plat::TRemoteValue& v, std::set<std::string>& companies) {
+    if (!v.IsPacket())
+        return;
+    const std::string_view json = v.Packet();
+    auto companyColumn = [](const std::vector<plat::TFieldDef>& fields) {
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            if (fields[c].Name == "CDEMPRESA")
+                return std::optional<std::size_t>(c);
+        return std::optional<std::size_t>();
+    };
+    auto add = [&](const std::vector<plat::TValue>& row, std::size_t c) {
+        if (c < row.size() && !row[c].IsNull())
+            companies.insert(Ajusta(plat::ValueToText(row[c]), kWidthEmpresa));
+    };
+    if (plat::IsChangePacket(json)) {
+        const auto p = plat::DecodeChangePacket(json);
+        if (const auto c = companyColumn(p.Fields))
+            for (const auto& change : p.Changes) {
+                add(change.Original, *c);
+                add(change.Current, *c);
+            }
+    } else {
+        const auto p = plat::DecodeDataPacket(json);
+        if (const auto c = companyColumn(p.Fields))
+            for (const auto& row : p.Rows)
+                add(row, *c);
+    }
+}
+
+/// Refuses a call about a company the operator was not granted: its company argument, or a
+/// company of the rows its packets carry. Done here, once for every method the contract gives a
+/// company argument or a packet.
+void CheckCompanies(TCallEnv& env, const TMethodSpec& spec, const plat::TCallRequest& request) {
+    std::set<std::string> companies;
+    for (std::size_t i = 0; i < spec.Params.size() && i < request.Args.size(); ++i) {
+        if (spec.Params[i].Name == kCompanyParam)
+            companies.insert(detail::TArgs(request).Code(i, kWidthEmpresa));
+        else if (spec.Params[i].Kind == TArgKind::Changes)
+            AddPacketCompanies(request.Args[i], companies);
+    }
+    for (const std::string& company : companies)
+        if (!company.empty()) // no company, nothing of one to reach
+            RequireCompanyGrant(env.Db, env.Operator, company);
+}
+
 /// Refuses a call that does not fit its signature, in the operator's words.
 void CheckCall(const plat::TCallRequest& request) {
     const auto fault =
@@ -171,6 +222,7 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
         throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
                                    std::string(kServerName) + ".");
     CheckCall(request);
+    CheckCompanies(env, *it->second.Spec, request);
     return it->second.Run(env, detail::TArgs(request));
 }
 

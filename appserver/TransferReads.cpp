@@ -67,8 +67,8 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const TArgs& args) {
             params.emplace_back(start->DatePart());
         }
         if (const auto end = args.Date(2)) {
-            sql += " AND C.DTCAPAOPEBEM < ?";
-            params.emplace_back(end->DatePart().AddDays(1));
+            sql += " AND C.DTCAPAOPEBEM <= ?";
+            params.emplace_back(end->EndOfDay());
         }
     }
     sql += " ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM";
@@ -272,10 +272,11 @@ plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const TArgs& args) {
         "LEFT JOIN CONTACTBL K ON K.CDEMPRESA = E.CDEMPRESA AND K.CDCONTCTBL = E.CDCONTCTBL "
         "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = E.CDOPEINCCTBLITC "
         "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = E.CDOPEATUCTBLITC "
-        "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM < ? "
+        "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM <= "
+        "? "
         "ORDER BY E.NRSEQCAPAOPEBEM, E.NRSEQCTBLITCAPA",
         {TValue(args.Code(0, kWidthEmpresa)), TValue(asset), TValue(date->DatePart()),
-         TValue(date->DatePart().AddDays(1))}));
+         TValue(date->EndOfDay())}));
 }
 
 } // namespace zep::server::detail

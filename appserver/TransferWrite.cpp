@@ -34,6 +34,7 @@ public:
     void Run(std::vector<TEntry> headers, std::vector<TEntry> items, bool whole) {
         if (whole)
             PairWholePackets(headers, items);
+        RequireDeletedItemsGoWithTheirOperation(headers, items);
         for (TEntry& e : headers)
             if (e.Op == TChange::Op::Insert)
                 CheckNewHeader(e.Current);
@@ -80,6 +81,22 @@ private:
         for (const TEntry& h : headers)
             if (count[HeaderKey(h.Current)] == 0)
                 Refuse(HeaderName(h.Current), "sem item no pacote de itens");
+    }
+
+    /// An operation always has exactly one item: one is deleted only with its operation, or
+    /// with a new item for it in the same packet.
+    static void RequireDeletedItemsGoWithTheirOperation(const std::vector<TEntry>& headers,
+                                                        const std::vector<TEntry>& items) {
+        std::set<TKey> covered;
+        for (const TEntry& h : headers)
+            if (h.Op == TChange::Op::Delete)
+                covered.insert(HeaderKey(h.Original));
+        for (const TEntry& i : items)
+            if (i.Op == TChange::Op::Insert)
+                covered.insert(ItemHeaderKey(i.Current));
+        for (const TEntry& i : items)
+            if (i.Op == TChange::Op::Delete && !covered.count(ItemHeaderKey(i.Original)))
+                Refuse(ItemName(i.Original), "o item só pode ser excluído com a sua operação");
     }
 
     void CheckNewHeader(TRecord& h) {
@@ -203,7 +220,8 @@ private:
                             "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
                     std::string(db_.Dialect().InList()),
-                {TValue(company), TDialect::ListParam(assets)}, [&](const TRow& r) {
+                {TValue(company), TDialect::ListParam(assets)},
+                [&, &company = company](const TRow& r) {
                     existing_.push_back(
                         {{company, Text(r[0])}, Text(r[1]), Text(r[2]), Text(r[3]), "09"});
                 });
@@ -350,6 +368,8 @@ private:
         }
         RefuseExisting("CAPAOPERABEM", "NRSEQCAPAOPEBEM", numbers, "Operação",
                        "número de operação já utilizado");
+        RefuseNotIssued(numbers, TNumberIssuer::TKind::Operation, "Operação",
+                        "número de operação não emitido pelo servidor");
         InsertAll("CAPAOPERABEM", H, true, rows, "Operações");
     }
 
@@ -391,7 +411,18 @@ private:
         }
         RefuseExisting("ITCAPAOPERABEM", "NRSEQITCAPAOPE", numbers, "Item",
                        "número de item já utilizado");
+        RefuseNotIssued(numbers, TNumberIssuer::TKind::Item, "Item",
+                        "número de item não emitido pelo servidor");
         InsertAll("ITCAPAOPERABEM", I, false, rows, "Itens");
+    }
+
+    /// Refuses numbers the server did not issue (or not of ten digits), naming the first: a
+    /// number taken ahead of the counter would be handed out again by the next draw.
+    void RefuseNotIssued(const std::map<std::string, std::set<std::string>>& numbers,
+                         TNumberIssuer::TKind kind, const char* what, const char* why) {
+        for (const auto& [company, set] : numbers)
+            if (const auto n = TNumberIssuer::FirstNotIssued(db_, company, kind, set))
+                Refuse(std::string(what) + " " + *n + " da empresa " + company, why);
     }
 
     /// Refuses numbers that are already stored, naming the first.

@@ -74,6 +74,14 @@ int main(int argc, char** argv) {
         ->envname("ZEP_MAX_MESSAGE_BYTES");
     app.add_option("--frame-timeout-ms", rpc.FrameTimeoutMs, "Tempo para receber uma mensagem")
         ->envname("ZEP_FRAME_TIMEOUT_MS");
+    app.add_option("--login-timeout-ms", rpc.LoginTimeoutMs,
+                   "Tempo para uma conexão entrar no sistema antes de ser fechada")
+        ->envname("ZEP_LOGIN_TIMEOUT_MS");
+    app.add_option("--max-connections", rpc.MaxConnections, "Conexões abertas ao mesmo tempo")
+        ->envname("ZEP_MAX_CONNECTIONS");
+    app.add_option("--max-buffered-bytes", rpc.MaxBufferedBytes,
+                   "Bytes retidos para mensagens incompletas e respostas não lidas")
+        ->envname("ZEP_MAX_BUFFERED_BYTES");
     app.add_option("--session-idle-seconds", settings.SessionIdleSeconds,
                    "Vida de uma sessão sem chamadas")
         ->envname("ZEP_SESSION_IDLE_SECONDS");
@@ -106,6 +114,16 @@ int main(int argc, char** argv) {
     setPassword
         ->add_option("--password", password, "Senha (senão ZEP_PASSWORD ou a entrada padrão)")
         ->envname("ZEP_PASSWORD");
+    auto* disable = app.add_subcommand(
+        "disable", "Desativa um operador: remove a senha e encerra as sessões dele");
+    disable->add_option("--operator", op, "Código do operador")->required();
+    std::string grantOperator, grantCompany;
+    auto* grant = app.add_subcommand("grant", "Dá a um operador acesso a uma empresa");
+    auto* revoke = app.add_subcommand("revoke", "Retira de um operador o acesso a uma empresa");
+    for (auto* sub : {grant, revoke}) {
+        sub->add_option("operator", grantOperator, "Código do operador")->required();
+        sub->add_option("company", grantCompany, "Código da empresa")->required();
+    }
     auto* lot = app.add_subcommand("lot", "Libera ou reabre o lote contábil de um mês");
     std::string action, month;
     lot->add_option("action", action, "release ou reopen")
@@ -140,7 +158,18 @@ int main(int argc, char** argv) {
             if (password.empty() && !std::getline(std::cin, password))
                 throw plat::EOperatorError("Senha não informada.");
             auto db = Connect(database);
-            SetOperatorPassword(*db, zep::server::Ajusta(op, 12), password);
+            SetOperatorPassword(*db, zep::server::Ajusta(op, zep::server::kWidthOperador),
+                                password);
+            return 0;
+        }
+        if (*disable) {
+            auto db = Connect(database);
+            DisableOperator(*db, zep::server::Ajusta(op, zep::server::kWidthOperador));
+            return 0;
+        }
+        if (*grant || *revoke) {
+            auto db = Connect(database);
+            SetCompanyGrant(*db, grantOperator, grantCompany, bool(*grant));
             return 0;
         }
         if (*lot) {

@@ -58,7 +58,7 @@ TBtnPesquisa* Lookup(TForm& f, const char* name, TWinControl* parent, int left, 
                            .Hint(title)
                            .Caption("...")
                            .Get();
-    b->Associate = associate;
+    b->SetAssociate(associate);
     b->Title = title;
     b->DataSource = src;
     return b;

@@ -3,6 +3,7 @@
 #include "library/Lookup.h"
 
 #include "platform/data/Format.h"
+#include "platform/forms/Edit.h"
 
 namespace {
 
@@ -20,9 +21,13 @@ void CheckDateText(plat::TMaskEdit& edit) {
 
 } // namespace
 
-void TDateEditPlus::CheckValidDate() { CheckDateText(*this); }
+void TDateEditPlus::CheckValidDate() {
+    CheckDateText(*this);
+}
 
-void TDBDateEditPlus::CheckValidDate() { CheckDateText(*this); }
+void TDBDateEditPlus::CheckValidDate() {
+    CheckDateText(*this);
+}
 
 void TDBDateEditPlus::WriteToField(plat::TField& f) {
     if (IsEmptyText())
@@ -39,6 +44,15 @@ void TDBDateEditPlus::ShowField(plat::TField* f) {
     // the screen's change handlers may already be gone.
     SetText(f && !f->IsNull() ? plat::DateToText(d) : std::string(),
             link_.DataSet() ? plat::TChangeEvent::Fire : plat::TChangeEvent::Silent);
+}
+
+void TBtnPesquisa::SetAssociate(plat::TWinControl* edit) {
+    if (auto* before = dynamic_cast<plat::TCustomEdit*>(associate_);
+        before && before->LookupButton() == this)
+        before->SetLookupButton(nullptr);
+    associate_ = edit;
+    if (auto* e = dynamic_cast<plat::TCustomEdit*>(edit))
+        e->SetLookupButton(this);
 }
 
 void TBtnPesquisa::Click() {

@@ -56,8 +56,10 @@ class TBtnPesquisa : public plat::TSpeedButton {
 public:
     using TEvent = std::function<void(TBtnPesquisa& sender)>;
 
-    /// The edit the button serves (for placement; the screen's handlers copy the choice).
-    plat::TWinControl* Associate = nullptr;
+    /// The edit the button serves (for placement; the screen's handlers copy the choice). An
+    /// edit takes the button as its lookup: F2 or Alt+Down in it runs the lookup.
+    plat::TWinControl* Associate() const { return associate_; }
+    void SetAssociate(plat::TWinControl* edit);
     std::string Title;
     plat::TDataSource* DataSource = nullptr;
     std::string EmptyError;
@@ -66,4 +68,7 @@ public:
 
     /// The lookup: OnClick, OnBeforePesq, the dialog, then OnAfterPesq after a choice.
     void Click() override;
+
+private:
+    plat::TWinControl* associate_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "library/Lookup.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
 #include "platform/forms/Application.h"
 
 #include <algorithm>
@@ -24,9 +25,8 @@ bool HasRows(plat::TDataSource* source, const TCaption& c, bool showEmpty) {
     if (ds && ds->Active() && !ds->IsEmpty())
         return true;
     if (showEmpty && !c.EmptyText.empty())
-        plat::Application().Interaction().MessageBox(c.EmptyText, c.Title,
-                                                     plat::TMsgIcon::Information,
-                                                     plat::TMsgButtons::OK);
+        plat::Application().Interaction().MessageBox(
+            c.EmptyText, c.Title, plat::TMsgIcon::Information, plat::TMsgButtons::OK);
     return false;
 }
 
@@ -88,6 +88,22 @@ void Procura(plat::TDataSet& dataset) {
     if (!dataset.Active())
         return;
     plat::Application().Interaction().Search(dataset);
+}
+
+int FindRecord(const plat::TDataSet& dataset, int field, const std::string& text, int from) {
+    const int count = dataset.RecordCount();
+    if (text.empty() || count == 0 || !dataset.Active())
+        return 0;
+    const std::string wanted = plat::Utf8Lower(text);
+    const plat::TField& f = dataset.Fields(field);
+    const int start = from < 1 || from > count ? 1 : from;
+    for (int i = 0; i < count; ++i) {
+        const int recNo = (start - 1 + i) % count + 1;
+        const plat::TDataSet::TReadRowScope row(dataset, recNo - 1);
+        if (plat::Utf8Lower(f.DisplayText()).find(wanted) != std::string::npos)
+            return recNo;
+    }
+    return 0;
 }
 
 } // namespace Procurar

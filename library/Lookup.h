@@ -38,4 +38,11 @@ std::string JoinList(const std::vector<std::string>& keys);
 namespace Procurar {
 /// The search dialog on an open dataset: the row the operator finds becomes current.
 void Procura(plat::TDataSet& dataset);
+
+/// The 1-based record whose display text of the field contains `text` (case and accents of the
+/// Latin letters folded), looking from record `from` to the last and then once from the first
+/// up to `from`; 0 when none does, or when `text` is empty. The records are read where they
+/// stand: the cursor does not move and no event runs, so a dataset whose moves load from a
+/// server is searched without a call.
+int FindRecord(const plat::TDataSet& dataset, int field, const std::string& text, int from);
 } // namespace Procurar

@@ -102,6 +102,21 @@ TfrmPadraoGrid::TfrmPadraoGrid() {
     sbtVerificar->OnClick = [this](TControl& s) { sbtVerificarClick(s); };
     sbtImprimir->OnClick = [this](TControl& s) { sbtImprimirClick(s); };
     dtsPadrao->OnStateChange = [this](TDataSource& s) { dtsPadraoStateChange(s); };
+    dbgPadrao->OnTitleClick = [this](TDBGrid& g, TColumn& c) { dbgPadraoTitleClick(g, c); };
+}
+
+void TfrmPadraoGrid::dbgPadraoTitleClick(TDBGrid& grid, TColumn& column) {
+    TDataSet* ds = grid.DataSet();
+    // Only a list at rest is ordered: a record being edited would be posted by the change.
+    if (!ds || ds->State() != TDataSetState::Browse || !ds->FindField(column.FieldName))
+        return;
+    // The list's index, so its moves and reloads follow the order shown; the same title again
+    // turns the order round.
+    const bool again = ds->IndexFieldNames() == column.FieldName;
+    const TSortOrder order = again && ds->IndexOrder() == TSortOrder::Ascending
+                                 ? TSortOrder::Descending
+                                 : TSortOrder::Ascending;
+    ds->SetIndexFieldNames(column.FieldName, order);
 }
 
 void TfrmPadraoGrid::BindMenu(TMenuItem* item, TSpeedButton* button) {

@@ -57,6 +57,9 @@ public:
     plat::TMenuItem* mnuImprimir;
 
     // ---- handlers; the base versions are what screens call back into
+    /// Orders the list by the column whose title was clicked, as the dataset's index; the same
+    /// title again orders it the other way round.
+    void dbgPadraoTitleClick(plat::TDBGrid& grid, plat::TColumn& column);
     virtual void FormCreate(plat::TControl& sender);
     /// Leaves the close action at free: a closed screen is destroyed.
     virtual void FormClose(plat::TForm& sender, plat::TCloseAction& action);

@@ -26,7 +26,7 @@ constexpr TParamSpec Fixed(std::string_view name, std::string_view text) {
 
 // The arguments that recur. The letter-like names follow the server's own: company, operation
 // number, item number, internal asset code, debit/credit kind.
-constexpr TParamSpec C = Text("company");
+constexpr TParamSpec C = Text(kCompanyParam);
 constexpr TParamSpec N = Text("operation");
 constexpr TParamSpec I = Text("item");
 constexpr TParamSpec A = Text("asset");

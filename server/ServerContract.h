@@ -18,6 +18,10 @@ namespace zep {
 /// Name of the remote data module the screens' connection opens.
 inline constexpr std::string_view kServerName = "Zep00700.rdmTransferContabil";
 
+/// The name of the argument that says which company a call is about; the server checks the
+/// operator's access to it on every method that has one.
+inline constexpr std::string_view kCompanyParam = "company";
+
 /// Kind of one positional argument.
 enum class TArgKind {
     Text,    ///< a text value (codes are texts throughout)

@@ -350,7 +350,8 @@ bool TFormView::HandleKey(plat::TControl* c, QKeyEvent& e) {
             Act([target] { plat::TUser::Focus(*target); });
             return true;
         }
-        if (k->Key == plat::vk::Tab)
+        // Ctrl+Tab goes to the control with its modifiers: it leaves even a grid.
+        if (k->Key == plat::vk::Tab && !k->Shift.Ctrl)
             Act([f, k] { k->Shift.Shift ? plat::TUser::ShiftTab(*f) : plat::TUser::Tab(*f); });
         else
             Act([wc, k] { plat::TUser::PressKey(*wc, k->Key, k->Shift); });

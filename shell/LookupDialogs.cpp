@@ -1,10 +1,12 @@
 #include "shell/LookupDialogs.h"
 
+#include "library/Lookup.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "shell/detail/QtMapping.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,34 +68,93 @@ QTableWidget* MakeTable(QWidget* parent, const std::vector<plat::TField*>& field
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
-    int charWidth = t->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (std::size_t c = 0; c < fields.size(); ++c) {
-        int col = int(c) + extra;
-        t->setHorizontalHeaderItem(col, new QTableWidgetItem(Q(fields[c]->DisplayLabel())));
-        int width = fields[c]->DisplayWidth();
-        t->setColumnWidth(col, width > 0 ? width * charWidth + 12 : 120);
-    }
+    for (std::size_t c = 0; c < fields.size(); ++c)
+        t->setHorizontalHeaderItem(int(c) + extra,
+                                   new QTableWidgetItem(Q(fields[c]->DisplayLabel())));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < fields.size(); ++c)
             t->setItem(int(r), int(c) + extra, new QTableWidgetItem(rows[r][c]));
+    // Each column as wide as its title and its widest value, and at least its field's width.
+    const int charWidth = t->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    t->resizeColumnsToContents();
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const int col = int(c) + extra;
+        const int design = fields[c]->DisplayWidth() * charWidth + 12;
+        t->setColumnWidth(col, std::max({t->columnWidth(col), design,
+                                         t->horizontalHeader()->sectionSizeHint(col)}));
+    }
     t->horizontalHeader()->setStretchLastSection(true);
     if (!rows.empty())
         t->selectRow(0);
     return t;
 }
 
-/// Enter on the table accepts the dialog (a table would otherwise take it as its own key).
-class TEnterAccepts : public QObject {
+/// Shows the rows of which some shown column contains the filter text (case ignored); hidden
+/// rows keep everything they hold (a mark too). The current row stays when it is still shown,
+/// otherwise the first shown row becomes current.
+void ApplyFilter(QTableWidget& t, const QString& filter, int firstColumn) {
+    int firstShown = -1;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        bool shown = filter.isEmpty();
+        for (int c = firstColumn; !shown && c < t.columnCount(); ++c)
+            if (QTableWidgetItem* item = t.item(r, c))
+                shown = item->text().contains(filter, Qt::CaseInsensitive);
+        t.setRowHidden(r, !shown);
+        if (shown && firstShown < 0)
+            firstShown = r;
+    }
+    const int current = t.currentRow();
+    if (current < 0 || t.isRowHidden(current)) {
+        t.clearSelection();
+        if (firstShown >= 0)
+            t.selectRow(firstShown);
+        else
+            t.setCurrentCell(-1, -1);
+    }
+}
+
+bool HasShownCurrentRow(const QTableWidget& t) {
+    return t.currentRow() >= 0 && !t.isRowHidden(t.currentRow());
+}
+
+/// What Enter does in a dialog of rows.
+enum class TEnter {
+    ChoosesRow, ///< accepts the dialog with the current row, only when one is shown
+    Confirms,   ///< accepts the dialog whatever is shown (the marks are the answer)
+};
+
+/// The keys of a dialog of rows: Enter accepts it (a table would otherwise take it as its own
+/// key); on the table, text typed goes to the filter box, and in the filter box the moving keys
+/// move the table's current row.
+class TRowKeys : public QObject {
 public:
-    explicit TEnterAccepts(QDialog& d) : QObject(&d), dialog_(d) {}
+    TRowKeys(QDialog& d, QTableWidget& table, QLineEdit& filter, TEnter enter)
+        : QObject(&d), dialog_(d), table_(table), filter_(filter), enter_(enter) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress)
             return false;
-        int key = static_cast<QKeyEvent*>(e)->key();
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int key = k->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            dialog_.accept();
+            if (enter_ == TEnter::Confirms || HasShownCurrentRow(table_))
+                dialog_.accept();
+            return true;
+        }
+        if (watched == &table_) {
+            const QString text = k->text();
+            const bool typing = !text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space &&
+                                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (typing || (key == Qt::Key_Backspace && !filter_.text().isEmpty())) {
+                QApplication::sendEvent(&filter_, e);
+                return true;
+            }
+            return false;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+            key == Qt::Key_PageDown) {
+            QApplication::sendEvent(&table_, e);
             return true;
         }
         return false;
@@ -99,6 +162,9 @@ protected:
 
 private:
     QDialog& dialog_;
+    QTableWidget& table_;
+    QLineEdit& filter_;
+    TEnter enter_;
 };
 
 /// Runs a dialog with the keyboard on `focus` from the start: it may be opened from inside a
@@ -121,18 +187,45 @@ QDialogButtonBox* Buttons(QDialog& d, const char* okText) {
     QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     return b;
 }
-/// Lays a dialog of rows out: the table over OK and Cancel, Enter on the table accepting.
+/// Lays a dialog of rows out: a filter box over the table over OK and Cancel, Enter choosing
+/// the current row; the dialog opens wide enough for every column and tall enough for a page of
+/// rows, within the screen.
 QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title,
                           const std::vector<plat::TField*>& fields,
-                          const std::vector<std::vector<QString>>& rows, int extra) {
+                          const std::vector<std::vector<QString>>& rows, int extra, TEnter enter) {
     d.setObjectName(QString::fromLatin1(name));
     d.setWindowTitle(Q(title));
     auto* column = new QVBoxLayout(&d);
+    auto* filterRow = new QHBoxLayout;
+    auto* filter = new QLineEdit(&d);
+    filter->setObjectName(QStringLiteral("edtFiltro"));
+    filter->setClearButtonEnabled(true);
+    auto* filterLabel = new QLabel(QStringLiteral("&Filtrar:"), &d);
+    filterLabel->setBuddy(filter);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter, 1);
+    column->addLayout(filterRow);
     QTableWidget* table = MakeTable(&d, fields, rows, extra);
-    table->installEventFilter(new TEnterAccepts(d));
+    auto* keys = new TRowKeys(d, *table, *filter, enter);
+    table->installEventFilter(keys);
+    filter->installEventFilter(keys);
+    QObject::connect(filter, &QLineEdit::textChanged, table,
+                     [table, extra](const QString& text) { ApplyFilter(*table, text, extra); });
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));
-    d.resize(std::min(900, 60 + table->horizontalHeader()->length()), 400);
+    QWidget::setTabOrder(table, filter);
+
+    const QRect screen = d.screen() ? d.screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const int margins = column->contentsMargins().left() + column->contentsMargins().right();
+    const int width = table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                      table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins;
+    const int pageRows = std::clamp(int(rows.size()), 8, 20);
+    const int height = table->horizontalHeader()->sizeHint().height() +
+                       pageRows * table->verticalHeader()->defaultSectionSize() +
+                       2 * table->frameWidth() + filter->sizeHint().height() +
+                       d.findChild<QDialogButtonBox*>()->sizeHint().height() +
+                       3 * column->spacing() + 2 * margins;
+    d.resize(std::min(width, screen.width() * 9 / 10), std::min(height, screen.height() * 9 / 10));
     return table;
 }
 } // namespace
@@ -144,11 +237,11 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
     auto fields = VisibleFields(*ds);
     auto rows = ReadRows(*ds, fields);
     QDialog d(parent);
-    QTableWidget* table = TableDialog(d, "dlgPesquisa", title, fields, rows, 0);
+    QTableWidget* table = TableDialog(d, "dlgPesquisa", title, fields, rows, 0, TEnter::ChoosesRow);
     if (ds->RecNo() > 0)
         table->selectRow(ds->RecNo() - 1);
     QObject::connect(table, &QTableWidget::cellDoubleClicked, &d, &QDialog::accept);
-    if (Exec(d, table) != QDialog::Accepted || table->currentRow() < 0)
+    if (Exec(d, table) != QDialog::Accepted || !HasShownCurrentRow(*table))
         return false;
     ds->SetRecNo(table->currentRow() + 1);
     return true;
@@ -165,7 +258,7 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
     auto rows = ReadRows(*ds, fields, &key, &keys);
 
     QDialog d(parent);
-    QTableWidget* table = TableDialog(d, "dlgLista", title, fields, rows, 1);
+    QTableWidget* table = TableDialog(d, "dlgLista", title, fields, rows, 1, TEnter::Confirms);
     table->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
     table->setColumnWidth(0, 28);
     for (std::size_t r = 0; r < keys.size(); ++r) {
@@ -241,22 +334,22 @@ void RunSearchDialog(plat::TDataSet& dataset, QWidget* parent) {
     bool fromNext = false;
     QObject::connect(find, &QPushButton::clicked, &d, [&] {
         int fi = field->currentIndex();
-        QString wanted = text->text();
-        if (fi < 0 || wanted.isEmpty())
+        if (fi < 0 || text->text().isEmpty())
             return;
-        // The first search starts on the current row, a repeated one after it.
-        int start = std::max(1, dataset.RecNo()) + (fromNext ? 1 : 0);
-        int count = dataset.RecordCount();
-        for (int n = start; n <= count; ++n) {
-            dataset.SetRecNo(n);
-            if (Q(fields[std::size_t(fi)]->DisplayText()).contains(wanted, Qt::CaseInsensitive)) {
-                status->setText(QStringLiteral("Encontrado na linha %1.").arg(n));
-                fromNext = true;
-                return;
-            }
+        // The first search starts on the current row, a repeated one after it. The rows are read
+        // where they stand; only the row found moves the dataset, once.
+        int from = std::max(1, dataset.RecNo()) + (fromNext ? 1 : 0);
+        int found =
+            Procurar::FindRecord(dataset, fields[std::size_t(fi)]->Index(), U8(text->text()), from);
+        if (found == 0) {
+            status->setText(QStringLiteral("Não encontrado."));
+            fromNext = false;
+            return;
         }
-        status->setText(QStringLiteral("Não encontrado."));
-        fromNext = false;
+        if (found != dataset.RecNo())
+            dataset.SetRecNo(found);
+        status->setText(QStringLiteral("Encontrado na linha %1.").arg(found));
+        fromNext = true;
     });
     QObject::connect(text, &QLineEdit::textChanged, &d, [&] { fromNext = false; });
     Exec(d, text);

@@ -24,7 +24,8 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
                    std::vector<std::string>& chosen, QWidget* parent);
 
 /// The search dialog: a field and a text; "Localizar" moves to the next row, from the current
-/// one on, whose text in that field contains the text (case ignored).
+/// one on and once round from the first, whose text in that field contains the text (case
+/// ignored). The rows are searched where they stand; only the row found moves the dataset.
 void RunSearchDialog(plat::TDataSet& dataset, QWidget* parent);
 
 } // namespace shell

@@ -1,6 +1,8 @@
 #include "shell/MainWindow.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
 #include "shell/FormView.h"
 #include "shell/FormWindows.h"
 #include "shell/Package.h"
@@ -9,21 +11,50 @@
 #include "shell/detail/QtMapping.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 
 namespace shell {
 
 using detail::Q;
 
+namespace {
+
+/// The area the screens open in. Ctrl+Tab and Ctrl+Shift+Tab belong to the screens (they leave
+/// a grid, whose Tab moves between its cells): the area does not take them to switch windows,
+/// which the "Janela" menu does.
+class TScreensArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                (k->modifiers() & Qt::ControlModifier))
+                return false;
+        }
+        return QMdiArea::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
 TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::string packagePath,
                          QWidget* parent)
     : QMainWindow(parent), session_(session), windows_(windows),
       packagePath_(std::move(packagePath)) {
     setWindowTitle(QStringLiteral("Zep — Patrimônio"));
-    mdi_ = new QMdiArea(this);
+    mdi_ = new TScreensArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     // A screen larger than the window stays reachable.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -40,11 +71,20 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     QAction* open = modules->addAction(QStringLiteral("&Abrir o módulo"));
     open->setObjectName(QStringLiteral("actAbrirModulo"));
     connect(open, &QAction::triggered, this, [this] { OpenModule(); });
-    QMenu* window = menuBar()->addMenu(QStringLiteral("&Janela"));
-    connect(window->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
-            &QMdiArea::cascadeSubWindows);
-    connect(window->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
-            &QMdiArea::tileSubWindows);
+    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
+    windowMenu_->setObjectName(QStringLiteral("mnuJanela"));
+    // The open screens are listed each time the menu opens: they come and go meanwhile.
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    FillWindowMenu();
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* about = help->addAction(QStringLiteral("&Sobre"));
+    about->setObjectName(QStringLiteral("actSobre"));
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Sobre"), AboutText(),
+                        QMessageBox::Ok, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
 
     operator_ = new QLabel(this);
     database_ = new QLabel(this);
@@ -54,7 +94,117 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(database_);
     ShowSession();
-    resize(1100, 800);
+    // The whole available screen: the screens are laid out for a desktop of their own.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(screen ? screen->availableGeometry() : QRect(0, 0, 1100, 800));
+}
+
+QString TMainWindow::AboutText() {
+    return QStringLiteral("Zep — Patrimônio\nVersão %1").arg(QStringLiteral(ZEP_VERSION));
+}
+
+void TMainWindow::FillWindowMenu() {
+    windowMenu_->clear();
+    connect(windowMenu_->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
+            &QMdiArea::cascadeSubWindows);
+    connect(windowMenu_->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
+            &QMdiArea::tileSubWindows);
+    const QList<QMdiSubWindow*> open = mdi_->subWindowList();
+    if (open.isEmpty())
+        return;
+    windowMenu_->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* sub : open) {
+        ++n;
+        const QString number =
+            n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
+        QAction* a = windowMenu_->addAction(number + sub->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(sub == mdi_->activeSubWindow());
+        QPointer<QMdiSubWindow> target = sub;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdi_->setActiveSubWindow(target);
+        });
+    }
+}
+
+QMenu* TMainWindow::WindowMenu() const {
+    return windowMenu_;
+}
+
+namespace {
+
+/// Where a screen's grid keeps its column widths: by the screen's caption and the grid's name.
+QString ColumnsKey(const plat::TForm& form, const plat::TDBGrid& grid) {
+    return QStringLiteral("colunas/%1/%2").arg(Q(form.Caption()), Q(grid.Name()));
+}
+
+/// The grids of a screen whose widths the operator may drag.
+template <class F> void ForEachResizableGrid(const plat::TForm& form, F&& f) {
+    for (const auto& component : form.Components())
+        if (auto* grid = dynamic_cast<plat::TDBGrid*>(component.get());
+            grid && grid->HasOption(plat::dgColumnResize))
+            f(*grid);
+}
+
+/// The same for every screen open.
+template <class F> void ForEachResizableGrid(F&& f) {
+    for (plat::TForm* form : plat::Application().Forms())
+        ForEachResizableGrid(*form, [&](plat::TDBGrid& grid) { f(*form, grid); });
+}
+
+void SaveColumns(QSettings& settings, const plat::TForm& form) {
+    ForEachResizableGrid(form, [&](const plat::TDBGrid& grid) {
+        QStringList widths;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            widths << QString::number(grid.Columns(c).Width);
+        settings.setValue(ColumnsKey(form, grid), widths);
+    });
+}
+
+} // namespace
+
+void TMainWindow::SaveLayout(QSettings& settings) const {
+    settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
+    for (plat::TForm* form : plat::Application().Forms())
+        SaveColumns(settings, *form);
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+    // A screen closed before the shell keeps its widths too.
+    if (e->type() == QEvent::Close && layout_)
+        for (plat::TForm* form : plat::Application().Forms())
+            if (windows_.WindowOf(*form) == watched)
+                SaveColumns(*layout_, *form);
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainWindow::RestoreLayout(QSettings& settings) {
+    layout_ = &settings;
+    const QByteArray geometry = settings.value(QStringLiteral("janela/geometria")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    RestoreColumns();
+}
+
+void TMainWindow::RestoreColumns() {
+    if (!layout_)
+        return;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        sub->installEventFilter(this);
+    ForEachResizableGrid([this](const plat::TForm& form, plat::TDBGrid& grid) {
+        const QStringList widths = layout_->value(ColumnsKey(form, grid)).toStringList();
+        // Widths kept for another set of columns say nothing about these.
+        if (widths.size() != grid.ColumnCount())
+            return;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (const int w = widths[c].toInt(); w > 0 && w != grid.Columns(c).Width)
+                grid.ResizeColumn(c, w);
+    });
 }
 
 TMainWindow::~TMainWindow() {
@@ -95,6 +245,8 @@ bool TMainWindow::OpenModule() {
             opened = true;
         });
     });
+    // A screen opens with the column widths the operator left it with.
+    RestoreColumns();
     TFormView::RefreshAll();
     return opened;
 }

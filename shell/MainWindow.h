@@ -1,6 +1,7 @@
 #pragma once
 /// The shell's main window: the MDI area the module's screens open in, the menu that opens the
-/// module, and the status bar with the operator and the company database.
+/// module, the "Janela" menu of the open screens, "Ajuda → Sobre", and the status bar with the
+/// operator and the company database. It opens over the whole available screen.
 
 #include <QMainWindow>
 
@@ -9,6 +10,8 @@
 
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QSettings;
 
 namespace shell {
 
@@ -37,7 +40,25 @@ public:
     void ShowStatusText(const QString& text);
     QString StatusText() const;
 
+    /// The "Janela" menu: arranging commands, then the open screens, the active one checked.
+    QMenu* WindowMenu() const;
+    /// What "Ajuda → Sobre" shows: the product and its version.
+    static QString AboutText();
+    /// The window's size, position and maximized state, and the column widths of the screens'
+    /// grids, kept between sessions by the caller (the shell's settings; tests keep none, so
+    /// every test sees the design's layout). RestoreLayout applies them now and to every screen
+    /// opened later, whose widths are kept again when it closes; `settings` must outlive the
+    /// window.
+    void SaveLayout(QSettings& settings) const;
+    void RestoreLayout(QSettings& settings);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void FillWindowMenu();
+    void RestoreColumns();
+
     TShellSession& session_;
     TFormWindows& windows_;
     std::string packagePath_;
@@ -46,6 +67,8 @@ private:
     QLabel* operator_;
     QLabel* database_;
     QLabel* status_;
+    QMenu* windowMenu_;
+    QSettings* layout_ = nullptr;
 };
 
 } // namespace shell

@@ -14,6 +14,9 @@ TShellSession::TShellSession(std::string accountPicture)
 TShellSession::~TShellSession() {
     if (db_ && plat::DefaultConnection() == db_.get())
         plat::SetDefaultConnection(nullptr);
+    // The shell is closing: its session must not stay usable until it expires.
+    if (loggedIn_ && !reply_.Token.empty())
+        plat::LogoutFromServer(request_.Server, reply_.Token);
 }
 
 plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {
@@ -23,8 +26,10 @@ plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {
     if (request.Database.empty())
         throw plat::EOperatorError("Informe o banco de dados da empresa.");
     try {
+        // Only the screens' lookups run here: the server does every write. On PostgreSQL the
+        // connection string names the desktop's role, which may read the lookup tables only.
         db = IsPostgresDatabase(request.Database) ? plat::OpenPostgreSQL(request.Database)
-                                                  : plat::OpenSQLite(request.Database);
+                                                  : plat::OpenSQLiteReadOnly(request.Database);
     } catch (const std::exception& e) {
         throw plat::EOperatorError(std::string("Não foi possível abrir o banco de dados: ") +
                                    e.what());

@@ -2,6 +2,7 @@
 
 #include "library/Oribal.h"
 #include "platform/forms/Application.h"
+#include "shell/DesktopLook.h"
 #include "shell/FormWindows.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 #include <iostream>
@@ -22,6 +24,7 @@ using namespace shell;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zep-shell"));
+    ApplyDesktopLook(app);
 
     TShellSettings settings;
     try {
@@ -72,6 +75,12 @@ int main(int argc, char** argv) {
             return renewed;
         };
         port.OnStatusText = [&main](const QString& text) { main.ShowStatusText(text); };
+        // The window opens as the operator left it (the settings live in the desktop's
+        // configuration folder); a picture shows it as it first opens.
+        QSettings layout(QStringLiteral("zep"), QStringLiteral("zep-shell"));
+        const bool keepLayout = settings.Screenshot.empty();
+        if (keepLayout)
+            main.RestoreLayout(layout);
         main.show();
         main.activateWindow(); // a display without a window manager activates nothing itself
         bool moduleFailed = false;
@@ -86,6 +95,8 @@ int main(int argc, char** argv) {
                 QApplication::quit();
             });
         rc = app.exec();
+        if (keepLayout)
+            main.SaveLayout(layout);
         // A headless run is a check: a module that did not open is its failure.
         if (rc == 0 && moduleFailed && !settings.Screenshot.empty())
             rc = 3;

@@ -1,5 +1,7 @@
 #include "transfer/TransfContabil.h"
 
+#include "platform/forms/Application.h"
+
 #include "transfer/Cli_zep00700.h"
 #include "transfer/detail/CodeCheck.h"
 #include "transfer/detail/ScreenCalls.h"
@@ -54,8 +56,8 @@ TfrmTransfContabil::TfrmTransfContabil() {
 
 TfrmTransfContabil::~TfrmTransfContabil() {
     for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{
-             depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem, dbeCdNovoGrupo,
-             dbeCdTipoDepNovo})
+             medCdEmpresa, depDtOper, dbeCdTipoOper, dbeCdMotivoOper, dbeCdOperResp, dbeCdNrBem,
+             dbeCdNovoGrupo, dbeCdTipoDepNovo})
         e->OnChange = nullptr;
 }
 
@@ -122,6 +124,8 @@ void TfrmTransfContabil::FormCreate(TControl& sender) {
 void TfrmTransfContabil::FormClose(TForm& sender, TCloseAction& action) {
     netTransferContabil->SetConnected(false);
     Cli_zep00700::boIdCriado = false;
+    // The status line spoke of this screen's list.
+    Application().Interaction().SetStatusText("");
     TfrmPadraoGrid::FormClose(sender, action);
     // Destroyed in any case, whatever close action the base chose.
     Release();

@@ -294,6 +294,8 @@ public:
     void depDtFinalEnter(plat::TControl& sender);
     /// Digits and backspace only.
     void medCdEmpresaKeyPress(plat::TControl& sender, char32_t& key);
+    /// Clears the company's name: it belongs to the code checked last.
+    void medCdEmpresaChange(plat::TControl& sender);
     /// Checks the company (Vd_Empresa).
     void medCdEmpresaExit(plat::TControl& sender);
     /// The date edits' own date check.
@@ -335,6 +337,9 @@ private:
     void LoadItem(const std::string& operation);
     /// The current operation's patrimony code, into the asset edit.
     void LoadPatrimony();
+    /// The status line: how many operations the list holds ("Nenhuma operação no período" for
+    /// none), nothing while no list is loaded.
+    void ShowListCount();
     /// Specification lines or accounting entries of the current operation, for the open page.
     void LoadOpenPageLines();
     /// The accounting entries of the current operation.

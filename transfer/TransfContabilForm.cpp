@@ -64,7 +64,7 @@ TBtnPesquisa* Lookup(TForm& f, const char* name, TWinControl* parent, int left, 
                            .Hint(title)
                            .Caption("...")
                            .Get();
-    b->Associate = edit;
+    b->SetAssociate(edit);
     b->Title = title;
     b->DataSource = src;
     return b;

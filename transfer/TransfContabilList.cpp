@@ -9,6 +9,7 @@
 #include "library/Lookup.h"
 #include "library/Showavi.h"
 #include "platform/data/Format.h"
+#include "platform/forms/Application.h"
 #include "records/CodeDomains.h"
 
 using namespace plat;
@@ -19,6 +20,7 @@ void TfrmTransfContabil::HookList() {
     medCdEmpresa->OnEnter = [this](TControl& s) { medCdEmpresaEnter(s); };
     medCdEmpresa->OnKeyPress = [this](TControl& s, char32_t& k) { medCdEmpresaKeyPress(s, k); };
     medCdEmpresa->OnExit = [this](TControl& s) { medCdEmpresaExit(s); };
+    medCdEmpresa->OnChange = [this](TControl& s) { medCdEmpresaChange(s); };
     depDtInicial->OnEnter = [this](TControl& s) { depDtInicialEnter(s); };
     depDtInicial->OnExit = [this](TControl& s) { depDtInicialExit(s); };
     depDtFinal->OnEnter = [this](TControl& s) { depDtFinalEnter(s); };
@@ -29,6 +31,10 @@ void TfrmTransfContabil::HookList() {
 
     // The list.
     cdsTransferContabil->AfterScroll = [this](TDataSet& ds) { cdsTransferContabilAfterScroll(ds); };
+    // The status line counts what the list holds, whatever loaded, emptied or changed it.
+    for (TDataSet::TEvent* e : {&cdsTransferContabil->AfterOpen, &cdsTransferContabil->AfterClose,
+                                &cdsTransferContabil->AfterPost, &cdsTransferContabil->AfterDelete})
+        *e = [this](TDataSet&) { ShowListCount(); };
     // The handler draws the whole cell itself.
     dbgPadrao->DefaultDrawing = false;
     dbgPadrao->OnDrawColumnCell = [this](TDBGrid& g, const TRect& r, int col, TColumn& c,
@@ -42,6 +48,9 @@ void TfrmTransfContabil::HookList() {
 // ---- company and period
 
 namespace {
+
+/// The status line of a period without operations.
+constexpr std::string_view kNoOperationText = "Nenhuma operação no período";
 
 /// Whatever was loaded for the old selection goes as soon as the operator starts to change it.
 void DiscardSelection(TfrmTransfContabil& s) {
@@ -65,6 +74,11 @@ void TfrmTransfContabil::depDtFinalEnter(TControl&) {
 
 void TfrmTransfContabil::medCdEmpresaKeyPress(TControl&, char32_t& key) {
     KeepDigits(key);
+}
+
+void TfrmTransfContabil::medCdEmpresaChange(TControl&) {
+    // The name shown is always that of the code shown: a changed code has none until checked.
+    edtNmEmpresa->SetText("");
 }
 
 void TfrmTransfContabil::medCdEmpresaExit(TControl&) {
@@ -131,6 +145,17 @@ void TfrmTransfContabil::panEmpresaExit(TControl&) {
 }
 
 // ---- the list and its current operation
+
+void TfrmTransfContabil::ShowListCount() {
+    std::string text;
+    if (cdsTransferContabil->Active()) {
+        const int n = cdsTransferContabil->RecordCount();
+        text = n == 0   ? std::string(kNoOperationText)
+               : n == 1 ? "1 operação"
+                        : std::to_string(n) + " operações";
+    }
+    Application().Interaction().SetStatusText(text);
+}
 
 void TfrmTransfContabil::LoadItem(const std::string& operation) {
     LoadChecked(*cdsItCapa,

@@ -99,6 +99,10 @@ void TfrmTransfContabil::Vd_Campos_Reavaliacao() {
         return;
     if (Consiste::EmptyString(Str(*cdsTransferContabil, "IDTIPOFECHAOPER")))
         RefuseOnDataPage(cbbTpOper, "Tipo_Infor");
+    // The asset's full check just copied its whole period and accounting rate into the old
+    // figures; a revaluation's are those of its closing kind, which the rules below compare
+    // with and the stored item carries.
+    preenche_campos();
     const bool lifeGiven = !Consiste::EmptyString(dbeVdUtil->Text());
     const bool valueGiven = !Consiste::EmptyString(dbeVrRes->Text());
     if (!lifeGiven && !valueGiven)

@@ -22,7 +22,27 @@ spdlog::logger& Logger() {
     return *logger;
 }
 
+// At most kMaxLogValue bytes, cut before a UTF-8 continuation byte so the line stays valid.
+std::string_view Cut(const std::string& value, bool& cut) {
+    cut = value.size() > kMaxLogValue;
+    if (!cut)
+        return value;
+    std::size_t n = kMaxLogValue;
+    while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string_view(value).substr(0, n);
+}
+
 } // namespace
+
+std::string MaskedOperator(const std::string& typed) {
+    std::size_t n = 0;
+    for (int chars = 0; n < typed.size() && chars < 2; ++chars)
+        do
+            ++n;
+        while (n < typed.size() && (static_cast<unsigned char>(typed[n]) & 0xC0) == 0x80);
+    return typed.substr(0, n) + "***(" + std::to_string(typed.size()) + ")";
+}
 
 void LogEvent(const std::string& event, const TLogFields& fields) {
     if (!enabled)
@@ -37,7 +57,9 @@ void LogEvent(const std::string& event, const TLogFields& fields) {
         w.Char(',');
         w.String(key);
         w.Char(':');
-        w.String(value);
+        bool cut = false;
+        const std::string_view shown = Cut(value, cut);
+        w.String(cut ? std::string(shown) + "…" : std::string(shown));
     }
     w.Char('}');
     Logger().info(line);

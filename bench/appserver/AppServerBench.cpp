@@ -12,6 +12,7 @@
 #include "appserver/Schema.h"
 #include "appserver/detail/Log.h"
 #include "appserver/detail/Records.h"
+#include "bench/appserver/Batch.h"
 #include "bench/support/Floors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
@@ -42,74 +43,9 @@ constexpr const char* kPassword = "senha-de-bench";
 
 // ---- databases
 
-std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
-    auto db = std::make_unique<TTestDatabase>(product);
-    auto conn = db->Connect();
-    Migrate(*conn);
-    TDemoOptions options;
-    options.AssetsFirstCompany = 10;
-    options.AssetsSecondCompany = 1;
-    options.Password = kPassword;
-    SeedDemo(*conn, options);
-    if (assets > 0)
-        GenerateAssets(*conn, "01", assets);
-    return db;
-}
-
-/// The batch's packets as the batch screen builds them.
-struct TBatch {
-    plat::TDataPacket Headers, Items;
-};
-
-void AddOperation(TBatch& b, const std::string& number, const std::string& item,
-                  const std::string& asset, double months, double rate) {
-    const auto& hc = zep::HeaderLayout();
-    const auto& ic = zep::ItemLayout();
-    std::vector<TValue> h(hc.size()), i(ic.size());
-    auto set = [](const std::vector<zep::TRecordField>& cols, std::vector<TValue>& row,
-                  const char* name, TValue v) {
-        row[static_cast<std::size_t>(zep::FieldIndex(cols, name))] = std::move(v);
-    };
-    set(hc, h, "CDEMPRESA", TValue("01"));
-    set(hc, h, "NRSEQCAPAOPEBEM", TValue(number));
-    set(hc, h, "DTCAPAOPEBEM", TValue(plat::TClock::Today()));
-    set(hc, h, "CDTIPOOPERBEM", TValue("000009"));
-    set(hc, h, "CDMOTIVOOPER", TValue("000001"));
-    set(hc, h, "CDOPERESPOPERA", TValue("000000000002"));
-    set(hc, h, "IDSITCAPAOPER", TValue("1"));
-    set(hc, h, "CDOPEATUCAPA", TValue("000000000001"));
-    set(hc, h, "CDOPEINCCAPA", TValue("000000000001"));
-    set(hc, h, "OPERATU", TValue("Administrador do sistema"));
-    set(hc, h, "OPERINCL", TValue("Administrador do sistema"));
-    set(hc, h, "IDIDENTCAPAOPER", TValue("09"));
-    set(hc, h, "IDTIPOFECHAOPER", TValue("C"));
-    set(ic, i, "NRSEQITCAPAOPE", TValue(item));
-    set(ic, i, "CDEMPRESA", TValue("01"));
-    set(ic, i, "NRSEQCAPAOPEBEM", TValue(number));
-    set(ic, i, "CDOPEATUITCAPA", TValue("000000000001"));
-    set(ic, i, "CDOPEINCITCAPA", TValue("000000000001"));
-    set(ic, i, "CDBEMATIVO", TValue(asset));
-    set(ic, i, "QTITCAPAOPEANTE", TValue(1.0));
-    set(ic, i, "QTITCAPAOPENOVO", TValue(1.0));
-    set(ic, i, "VRITCAPAOPERA", TValue(0.0));
-    set(ic, i, "IDSIMULOPERABEM", TValue("R"));
-    set(ic, i, "CDGRUPOITCANTE", TValue("000002"));
-    set(ic, i, "CDGRUPOITCNOVO", TValue("000005"));
-    set(ic, i, "QTMESDEPITCANTE", TValue(120.0));
-    set(ic, i, "VRTAXDEPITCANTE", TValue(10.0));
-    set(ic, i, "DSOBSITCAPAOPER", TValue("Transferência em lote"));
-    set(ic, i, "CDTIPDEPITCANTE", TValue("000001"));
-    set(ic, i, "CDTIPDEPITCNOVO", TValue("000001"));
-    set(ic, i, "VRFALTADEPANTE", TValue(1000.0));
-    set(ic, i, "QTMESDEPITCNOVO", TValue(months));
-    set(ic, i, "VRTAXDEPITCNOVO", TValue(rate));
-    b.Headers.Rows.push_back(std::move(h));
-    b.Items.Rows.push_back(std::move(i));
-}
-
 void BatchBench(TProduct product, const char* name, int assets) {
     // A fifth of the generated assets is in the target group already: generate enough.
-    auto db = Prepare(product, assets + assets / 4 + 10);
+    auto db = Prepare(product, kPassword, assets + assets / 4 + 10);
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
@@ -173,7 +109,7 @@ void BatchBench(TProduct product, const char* name, int assets) {
             token,
             {"PrxCapaOperaBem", {TRemoteValue::FromText("01"), TRemoteValue::FromText("R")}, {}});
     const double perDraw = Seconds(d0, Clock::now()) / static_cast<double>(codes.size()) * 1e6;
-    auto floorDb = Prepare(product, assets + assets / 4 + 10);
+    auto floorDb = Prepare(product, kPassword, assets + assets / 4 + 10);
     auto conn = floorDb->Connect();
     std::vector<std::string> hNames, iNames;
     const auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
@@ -206,7 +142,7 @@ std::string ZeroPadded(int n) {
 }
 
 void ListBench(TProduct product, const char* name, int operations) {
-    auto db = Prepare(product, 1000);
+    auto db = Prepare(product, kPassword, 1000);
     {
         auto conn = db->Connect();
         TBatch batch;
@@ -245,7 +181,7 @@ void ListBench(TProduct product, const char* name, int operations) {
 }
 
 void ReadsBench(TProduct product, const char* name, double seconds) {
-    auto db = Prepare(product, 0);
+    auto db = Prepare(product, kPassword, 0);
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "8"});
     server.SetPassword(kPassword);
     for (int clients : {1, 2, 8}) {

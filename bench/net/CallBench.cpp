@@ -29,7 +29,10 @@ const char* const kModule = "Zep00700.rdmTransferContabil";
 // Answers every call with a short text, as a number draw or a type check would.
 class TPingHandler : public IRpcHandler {
 public:
-    TLoginReply Login(const std::string& op, const std::string&) override { return {"t", op, op}; }
+    TLoginReply Login(const std::string& op, const std::string&, const std::string&) override {
+        return {"t", op, op};
+    }
+    void Logout(const std::string&) override {}
     void OpenModule(const std::string&, const std::string&) override {}
     TCallReply Call(const TCallContext&, const TCallRequest& req) override {
         return {TRemoteValue::FromText(req.Args.at(0).Text()), {}};

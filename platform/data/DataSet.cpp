@@ -216,6 +216,7 @@ void TDataSet::StoreRecords(const std::vector<TFieldDef>& fields,
     rows_ = std::move(records);
     log_.clear();
     logIndex_.clear();
+    ApplyIndex();
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -225,7 +226,15 @@ void TDataSet::FinishOpen() {
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
-    SetState(TDataSetState::Browse);
+    if (state_ == TDataSetState::Browse) {
+        // A reload in browse keeps the state, but what the sources follow (the record, and with
+        // it the commands and layouts that depend on it) has changed: tell them, as a state
+        // change would.
+        for (TDataSource* src : std::vector<TDataSource*>(sources_))
+            src->NotifyStateChanged();
+    } else {
+        SetState(TDataSetState::Browse);
+    }
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->NotifyActiveChanged();
     DataChanged(nullptr);
@@ -253,8 +262,9 @@ void TDataSet::CreateDataSet() {
 
 void TDataSet::LoadRecords(const std::vector<TFieldDef>& fields,
                            std::vector<std::vector<TValue>> rows) {
-    // A reload of an open dataset replaces its content in place (no pass through the inactive
-    // state), so screens following its state see browse throughout.
+    // A reload of an open dataset replaces its content in place: no pass through the inactive
+    // state, which would make screens following it give up their pages. Its sources hear one
+    // state change, in browse, once the new records are current.
     Fire(BeforeOpen);
     StoreRecords(fields, std::move(rows));
     FinishOpen();
@@ -545,10 +555,87 @@ void TDataSet::Post() {
     }
     buffer_.clear();
     modified_ = false;
-    RowsChanged({TRowChange::Kind::Changed, cur_});
+    // The posted record takes its place in the index: a record that moved changes the rows
+    // between its two places.
+    const int postedAt = cur_;
+    ApplyIndex();
+    RowsChanged(cur_ == postedAt ? TRowChange{TRowChange::Kind::Changed, cur_}
+                                 : TRowChange{TRowChange::Kind::Reset});
     SetState(TDataSetState::Browse);
     DataChanged(nullptr);
     Fire(AfterPost);
+}
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The index's comparison of two values of one field: empty values first, numbers and dates by
+/// value, texts of digits as numbers, other texts with the Latin letters' case folded.
+int CompareForIndex(const TValue& a, const TValue& b) {
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+    if (a.IsText() && b.IsText()) {
+        std::string_view x = a.TextView(), y = b.TextView();
+        if (AllDigits(x) && AllDigits(y)) {
+            x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
+            y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            return x.compare(y) < 0 ? -1 : x.compare(y) > 0 ? 1 : 0;
+        }
+        const std::string fx = Utf8Lower(x), fy = Utf8Lower(y);
+        return fx < fy ? -1 : fy < fx ? 1 : 0;
+    }
+    if (a.IsText() != b.IsText())
+        return a.IsText() ? 1 : -1;
+    const double x = a.IsFloat() ? a.Float() : a.DateTime().Days();
+    const double y = b.IsFloat() ? b.Float() : b.DateTime().Days();
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+} // namespace
+
+void TDataSet::SetIndexFieldNames(std::string_view names, TSortOrder order) {
+    for (std::string_view name : SplitNames(names))
+        FieldByName(name);
+    CheckBrowseMode();
+    indexNames_ = std::string(names);
+    indexOrder_ = order;
+    if (!indexNames_.empty()) {
+        ApplyIndex();
+        RowsChanged({TRowChange::Kind::Reset});
+        DataChanged(nullptr);
+    }
+}
+
+void TDataSet::ApplyIndex() {
+    if (indexNames_.empty() || rows_.size() < 2 || pending_)
+        return;
+    std::vector<int> keys;
+    for (std::string_view name : SplitNames(indexNames_))
+        if (const TField* f = FindField(name))
+            keys.push_back(f->Index());
+    if (keys.empty())
+        return;
+    const std::shared_ptr<Record> current =
+        cur_ >= 0 && cur_ < int(rows_.size()) ? rows_[std::size_t(cur_)] : nullptr;
+    const int sign = indexOrder_ == TSortOrder::Descending ? -1 : 1;
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const std::shared_ptr<Record>& x, const std::shared_ptr<Record>& y) {
+                         for (int k : keys) {
+                             const int c = CompareForIndex(x->values[std::size_t(k)],
+                                                           y->values[std::size_t(k)]);
+                             if (c != 0)
+                                 return sign * c < 0;
+                         }
+                         return false;
+                     });
+    if (current)
+        cur_ = int(std::find(rows_.begin(), rows_.end(), current) - rows_.begin());
 }
 
 void TDataSet::DiscardEdit() {

@@ -16,6 +16,9 @@ class TDataSource;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
+/// Direction of a dataset's index.
+enum class TSortOrder { Ascending, Descending };
+
 /// Options of Locate.
 struct TLocateOptions {
     bool CaseInsensitive = false;
@@ -113,6 +116,17 @@ public:
     bool Locate(std::string_view keyFields, const std::vector<TValue>& values,
                 TLocateOptions options = {});
 
+    // ---- order
+    /// Orders the records by the fields named (separated by ';'), as an index: the moves, the
+    /// record numbers, Locate and the views follow it, and it holds across reloads and posts
+    /// until it is changed. An empty text keeps the records in the order they were loaded in.
+    /// The current record stays current and no scroll event runs. Texts of digits only compare
+    /// as numbers, other texts with the case of the Latin letters folded; empty values first.
+    /// Throws EDatabaseError, changing nothing, for a field the dataset does not have.
+    void SetIndexFieldNames(std::string_view names, TSortOrder order = TSortOrder::Ascending);
+    const std::string& IndexFieldNames() const { return indexNames_; }
+    TSortOrder IndexOrder() const { return indexOrder_; }
+
     // ---- editing
     void Append();
     void Insert();
@@ -176,7 +190,10 @@ public:
     /// Replaces the whole content: with declared fields the columns are taken by name (missing
     /// ones stay Null, unknown ones are dropped); otherwise the fields become `fields`. Empties
     /// the log and leaves the dataset open in browse state on the first record (AfterOpen and
-    /// AfterScroll run). Rows must have one value per entry of `fields`, of the field's type.
+    /// AfterScroll run). An open dataset is reloaded in place, never passing through inactive;
+    /// its data sources hear exactly one state change, in browse, with the new records current
+    /// (also when it was in browse before). Rows must have one value per entry of `fields`, of
+    /// the field's type.
     void LoadRecords(const std::vector<TFieldDef>& fields, std::vector<std::vector<TValue>> rows);
     /// Posted records' values in order, for encoders.
     template <class F> void ForEachRecord(F&& f) const {
@@ -234,6 +251,8 @@ private:
     void LogUpdate(const std::shared_ptr<Record>& r, std::vector<TValue> original);
     void LogInsert(const std::shared_ptr<Record>& r);
     void LogDelete(const std::shared_ptr<Record>& r, std::size_t position);
+    /// Puts the records in the index's order, the cursor on the record it was on.
+    void ApplyIndex();
     void Fire(const TEvent& e) {
         if (e)
             e(*this);
@@ -254,6 +273,8 @@ private:
     std::vector<LogEntry> log_;
     std::unordered_map<const Record*, std::size_t> logIndex_;
     std::vector<TDataSource*> sources_;
+    std::string indexNames_;
+    TSortOrder indexOrder_ = TSortOrder::Ascending;
 };
 
 } // namespace plat

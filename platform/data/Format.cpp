@@ -24,7 +24,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Rounds |value| half away from zero to `decimals` places, working on its 15 significant
 // digits so that 2.675 rounds to 2.68 as an accountant expects, not to the binary 2.67.
@@ -198,6 +200,12 @@ void Put4(std::string& s, int v) {
     Put2(s, v % 100);
 }
 
+// A date past the years four digits hold would be written as another year.
+void RequireInRange(TDateTime value) {
+    if (!value.InRange())
+        throw EConvertError("Data fora do intervalo aceito (anos 0001 a 9999).");
+}
+
 bool ReadN(std::string_view s, std::size_t pos, std::size_t n, int& out) {
     if (pos + n > s.size())
         return false;
@@ -254,8 +262,7 @@ bool TryTextToDateTime(std::string_view text, TDateTime& out) {
     int d, mo, y, h = 0, mi = 0, se = 0;
     if (s.size() != 10 && s.size() != 19)
         return false;
-    if (!ReadN(s, 0, 2, d) || s[2] != ds || !ReadN(s, 3, 2, mo) || s[5] != ds ||
-        !ReadN(s, 6, 4, y))
+    if (!ReadN(s, 0, 2, d) || s[2] != ds || !ReadN(s, 3, 2, mo) || s[5] != ds || !ReadN(s, 6, 4, y))
         return false;
     if (s.size() == 19 && (s[10] != ' ' || !ReadN(s, 11, 2, h) || s[13] != ts ||
                            !ReadN(s, 14, 2, mi) || s[16] != ts || !ReadN(s, 17, 2, se)))
@@ -271,6 +278,7 @@ TDateTime TextToDateTime(std::string_view text) {
 }
 
 std::string DateTimeToIso(TDateTime value) {
+    RequireInRange(value);
     const auto p = value.Decode();
     std::string s;
     s.reserve(23);
@@ -295,8 +303,8 @@ std::string DateTimeToIso(TDateTime value) {
 
 bool TryIsoToDateTime(std::string_view s, TDateTime& out) {
     int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
-    if (s.size() < 10 || !ReadN(s, 0, 4, y) || s[4] != '-' || !ReadN(s, 5, 2, mo) ||
-        s[7] != '-' || !ReadN(s, 8, 2, d))
+    if (s.size() < 10 || !ReadN(s, 0, 4, y) || s[4] != '-' || !ReadN(s, 5, 2, mo) || s[7] != '-' ||
+        !ReadN(s, 8, 2, d))
         return false;
     std::size_t i = 10;
     if (i < s.size()) {
@@ -368,10 +376,10 @@ TDateTime TClock::Now() {
     const auto t = system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);
-    const int ms = static_cast<int>(
-        duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    return TDateTime::Encode(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                             tm.tm_min, tm.tm_sec < 60 ? tm.tm_sec : 59, ms);
+    const int ms =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return TDateTime::Encode(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                             tm.tm_sec < 60 ? tm.tm_sec : 59, ms);
 }
 
 void TClock::Set(TDateTime fixed) {

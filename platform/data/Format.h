@@ -44,7 +44,7 @@ TDateTime TextToDateTime(std::string_view text);
 bool TryTextToDateTime(std::string_view text, TDateTime& out);
 
 /// ISO-8601 form used in packets and in SQLite: "yyyy-mm-ddThh:nn:ss", with ".zzz" when the
-/// milliseconds are not zero.
+/// milliseconds are not zero. A date outside TDateTime::First..Last throws EConvertError.
 std::string DateTimeToIso(TDateTime value);
 /// Reads the ISO form ("yyyy-mm-dd", optionally followed by 'T' or ' ' and "hh:nn[:ss[.fff]]");
 /// throws EConvertError otherwise.

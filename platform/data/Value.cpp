@@ -36,7 +36,7 @@ constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
 bool TDateTime::IsValidDate(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1)
         return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -52,6 +52,16 @@ TDateTime TDateTime::Encode(int year, int month, int day, int hour, int minute, 
     const double days = static_cast<double>(DaysFromCivil(year, month, day) + kEpochOffset);
     const double ms = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec;
     return TDateTime(days + ms / kMsPerDay);
+}
+
+TDateTime TDateTime::First() {
+    static const TDateTime first = Encode(kFirstYear, 1, 1);
+    return first;
+}
+
+TDateTime TDateTime::Last() {
+    static const TDateTime last = Encode(kLastYear, 12, 31, 23, 59, 59, 999);
+    return last;
 }
 
 TDateTime::Parts TDateTime::Decode() const {

@@ -2,10 +2,10 @@
 /// Values held by fields, packets, query parameters and remote calls.
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <cstring>
 #include <variant>
 
 namespace plat {
@@ -41,13 +41,26 @@ public:
     /// Builds a date from its parts; throws EConvertError for an impossible date or time.
     static TDateTime Encode(int year, int month, int day, int hour = 0, int minute = 0,
                             int second = 0, int msec = 0);
-    /// True when the parts make a real date (leap years included).
+    /// True when the parts make a real date (leap years included) of a year from kFirstYear to
+    /// kLastYear.
     static bool IsValidDate(int year, int month, int day);
+    /// The years a date may have: those the four-digit forms write.
+    static constexpr int kFirstYear = 1;
+    static constexpr int kLastYear = 9999;
+    /// The first moment of kFirstYear and the last millisecond of kLastYear.
+    static TDateTime First();
+    static TDateTime Last();
+    /// True between First and Last: only such a date is written as a text, since a year past
+    /// them would wrap to another in four digits and compare wrongly.
+    bool InRange() const { return days_ >= First().days_ && days_ <= Last().days_; }
 
     constexpr double Days() const { return days_; }
     constexpr bool IsZero() const { return days_ == 0.0; }
     /// The calendar day only (time of day dropped).
     TDateTime DatePart() const;
+    /// The last millisecond of the day: the bound of a period that ends on this day, which
+    /// stays in range on the last day there is (the next day's start would not).
+    TDateTime EndOfDay() const { return TDateTime(DatePart().days_ + 86399999.0 / 86400000.0); }
     /// True when the time of day is exactly midnight.
     bool IsMidnight() const;
 

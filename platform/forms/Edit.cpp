@@ -79,7 +79,15 @@ void TCustomEdit::ApplyChar(char32_t key) {
         InsertAtCaret(key);
 }
 
-void TCustomEdit::DefaultKeyDown(TKey& key, TShiftState) {
+void TCustomEdit::DefaultKeyDown(TKey& key, TShiftState shift) {
+    const bool lookupKey = (key == vk::F2 && !shift.Alt && !shift.Ctrl) ||
+                           (key == vk::Down && shift.Alt && !shift.Ctrl);
+    if (lookupKey && lookupButton_) {
+        key = 0;
+        if (lookupButton_->Reachable())
+            lookupButton_->Click();
+        return;
+    }
     switch (key) {
     case vk::Left:
         SetSelStart(caret_ - 1);

@@ -29,6 +29,11 @@ public:
     /// Caret position in characters.
     int SelStart() const { return caret_; }
     void SetSelStart(int pos);
+    /// The button that offers a choice for this edit (a lookup's "…", on the same form): F2 or
+    /// Alt+Down in the edit clicks it while the operator could, the button itself staying out
+    /// of the focus. nullptr for none.
+    TControl* LookupButton() const { return lookupButton_; }
+    void SetLookupButton(TControl* button) { lookupButton_ = button; }
 
     /// The text changed (typed, or set by code unless silenced).
     TNotifyEvent OnChange;
@@ -59,6 +64,7 @@ protected:
 private:
     int maxLength_ = 0;
     bool readOnly_ = false;
+    TControl* lookupButton_ = nullptr;
 };
 
 /// A single-line edit (`edt...`).

@@ -346,6 +346,17 @@ void TDBGrid::PressEditButton() {
         OnEditButtonClick(*this);
 }
 
+void TDBGrid::ClickTitle(int col) {
+    TColumn& c = Columns(col);
+    if (OnTitleClick)
+        OnTitleClick(*this, c);
+}
+
+void TDBGrid::ResizeColumn(int col, int width) {
+    Columns(col).Width = std::max(1, width);
+    Changed(TProperty::Columns);
+}
+
 void TDBGrid::ClickCell(int row, int col) {
     SetSelectedIndex(col);
     SetRow(row);

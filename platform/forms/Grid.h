@@ -201,6 +201,8 @@ public:
     TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick;
     /// A cell was clicked (after the column and row moved).
     std::function<void(TDBGrid& sender, TColumn& column)> OnCellClick;
+    /// A column's title was clicked (with dgTitles); the grid itself does nothing more.
+    std::function<void(TDBGrid& sender, TColumn& column)> OnTitleClick;
     std::function<void(TDBGrid& sender, const TRect& rect, int dataCol, TColumn& column,
                        TGridDrawState state)>
         OnDrawColumnCell;
@@ -220,6 +222,11 @@ public:
     void PressEditButton();
     /// Picks a text from the selected column's pick list, as if typed.
     void ChoosePick(const std::string& text);
+    /// A click on a column's title (the grid shows titles): OnTitleClick.
+    void ClickTitle(int col);
+    /// The operator drags a column's edge (the grid lets columns be resized): its width, at
+    /// least 1, stays until changed again.
+    void ResizeColumn(int col, int width);
 
     void DoExit() override;
     bool WantsKey(TKey key, TShiftState shift) const override;

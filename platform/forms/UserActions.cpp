@@ -100,7 +100,9 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
                 item->Click();
                 return;
             }
-        if (key == vk::Tab && !c.WantsKey(key, shift)) {
+        // Ctrl+Tab leaves even a control that takes Tab itself (a grid moving between its
+        // cells); it only moves the focus, never a page or a window.
+        if (key == vk::Tab && (shift.Ctrl || !c.WantsKey(key, shift))) {
             f->SelectNext(!shift.Shift);
             return;
         }
@@ -229,6 +231,21 @@ void TUser::ChoosePick(TDBGrid& g, const std::string& text) {
         if (FocusNow(g))
             g.ChoosePick(text);
     });
+}
+
+void TUser::ClickTitle(TDBGrid& g, int col) {
+    RequireReachable(g);
+    if (!g.HasOption(dgTitles) || col < 0 || col >= g.ColumnCount() || !g.Columns(col).Visible)
+        throw EUserActionRefused(Describe(g) + " shows no title " + std::to_string(col));
+    Application().Dispatch([&] { g.ClickTitle(col); });
+}
+
+void TUser::ResizeColumn(TDBGrid& g, int col, int width) {
+    RequireReachable(g);
+    if (!g.HasOption(dgColumnResize) || col < 0 || col >= g.ColumnCount())
+        throw EUserActionRefused(Describe(g) + " does not let column " + std::to_string(col) +
+                                 " be resized");
+    Application().Dispatch([&] { g.ResizeColumn(col, width); });
 }
 
 void TUser::MoveRow(TDBGrid& g, int delta) {

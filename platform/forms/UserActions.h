@@ -59,6 +59,10 @@ struct TUser {
     static void ChoosePick(TDBGrid& g, const std::string& text);
     /// Moves rows with the arrow keys (negative: up).
     static void MoveRow(TDBGrid& g, int delta);
+    /// Clicks a column's title (column index).
+    static void ClickTitle(TDBGrid& g, int col);
+    /// Drags a column's right edge until the column is `width` pixels wide.
+    static void ResizeColumn(TDBGrid& g, int col, int width);
 };
 
 } // namespace plat

@@ -61,6 +61,10 @@ TLoginReply TInProcessTransport::Login(const std::string& op, const std::string&
     return impl_->Codec.Login(impl_->Trip(), impl_->Broken(), op, password);
 }
 
+void TInProcessTransport::Logout(const std::string& token) {
+    impl_->Codec.Logout(impl_->Trip(), impl_->Broken(), token);
+}
+
 void TInProcessTransport::OpenModule(const std::string& token, const std::string& server) {
     impl_->Codec.OpenModule(impl_->Trip(), impl_->Broken(), token, server);
 }

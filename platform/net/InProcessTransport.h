@@ -22,6 +22,7 @@ public:
     void Connect() override;
     bool IsOpen() const override;
     TLoginReply Login(const std::string& op, const std::string& password) override;
+    void Logout(const std::string& token) override;
     void OpenModule(const std::string& token, const std::string& server) override;
     TCallReply Call(const std::string& token, const TCallRequest& request) override;
     void Close() noexcept override;

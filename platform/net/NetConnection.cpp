@@ -6,6 +6,7 @@
 #include "platform/net/TcpTransport.h"
 #include "platform/net/detail/Texts.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace plat {
@@ -153,6 +154,27 @@ TLoginReply LoginToServer(const TTransportSettings& settings, const std::string&
     } catch (...) {
         t->Close();
         throw;
+    }
+}
+
+void LogoutFromServer(const TTransportSettings& settings, const std::string& token,
+                      const TTransportFactory& factory) noexcept {
+    // Sent as the shell closes: an unreachable server must not hold it for long.
+    TTransportSettings quick = settings;
+    quick.ConnectTimeoutMs = std::min(quick.ConnectTimeoutMs, 1000);
+    quick.ReadTimeoutMs = std::min(quick.ReadTimeoutMs, 2000);
+    try {
+        std::unique_ptr<ITransport> t = factory ? factory(quick) : TTcpTransport::Factory()(quick);
+        t->Connect();
+        try {
+            t->Logout(token);
+        } catch (...) {
+            t->Close();
+            throw;
+        }
+        t->Close();
+    } catch (...) {
+        // Nothing more to do: the session ends at its idle lifetime anyway.
     }
 }
 

@@ -126,4 +126,10 @@ private:
 TLoginReply LoginToServer(const TTransportSettings& settings, const std::string& op,
                           const std::string& password, const TTransportFactory& factory = {});
 
+/// Ends the session of `token` on the server (session.logout) on a connection of its own, within
+/// a few seconds at most. Never throws: a server that cannot be reached lets the session expire
+/// on its own.
+void LogoutFromServer(const TTransportSettings& settings, const std::string& token,
+                      const TTransportFactory& factory = {}) noexcept;
+
 } // namespace plat

@@ -48,6 +48,11 @@
 ///     Opens a session for the operator. The token identifies the session in every later request.
 ///     A refused login is an error kErrServer with the reason for the operator.
 ///
+/// session.logout  params {"token": text}
+///                 result true
+///     Ends the session: the token is refused from then on, by every server process. An unknown
+///     or expired token is no error (the session is over either way).
+///
 /// module.open     params {"token": text, "server": text}
 ///                 result true
 ///     Binds this TCP connection to the remote data module named by "server" (for the module,
@@ -76,7 +81,19 @@
 /// Sessions
 /// --------
 /// A token expires after a period without requests; every request that presents it (module.open
-/// and module.call) slides the expiry forward. Keeping and checking tokens is the server's
+/// and module.call) slides the expiry forward. It ends earlier with session.logout, and when the
+/// operator's password changes or the operator is disabled. Repeated failed logins of one
+/// operator, or from one client address, are refused for a growing while before the password is
+/// even checked.
+///
+/// Limits
+/// ------
+/// Until a session.login or a module.open has succeeded on it, a connection may send frames of
+/// 64 KiB at most and must succeed within a short time (10 s by default), or it is closed. The
+/// server bounds its connections and the bytes it holds for unfinished requests and untaken
+/// replies; a connection it cannot take is answered with an error reply (id null, kErrServer)
+/// and closed. A reply the client does not read within the frame timeout closes the connection.
+/// Error replies never repeat what the request said. Keeping and checking tokens is the server's
 /// handler's work (IRpcHandler); the framing, envelopes and binding are TRpcServer's.
 ///
 /// Errors
@@ -100,7 +117,7 @@ inline constexpr std::size_t kFrameHeaderSize = 4;
 inline constexpr int kErrParse = -32700;
 /// The payload is JSON but not a request of this protocol (missing or mistyped members).
 inline constexpr int kErrInvalidRequest = -32600;
-/// The method is not one of session.login, module.open, module.call.
+/// The method is not one of session.login, session.logout, module.open, module.call.
 inline constexpr int kErrMethodNotFound = -32601;
 /// The method's params are missing or mistyped.
 inline constexpr int kErrInvalidParams = -32602;
@@ -115,6 +132,7 @@ inline constexpr int kErrMessageTooLarge = 4;
 
 /// Method names of the envelope.
 inline constexpr const char* kMethodLogin = "session.login";
+inline constexpr const char* kMethodLogout = "session.logout";
 inline constexpr const char* kMethodOpen = "module.open";
 inline constexpr const char* kMethodCall = "module.call";
 

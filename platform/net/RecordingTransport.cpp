@@ -59,6 +59,7 @@ struct TRecordingTransport::TState {
     std::vector<TRecordedCall> Calls;
     int Connects = 0;
     int Opens = 0;
+    std::vector<std::string> Logouts;
     int FailConnects = 0;
     int RefuseCode = 0;
     std::string RefuseMessage;
@@ -123,6 +124,10 @@ std::vector<std::string> TRecordingTransport::Methods() const {
 int TRecordingTransport::ConnectCount() const {
     return state_->Connects;
 }
+std::vector<std::string> TRecordingTransport::Logouts() const {
+    return state_->Logouts;
+}
+
 int TRecordingTransport::OpenCount() const {
     return state_->Opens;
 }
@@ -138,6 +143,7 @@ void TRecordingTransport::ClearRecord() {
     state_->Calls.clear();
     state_->Connects = 0;
     state_->Opens = 0;
+    state_->Logouts.clear();
 }
 
 TTransportFactory TRecordingTransport::Factory() const {
@@ -170,6 +176,12 @@ TLoginReply TRecordingTransport::Login(const std::string& op, const std::string&
         throw std::logic_error("TRecordingTransport: session.login of '" + op +
                                "' was not scripted");
     return *state_->Login;
+}
+
+void TRecordingTransport::Logout(const std::string& token) {
+    if (!open_)
+        throw ETransportError(detail::kDroppedText);
+    state_->Logouts.push_back(token);
 }
 
 void TRecordingTransport::OpenModule(const std::string&, const std::string& server) {

@@ -58,6 +58,8 @@ public:
     /// Connects attempted and module opens accepted so far.
     int ConnectCount() const;
     int OpenCount() const;
+    /// The tokens of the session.logout requests seen.
+    std::vector<std::string> Logouts() const;
     /// Queued answers not used yet (a test can require 0 at its end).
     int PendingReplies() const;
     /// Forgets the recorded calls and counts (the script stays).
@@ -69,6 +71,7 @@ public:
     void Connect() override;
     bool IsOpen() const override;
     TLoginReply Login(const std::string& op, const std::string& password) override;
+    void Logout(const std::string& token) override;
     void OpenModule(const std::string& token, const std::string& server) override;
     TCallReply Call(const std::string& token, const TCallRequest& request) override;
     void Close() noexcept override;

@@ -22,8 +22,12 @@ public:
     virtual ~IRpcHandler() = default;
 
     /// Checks the operator's login and opens a session; a refusal throws ERemoteError
-    /// (kErrServer) with the reason.
-    virtual TLoginReply Login(const std::string& op, const std::string& password) = 0;
+    /// (kErrServer) with the reason. `peer`: the client's address as the connection shows it
+    /// (behind a proxy, the proxy's), empty when there is none.
+    virtual TLoginReply Login(const std::string& op, const std::string& password,
+                              const std::string& peer) = 0;
+    /// Ends the session of the token; an unknown or expired token is no error.
+    virtual void Logout(const std::string& token) = 0;
     /// Accepts the module name for a connection, or throws ERemoteError: kErrModuleRefused for an
     /// unknown name, kErrSessionExpired for an unknown or expired token (which it slides on
     /// success).

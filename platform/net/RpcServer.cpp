@@ -4,10 +4,10 @@
 #include "platform/net/detail/Texts.h"
 #include "platform/net/detail/Wire.h"
 
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,6 +30,9 @@ namespace {
 
 // Bytes read from a socket at once.
 constexpr std::size_t kReadChunk = 64 * 1024;
+// After a message above this size the C library is asked to give freed memory back: it would
+// otherwise keep the pages of a large request in the arena of the worker that served it.
+constexpr std::size_t kTrimAbove = 1024 * 1024;
 
 long long NowMs() {
     using namespace std::chrono;
@@ -37,9 +40,10 @@ long long NowMs() {
 }
 
 // One client connection. It is registered with EPOLLONESHOT, so exactly one worker owns it
-// from the moment it becomes readable until it is armed again: its state needs no lock.
+// from the moment it becomes readable (or writable) until it is armed again: its state needs no
+// lock. The atomics are the ones the reaper reads.
 struct TConnection {
-    explicit TConnection(int fd) : Fd(fd) {}
+    TConnection(int fd, long long now) : Fd(fd), OpenedAt(now) {}
 
     int Fd;
     detail::TConnectionState State;
@@ -47,26 +51,56 @@ struct TConnection {
     std::size_t HeaderGot = 0;
     detail::TPayload Payload;
     /// The payload's length as announced, and the bytes of it received so far. Payload grows
-    /// towards Expected as bytes arrive, so a prefix alone cannot make the server reserve the
+    /// towards Expected as bytes arrive, so a prefix alone cannot make the server allocate the
     /// maximum message size for every connection that sends one.
     std::size_t Expected = 0;
     std::size_t PayloadGot = 0;
-    /// When the frame now half-read began (0: none); read by the reaper.
+    /// Bytes of the server's buffer budget this connection holds (its frame, its reply).
+    std::size_t Reserved = 0;
+    /// A reply the client has not taken yet, and how much of it went out. While it waits the
+    /// connection is not read: one request at a time.
+    std::string Out;
+    std::size_t OutDone = 0;
+    /// Bytes read past the request whose reply is waiting; served once it went out.
+    std::string Unread;
+    const long long OpenedAt;
+    /// When the frame now half-read began, and when the waiting reply was first refused by the
+    /// socket (0: none).
     std::atomic<long long> FrameStart{0};
+    std::atomic<long long> WriteStart{0};
+    std::atomic<bool> LoggedIn{false};
     /// Released before the connection is armed again and acquired by the worker that receives
     /// its next event, so that worker sees what the previous one wrote. The kernel orders the
     /// two already; this says so in terms the memory model (and a race detector) can follow.
     std::atomic<int> HandOff{0};
 
     bool InPayload() const { return HeaderGot == rpc::kFrameHeaderSize; }
+    bool Writing() const { return !Out.empty(); }
 };
+
+// Sends what the socket takes now without waiting; the bytes sent, or -1 when the connection
+// failed.
+long long SendSome(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else if (!(n < 0 && errno == EINTR))
+            return -1;
+    }
+    return static_cast<long long>(done);
+}
 
 } // namespace
 
 // Workers share one epoll set and each waits in it: the worker woken by a readable connection
 // reads the request, runs the handler and writes the reply itself, so a call never changes
 // threads on its way through the server, and a slow call holds one worker while the others go on
-// serving every other connection. Idle connections hold no thread.
+// serving every other connection. Idle connections hold no thread, and neither does a client
+// slow to read: what the socket does not take at once waits for it to become writable.
 struct TRpcServer::TImpl {
     TImpl(IRpcHandler& handler, TRpcServerSettings settings)
         : Settings(std::move(settings)), Dispatcher(handler, Settings.MaxMessageSize) {}
@@ -77,8 +111,15 @@ struct TRpcServer::TImpl {
     bool ReadFrom(TConnection& c);
     bool Feed(TConnection& c, const char* data, std::size_t n);
     bool Serve(TConnection& c);
+    // Sends the reply, keeping what the socket does not take; false when the connection failed.
+    bool Write(TConnection& c, std::string reply);
+    // Sends more of the waiting reply, then serves what was read past its request.
+    bool Flush(TConnection& c);
+    // Answers with a last error reply; the connection is closed after it.
+    static void Refuse(int fd, int code, const std::string& text);
+    bool Reserve(TConnection& c, std::size_t n);
+    void Unreserve(TConnection& c);
     static void MakeRoom(TConnection& c, std::size_t n);
-    bool SendAll(int fd, const std::string& bytes);
     void Arm(TConnection& c) const;
     void Drop(TConnection* c);
     void Reap();
@@ -95,6 +136,8 @@ struct TRpcServer::TImpl {
     std::condition_variable StopAsked;
     bool Stopping = false;
     std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
+    /// Bytes reserved by all connections, within Settings.MaxBufferedBytes.
+    std::atomic<std::size_t> Buffered{0};
 };
 
 namespace {
@@ -104,7 +147,9 @@ char gListenerTag, gWakeTag;
 
 void TRpcServer::TImpl::Arm(TConnection& c) const {
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    // Not EPOLLRDHUP while a reply waits: a client that shut its sending side may still read,
+    // and the event would fire again at once on every arming.
+    ev.events = (c.Writing() ? EPOLLOUT : EPOLLIN | EPOLLRDHUP) | EPOLLONESHOT;
     ev.data.ptr = &c;
     const int fd = c.Fd;
     // Once armed, another worker may own (and even free) the connection.
@@ -125,11 +170,36 @@ void TRpcServer::TImpl::Drop(TConnection* c) {
         ::epoll_ctl(Epoll, EPOLL_CTL_DEL, c->Fd, nullptr);
         ::close(c->Fd);
     }
+    Unreserve(*owned);
+}
+
+void TRpcServer::TImpl::Refuse(int fd, int code, const std::string& text) {
+    const std::string reply = detail::EncodeError(std::nullopt, code, text);
+    // Small enough for any socket buffer; a client that has filled its own gets nothing.
+    SendSome(fd, reply.data(), reply.size());
+}
+
+bool TRpcServer::TImpl::Reserve(TConnection& c, std::size_t n) {
+    std::size_t now = Buffered.load();
+    do {
+        if (now + n > Settings.MaxBufferedBytes)
+            return false;
+    } while (!Buffered.compare_exchange_weak(now, now + n));
+    c.Reserved += n;
+    return true;
+}
+
+void TRpcServer::TImpl::Unreserve(TConnection& c) {
+    Buffered -= c.Reserved;
+    c.Reserved = 0;
 }
 
 void TRpcServer::TImpl::AcceptAll() {
     for (;;) {
-        const int fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLen = sizeof peer;
+        const int fd = ::accept4(Listener, reinterpret_cast<sockaddr*>(&peer), &peerLen,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10)); // let some close
@@ -139,12 +209,21 @@ void TRpcServer::TImpl::AcceptAll() {
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_unique<TConnection>(fd);
+        auto c = std::make_unique<TConnection>(fd, NowMs());
+        char host[NI_MAXHOST] = "";
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerLen, host, sizeof host, nullptr,
+                          0, NI_NUMERICHOST) == 0)
+            c->State.Peer = host;
         TConnection* raw = c.get();
         std::lock_guard lock(Mutex);
         if (Stopping) {
             ::close(fd);
             break;
+        }
+        if (Connections.size() >= static_cast<std::size_t>(std::max(1, Settings.MaxConnections))) {
+            Refuse(fd, rpc::kErrServer, detail::kTooManyConnectionsText);
+            ::close(fd);
+            continue;
         }
         Connections.emplace(raw, std::move(c));
         epoll_event ev{};
@@ -158,24 +237,36 @@ void TRpcServer::TImpl::AcceptAll() {
     ::epoll_ctl(Epoll, EPOLL_CTL_MOD, Listener, &ev);
 }
 
-bool TRpcServer::TImpl::SendAll(int fd, const std::string& bytes) {
-    // A client that does not read its reply may hold this worker for one frame timeout at most.
-    const long long deadline = NowMs() + Settings.FrameTimeoutMs;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            const long long left = deadline - NowMs();
-            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
-                return false;
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
+bool TRpcServer::TImpl::Write(TConnection& c, std::string reply) {
+    const long long sent = SendSome(c.Fd, reply.data(), reply.size());
+    if (sent < 0)
+        return false;
+    if (static_cast<std::size_t>(sent) == reply.size())
+        return true;
+    if (!Reserve(c, reply.size()))
+        return false; // the server cannot hold it for a client that does not read
+    c.Out = std::move(reply);
+    c.OutDone = static_cast<std::size_t>(sent);
+    c.WriteStart = NowMs();
     return true;
+}
+
+bool TRpcServer::TImpl::Flush(TConnection& c) {
+    const long long sent = SendSome(c.Fd, c.Out.data() + c.OutDone, c.Out.size() - c.OutDone);
+    if (sent < 0)
+        return false;
+    c.OutDone += static_cast<std::size_t>(sent);
+    if (c.OutDone < c.Out.size())
+        return true;
+    std::string().swap(c.Out);
+    c.OutDone = 0;
+    c.WriteStart = 0;
+    Unreserve(c);
+    if (c.Unread.empty())
+        return true;
+    const std::string unread = std::move(c.Unread);
+    c.Unread.clear();
+    return Feed(c, unread.data(), unread.size());
 }
 
 // Makes room for `n` more payload bytes, doubling so a large payload is copied few times.
@@ -188,14 +279,27 @@ void TRpcServer::TImpl::MakeRoom(TConnection& c, std::size_t n) {
 bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
-    const std::string reply = Dispatcher.Handle(c.Payload, c.State);
+    std::string reply = Dispatcher.Handle(c.Payload, c.State);
+    c.LoggedIn = c.State.LoggedIn;
+    const bool large = c.Expected > kTrimAbove || reply.size() > kTrimAbove;
     c.HeaderGot = 0;
     c.PayloadGot = 0;
-    return SendAll(c.Fd, reply);
+    // A large payload's buffer is given back rather than kept for the connection's next frame.
+    if (c.Payload.Capacity() > kReadChunk * 2)
+        c.Payload = detail::TPayload();
+    Unreserve(c);
+    const bool ok = Write(c, std::move(reply));
+    if (large)
+        ::malloc_trim(0);
+    return ok;
 }
 
 bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
     while (n > 0) {
+        if (c.Writing()) {
+            c.Unread.append(data, n);
+            return true;
+        }
         if (!c.InPayload()) {
             if (c.HeaderGot == 0)
                 c.FrameStart = NowMs();
@@ -207,14 +311,19 @@ bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
             if (!c.InPayload())
                 continue;
             const std::uint32_t length = detail::ReadFrameLength(c.Header);
-            const std::size_t max = Dispatcher.MaxMessageSize();
+            const std::size_t max = c.LoggedIn ? Dispatcher.MaxMessageSize()
+                                               : std::min(Dispatcher.MaxMessageSize(),
+                                                          Settings.MaxAnonymousMessageSize);
+            // The stream cannot be resynchronised after a refused frame: answer, then close.
             if (length == 0 || length > max) {
-                // The stream cannot be resynchronised after a refused length: answer, then close.
-                SendAll(c.Fd, length == 0
-                                  ? detail::EncodeError(std::nullopt, rpc::kErrInvalidRequest,
-                                                        detail::kInvalidRequestText)
-                                  : detail::EncodeError(std::nullopt, rpc::kErrMessageTooLarge,
-                                                        detail::TooLargeText(max)));
+                if (length == 0)
+                    Refuse(c.Fd, rpc::kErrInvalidRequest, detail::kInvalidRequestText);
+                else
+                    Refuse(c.Fd, rpc::kErrMessageTooLarge, detail::TooLargeText(max));
+                return false;
+            }
+            if (!Reserve(c, length)) {
+                Refuse(c.Fd, rpc::kErrServer, detail::kServerBusyText);
                 return false;
             }
             c.Expected = length;
@@ -235,7 +344,7 @@ bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
 
 bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
     thread_local std::unique_ptr<char[]> scratch(new char[kReadChunk]);
-    for (;;) {
+    while (!c.Writing()) {
         char* dst = scratch.get();
         std::size_t room = kReadChunk;
         // The rest of a large payload goes straight to its place.
@@ -265,6 +374,7 @@ bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
         if (n < room)
             return true;
     }
+    return true;
 }
 
 void TRpcServer::TImpl::Run() {
@@ -281,9 +391,10 @@ void TRpcServer::TImpl::Run() {
         }
         auto* c = static_cast<TConnection*>(ev.data.ptr);
         c->HandOff.load(std::memory_order_acquire);
-        bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & EPOLLIN);
+        bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & (EPOLLIN | EPOLLOUT));
         try {
-            keep = keep && ReadFrom(*c);
+            if (keep)
+                keep = c->Writing() ? Flush(*c) : ReadFrom(*c);
         } catch (...) {
             // Dispatch answers every fault of a request; what is left (memory exhausted) ends
             // this connection only.
@@ -297,19 +408,22 @@ void TRpcServer::TImpl::Run() {
     }
 }
 
-// Shuts down connections that have held a half-read frame longer than the frame timeout; the
-// worker that then sees the end of the stream closes them.
+// Shuts down connections that have held a half-read frame or an untaken reply longer than the
+// frame timeout, or have not logged in within the login timeout; the worker that then sees the
+// end of the stream closes them.
 void TRpcServer::TImpl::Reap() {
-    const int step = std::clamp(Settings.FrameTimeoutMs / 4, 10, 1000);
+    const int step =
+        std::clamp(std::min(Settings.FrameTimeoutMs, Settings.LoginTimeoutMs) / 4, 10, 1000);
     std::unique_lock lock(Mutex);
     while (
         !StopAsked.wait_for(lock, std::chrono::milliseconds(step), [this] { return Stopping; })) {
         const long long now = NowMs();
-        for (auto& [raw, c] : Connections) {
-            const long long start = c->FrameStart;
-            if (start != 0 && now - start > Settings.FrameTimeoutMs)
+        auto late = [&](long long since, int limit) { return since != 0 && now - since > limit; };
+        for (auto& [raw, c] : Connections)
+            if (late(c->FrameStart, Settings.FrameTimeoutMs) ||
+                late(c->WriteStart, Settings.FrameTimeoutMs) ||
+                (!c->LoggedIn && late(c->OpenedAt, Settings.LoginTimeoutMs)))
                 ::shutdown(c->Fd, SHUT_RDWR);
-        }
     }
 }
 
@@ -392,6 +506,7 @@ void TRpcServer::Stop() {
     for (auto& [raw, c] : m.Connections)
         ::close(c->Fd);
     m.Connections.clear();
+    m.Buffered = 0;
     ::close(m.Listener);
     ::close(m.Wake);
     ::close(m.Epoll);

@@ -22,16 +22,29 @@ struct TRpcServerSettings {
     int Workers = 4;
     /// Largest payload accepted or sent, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
+    /// Largest payload accepted before the connection has logged in (a session.login or a
+    /// module.open that succeeded): a login is small, and nobody unknown may make the server
+    /// hold large buffers.
+    std::size_t MaxAnonymousMessageSize = 64 * 1024;
+    /// A connection that has not logged in this long after it opened is closed.
+    int LoginTimeoutMs = 10000;
+    /// Bytes of unfinished requests and of replies not yet taken by their clients, across all
+    /// connections. A frame that would pass it is refused and its connection closed.
+    std::size_t MaxBufferedBytes = 256u * 1024u * 1024u;
+    /// Connections open at once; one more is told so and closed.
+    int MaxConnections = 1000;
     /// Time allowed for a frame once its first bytes arrived, and for a reply to be taken by the
-    /// client, so a stalled client cannot hold a half-read frame or a worker forever. Waiting
-    /// between requests has no limit: a desktop keeps its connection open while the operator
-    /// works.
+    /// client, so a stalled client cannot hold a half-read frame or its reply forever. Waiting
+    /// between requests has no limit once logged in: a desktop keeps its connection open while
+    /// the operator works.
     int FrameTimeoutMs = 30000;
 };
 
 /// A JSON-RPC server over TCP. Each connection has its own state (the module bound by
 /// module.open) and runs one request at a time; a malformed or oversize frame is answered with an
-/// error reply or closes that connection only.
+/// error reply or closes that connection only. Replies are written without waiting on the
+/// client: one that is not taken stays buffered (within MaxBufferedBytes) while the worker goes
+/// on, and its connection is closed once it has waited FrameTimeoutMs.
 class TRpcServer {
 public:
     /// The handler must outlive the server.

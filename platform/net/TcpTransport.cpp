@@ -49,6 +49,10 @@ TLoginReply TTcpTransport::Login(const std::string& op, const std::string& passw
     return impl_->Codec.Login(impl_->Trip(), impl_->Broken(), op, password);
 }
 
+void TTcpTransport::Logout(const std::string& token) {
+    impl_->Codec.Logout(impl_->Trip(), impl_->Broken(), token);
+}
+
 void TTcpTransport::OpenModule(const std::string& token, const std::string& server) {
     impl_->Codec.OpenModule(impl_->Trip(), impl_->Broken(), token, server);
 }

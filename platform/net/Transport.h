@@ -62,6 +62,8 @@ public:
     virtual bool IsOpen() const = 0;
     /// Opens a session (session.login).
     virtual TLoginReply Login(const std::string& op, const std::string& password) = 0;
+    /// Ends a session (session.logout).
+    virtual void Logout(const std::string& token) = 0;
     /// Binds the connection to a remote data module (module.open).
     virtual void OpenModule(const std::string& token, const std::string& server) = 0;
     /// Calls a method of the bound module (module.call).

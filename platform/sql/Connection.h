@@ -114,7 +114,10 @@ public:
 
     /// Statements that start after the deadline fail, and one running when it passes is
     /// interrupted; both with an ESqlError of kind Timeout. Commit fails past it too (the caller
-    /// then rolls back); Rollback always runs. nullopt lifts the limit.
+    /// then rolls back); Rollback always runs. A PostgreSQL server that does not answer even the
+    /// cancellation within two seconds is taken for hung: the connection is closed (the next
+    /// statement outside a transaction connects again), so a frozen database holds no caller
+    /// past its deadline by more than that. nullopt lifts the limit.
     virtual void SetDeadline(TDeadline deadline) = 0;
 
 protected:
@@ -124,8 +127,12 @@ protected:
 /// Opens a SQLite database: a file (created when missing, in WAL mode, foreign keys enforced) or
 /// ":memory:". Throws ESqlError when it cannot be opened.
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
+/// Opens an existing SQLite database that the connection can only read: every write fails.
+std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path);
 /// Connects to PostgreSQL with a libpq connection string ("host=... dbname=..."); the session
 /// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
+/// Unless the string says otherwise, connecting gives up after 5 seconds, and TCP keepalives and
+/// a TCP user timeout end a connection whose server vanished without closing it.
 /// A connection the server dropped is opened again before the next statement, except inside a
 /// transaction (that one fails until rolled back); session settings made with SET are then lost,
 /// so put them in the connection string (options='-c search_path=...') or in `sessionSql`,

@@ -15,6 +15,8 @@ TSqlErrorKind KindOfSqlState(const std::string& state) {
         return TSqlErrorKind::Check;
     if (state == "23502")
         return TSqlErrorKind::NotNull;
+    if (state == "22021")
+        return TSqlErrorKind::InvalidText;
     if (state == "57014")
         return TSqlErrorKind::Timeout;
     if (state == "40P01" || state == "40001" || state == "55P03")

@@ -10,13 +10,14 @@ namespace plat {
 /// What kind of failure an ESqlError is, read from the product's codes.
 enum class TSqlErrorKind {
     Other,
-    Unique,     ///< a unique or primary key violation
-    ForeignKey, ///< a foreign key violation
-    Check,      ///< a CHECK violation (on SQLite also a constraint of no finer kind)
-    NotNull,    ///< a NOT NULL violation
-    Busy,       ///< a lock held by another connection, a deadlock or a serialization failure
-    Timeout,    ///< the statement was interrupted at the connection's deadline
-    Connection, ///< the database could not be reached or the connection was lost
+    Unique,      ///< a unique or primary key violation
+    ForeignKey,  ///< a foreign key violation
+    Check,       ///< a CHECK violation (on SQLite also a constraint of no finer kind)
+    NotNull,     ///< a NOT NULL violation
+    Busy,        ///< a lock held by another connection, a deadlock or a serialization failure
+    Timeout,     ///< the statement was interrupted at the connection's deadline
+    Connection,  ///< the database could not be reached or the connection was lost
+    InvalidText, ///< a text the product cannot store as it is (a NUL character)
 };
 
 /// A failure reported by the database product: its message travels unchanged in what(), so the

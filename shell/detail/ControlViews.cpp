@@ -469,6 +469,27 @@ private:
     QGroupBox* box_;
 };
 
+/// A one-line text that shows "…" where it is cut, the whole text as its tip.
+class TElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetFullText(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        Elide();
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, width())); }
+    QString full_;
+};
+
 class TNavigatorView : public TControlView {
 public:
     TNavigatorView(TFormView& f, TDBNavigator& n, QWidget* parent)
@@ -489,7 +510,10 @@ public:
             row->addWidget(tb);
             buttons_.emplace_back(b, tb);
         }
-        caption_ = new QLabel(widget_);
+        caption_ = new TElidedLabel(widget_);
+        caption_->setObjectName(QStringLiteral("lblLegenda"));
+        // The label fits what room there is: a long caption is cut with "…", never in a letter.
+        caption_->setMinimumWidth(1);
         row->addWidget(caption_, 1);
     }
     void Refresh(TRefresh p) override {
@@ -499,13 +523,13 @@ public:
     void AfterAction() override {
         for (auto& [b, tb] : buttons_)
             tb->setEnabled(nav_.ButtonEnabled(b));
-        caption_->setText(Q(nav_.FieldCaption()));
+        caption_->SetFullText(Q(nav_.FieldCaption()));
     }
 
 private:
     TDBNavigator& nav_;
     std::vector<std::pair<TNavigateBtn, QToolButton*>> buttons_;
-    QLabel* caption_;
+    TElidedLabel* caption_;
 };
 
 // ---------------------------------------------------------------- pages

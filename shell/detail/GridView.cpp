@@ -1,5 +1,7 @@
 #include "shell/detail/GridView.h"
 
+#include "shell/DesktopLook.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
@@ -216,17 +218,21 @@ public:
         const QPalette& pal = opt.palette;
         p->save();
         p->setClipRect(opt.rect);
+        // The text is drawn readable on the last fill under it.
+        QColor background = pal.color(QPalette::Base);
         for (const TCanvasOp& op : *ops) {
             QRect r(op.Rect.Left, op.Rect.Top, op.Rect.Width(), op.Rect.Height());
             r.translate(offset);
             if (op.Op == TCanvasOp::Kind::FillRect) {
-                p->fillRect(r, ToQColor(op.BrushColor, pal).value_or(pal.color(QPalette::Base)));
+                background = ToQColor(op.BrushColor, pal).value_or(pal.color(QPalette::Base));
+                p->fillRect(r, background);
                 continue;
             }
             QFont f = opt.font;
             f.setBold(op.Font.Bold);
             p->setFont(f);
-            p->setPen(ToQColor(op.Font.Color, pal).value_or(pal.color(QPalette::Text)));
+            p->setPen(Readable(ToQColor(op.Font.Color, pal).value_or(pal.color(QPalette::Text)),
+                               background));
             QPoint at = QPoint(op.X, op.Y) + offset;
             if (op.Op == TCanvasOp::Kind::TextRect) {
                 p->save();
@@ -281,6 +287,26 @@ public:
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
         table_->BeforePaint = [this] { RecordVisibleRows(); };
+        // A title click and a dragged column edge are the operator's actions on the grid; the
+        // widths the view sets itself are not.
+        QHeaderView* titles = table_->horizontalHeader();
+        titles->setSectionsClickable(true);
+        QObject::connect(titles, &QHeaderView::sectionClicked, &context_, [this](int q) {
+            TDBGrid* g = &grid_;
+            const int col = model_.GridColumn(q);
+            if (col >= 0 && g->Reachable())
+                form_.Act([g, col] { TUser::ClickTitle(*g, col); });
+        });
+        QObject::connect(
+            titles, &QHeaderView::sectionResized, &context_, [this](int q, int, int size) {
+                if (applyingColumns_)
+                    return;
+                TDBGrid* g = &grid_;
+                const int col = model_.GridColumn(q);
+                const int width = size - (g->HasOption(dgColLines) ? 1 : 0);
+                if (col >= 0 && g->Reachable())
+                    form_.Act([g, col, width] { TUser::ResizeColumn(*g, col, width); });
+            });
 
         editor_ = new QLineEdit(table_->viewport());
         editor_->setFocusPolicy(Qt::NoFocus);
@@ -321,6 +347,7 @@ public:
             ApplyColumns();
         } else if (p == TProperty::Data) {
             model_.DataChanged();
+            ShowSortIndicator();
         }
         if (all || p == TProperty::Options) {
             table_->horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
@@ -378,6 +405,7 @@ protected:
 
 private:
     void ApplyColumns() {
+        applyingColumns_ = true;
         // Grid lines take a pixel of their own in the grid's geometry.
         int rowLine = grid_.HasOption(dgRowLines) ? 1 : 0;
         int colLine = grid_.HasOption(dgColLines) ? 1 : 0;
@@ -386,6 +414,23 @@ private:
         table_->verticalHeader()->setFixedWidth(grid_.IndicatorWidth + 4);
         for (int q = 0; q < model_.columnCount(); ++q)
             table_->setColumnWidth(q, grid_.Columns(model_.GridColumn(q)).Width + colLine);
+        applyingColumns_ = false;
+        ShowSortIndicator();
+    }
+
+    /// The title of the column the dataset is ordered by shows the order.
+    void ShowSortIndicator() {
+        QHeaderView* titles = table_->horizontalHeader();
+        const TDataSet* ds = grid_.DataSet();
+        for (int q = 0; ds && q < model_.columnCount(); ++q)
+            if (grid_.Columns(model_.GridColumn(q)).FieldName == ds->IndexFieldNames()) {
+                titles->setSortIndicator(q, ds->IndexOrder() == TSortOrder::Descending
+                                                ? Qt::DescendingOrder
+                                                : Qt::AscendingOrder);
+                titles->setSortIndicatorShown(true);
+                return;
+            }
+        titles->setSortIndicatorShown(false);
     }
 
     /// Has the grid draw the rows in sight, when they or what they show changed: the drawing of
@@ -463,6 +508,7 @@ private:
     std::weak_ptr<TGridView*> link_;
     TCellOps ops_;
     bool dirty_ = true;
+    bool applyingColumns_ = false;               ///< the widths being set are the model's
     int recordedFirst_ = -1, recordedLast_ = -1; ///< the rows ops_ holds
     QLineEdit* editor_;
     QToolButton* button_;

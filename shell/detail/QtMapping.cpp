@@ -1,5 +1,7 @@
 #include "shell/detail/QtMapping.h"
 
+#include "shell/DesktopLook.h"
+
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -137,8 +139,9 @@ void ApplyLook(QWidget& w, const plat::TControl& c, QPalette::ColorRole backgrou
         if (backgroundRole == QPalette::Window)
             w.setAutoFillBackground(false);
     }
-    if (auto fg = ToQColor(c.Font().Color, base))
-        set(textRole, *fg);
+    // Whatever the colours, the text stays readable on its background.
+    const QColor fg = ToQColor(c.Font().Color, base).value_or(base.color(textRole));
+    set(textRole, Readable(fg, p.color(QPalette::Active, backgroundRole)));
     w.setPalette(p);
     QFont f = w.font();
     if (f.bold() != c.Font().Bold) {

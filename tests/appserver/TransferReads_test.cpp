@@ -64,6 +64,12 @@ const PeriodCase kPeriods[] = {
      "",
      {"0000000004", "0000000003", "0000000001"}},
     {"InvertedPeriodIsEmpty", Day(0), Day(-10), "", {}},
+    // The day after the last supported one does not exist: the bound must not wrap to year 0.
+    {"EndOnTheLastSupportedDay",
+     Day(-6),
+     TRemoteValue::FromDate(TDateTime::Encode(9999, 12, 31)),
+     "",
+     {"0000000001", "0000000002", "0000000005"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Products, OperationList,

@@ -104,7 +104,9 @@ TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
               assets);
     EXPECT_EQ(PendingListed(), pendingBefore + assets) << "the refreshed list shows them";
     EXPECT_EQ(port.BusyDepth(), 0);
-    EXPECT_EQ(port.StatusText(), "");
+    // The run's progress gave way to the count of the refreshed list.
+    EXPECT_EQ(port.StatusText(),
+              std::to_string(S->cdsTransferContabil->RecordCount()) + " operações");
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, CadAutoEndToEnd,

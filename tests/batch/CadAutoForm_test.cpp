@@ -57,10 +57,10 @@ TEST_F(CadAutoForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrder) {
     // Each lookup follows its field on its row ("Lista" for the selection's).
     for (const auto& c : B->Components())
         if (auto* b = dynamic_cast<TBtnPesquisa*>(c.get())) {
-            ASSERT_NE(b->Associate, nullptr) << b->Name();
-            EXPECT_EQ(b->Parent(), b->Associate->Parent()) << b->Name();
+            ASSERT_NE(b->Associate(), nullptr) << b->Name();
+            EXPECT_EQ(b->Parent(), b->Associate()->Parent()) << b->Name();
             const TRect& br = layout.Of(b);
-            const TRect& er = layout.Of(b->Associate);
+            const TRect& er = layout.Of(b->Associate());
             EXPECT_TRUE(br.Top == er.Top && br.Left >= er.Right && br.Left - er.Right <= 4)
                 << b->Name();
         }

@@ -4,6 +4,7 @@
 
 #include "tests/batch/CadAutoScreenFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace plat;
@@ -204,12 +205,17 @@ TEST_F(CadAutoRun, ATransferBuildsOneOperationPerAssetAndSendsThemAllInOneCall) 
     // Only the send shows the busy indication; no message follows a run.
     EXPECT_EQ(BusyAfter(busyBefore).at(0), 1);
     EXPECT_TRUE(port.Shown().empty() || port.Shown().back().What != TShownDialog::Kind::Message);
-    // The progress, assets done of the total, then the status line cleared.
+    // The progress, assets done of the total, then the status line cleared; the transfer
+    // screen's list, reloaded after the run, then counts its operations there.
     const std::vector<std::string>& status = port.StatusTexts();
-    ASSERT_GE(status.size(), 3u);
-    EXPECT_EQ(status.front(), "Cadastramento Automático: 0 de 5 bens");
-    EXPECT_EQ(status[status.size() - 2], "Cadastramento Automático: 5 de 5 bens");
-    EXPECT_EQ(status.back(), "");
+    const auto start =
+        std::find(status.begin(), status.end(), "Cadastramento Automático: 0 de 5 bens");
+    ASSERT_NE(start, status.end());
+    const auto done = std::find(start, status.end(), "Cadastramento Automático: 5 de 5 bens");
+    ASSERT_NE(done, status.end());
+    ASSERT_NE(done + 1, status.end());
+    EXPECT_EQ(*(done + 1), "");
+    EXPECT_EQ(status.back(), "2 operações");
     EXPECT_EQ(port.Cursors(), std::vector<TCursor>{}) << "no cursor change during the run";
     ExpectClosed();
 }

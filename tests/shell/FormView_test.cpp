@@ -17,6 +17,7 @@
 #include "platform/forms/RadioButton.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/UserActions.h"
+#include "shell/DesktopLook.h"
 #include "shell/detail/DatePopup.h"
 
 #include <QApplication>
@@ -133,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](TSample& s, TFormView& v) {
                      QWidget* w = v.WidgetOf(s.Label);
-                     EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(Qt::red));
+                     // Red, made as dark as its background needs to read it.
+                     const QColor text = w->palette().color(QPalette::WindowText);
+                     EXPECT_EQ(text.toHsl().hslHue(), QColor(Qt::red).toHsl().hslHue());
+                     EXPECT_GE(ContrastRatio(text, w->palette().color(QPalette::Window)),
+                               kMinContrast);
                      EXPECT_TRUE(w->font().bold());
                  }},
         LookCase{"Bounds", [](TSample& s) { s.C.SetBounds(30, 200, 150, 25); },

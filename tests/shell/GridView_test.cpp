@@ -5,12 +5,16 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/forms/Edit.h"
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/Navigator.h"
 #include "platform/forms/UserActions.h"
+#include "shell/DesktopLook.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -103,6 +107,26 @@ TEST_F(GridViewTest, OwnerDrawnCellsArePaintedFromTheRecording) {
     EXPECT_EQ(at(2), QColor(Qt::red));
 }
 
+TEST_F(GridViewTest, OwnerDrawnTextIsReadableOnTheFillUnderIt) {
+    // The written-off look of a list: the inactive caption's colour on the info background.
+    grid_->DefaultDrawing = false;
+    grid_->OnDrawColumnCell = [](TDBGrid& g, const TRect& rect, int, TColumn&, TGridDrawState) {
+        g.Canvas().Brush.Color = clInfoBk;
+        g.Canvas().Font.Color = clInactiveCaption;
+        g.Canvas().FillRect(rect);
+        g.Canvas().TextOut(rect.Left + 3, rect.Top + 3, "HHHHHH");
+    };
+    Show(*form_);
+    const QImage shot = Table()->viewport()->grab().toImage();
+    const QRect cell = Table()->visualRect(Table()->model()->index(0, 1));
+    const QColor background = shot.pixelColor(cell.right() - 2, cell.center().y());
+    double best = 1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x < cell.left() + 60; ++x)
+            best = std::max(best, ContrastRatio(shot.pixelColor(x, y), background));
+    EXPECT_GE(best, kMinContrast) << "the text's colour on " << background.name().toStdString();
+}
+
 TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
     int cellClicks = 0;
     grid_->OnCellClick = [&](TDBGrid&, TColumn&) { ++cellClicks; };
@@ -121,6 +145,54 @@ TEST_F(GridViewTest, ClickAndArrowKeysMoveTheDatasetsCursor) {
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Table()->viewport(), &down);
     EXPECT_EQ(cds_.RecNo(), 3);
+}
+
+TEST_F(GridViewTest, TitleClicksAndDraggedWidthsReachTheGridAndTheWidthsStayOverRowChanges) {
+    grid_->SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines, dgColumnResize});
+    std::vector<std::string> clicked;
+    grid_->OnTitleClick = [&](TDBGrid&, TColumn& c) { clicked.push_back(c.FieldName); };
+    Show(*form_);
+    QHeaderView* titles = Table()->horizontalHeader();
+    ClickOn(titles->viewport(),
+            QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
+    EXPECT_EQ(clicked, std::vector<std::string>{"NOME"});
+
+    titles->resizeSection(0, 150); // as the operator's drag of its edge ends
+    EXPECT_EQ(grid_->Columns(0).Width, 150 - 1) << "the width less its grid line";
+    Application().Dispatch([&] { cds_.Next(); });
+    TFormView::RefreshAll();
+    EXPECT_EQ(Table()->columnWidth(0), 150) << "a row change keeps what was dragged";
+}
+
+TEST_F(GridViewTest, CtrlTabLeavesTheGridAndCtrlShiftTabComesBack) {
+    grid_->SetOptions({dgTitles, dgTabs, dgColLines, dgRowLines});
+    auto& after = Design<TEdit>(*form_, "edtDepois").Bounds(0, 210, 100, 22).Get();
+    Show(*form_);
+    ClickOn(Table()->viewport(), CellCentre(0, 0));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(form_->ActiveControl(), grid_) << "Tab moves between the cells";
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form_->ActiveControl(), &after);
+    EXPECT_EQ(QApplication::focusWidget(), FocusWidgetOf(after));
+    Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form_->ActiveControl(), grid_);
+}
+
+TEST_F(GridViewTest, ANavigatorsLongCaptionIsCutWithAnEllipsisAndShownWholeAsItsTip) {
+    auto& nav = Design<TDBNavigator>(*form_, "dbnLista").Bounds(0, 210, 160, 25).Get();
+    nav.SetDataSource(&dts_);
+    nav.SetCaptionField("NOME");
+    Application().Dispatch([&] {
+        cds_.Edit();
+        cds_.FieldByName("NOME").SetAsString("Filial Campinas - Distrito Industrial");
+        cds_.Post();
+    });
+    Show(*form_);
+    auto* caption = WidgetOf(nav)->findChild<QLabel*>(QStringLiteral("lblLegenda"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().endsWith(QChar(0x2026))) << caption->text().toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
+    EXPECT_EQ(caption->toolTip(), QStringLiteral("Filial Campinas - Distrito Industrial"));
 }
 
 TEST_F(GridViewTest, RowChangesReachQtAsRowSignalsNotAReset) {

@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -85,6 +87,38 @@ TEST_F(ModuleUiTest, CompanyCodeAndLeavingThePanelLoadTheListIntoTheGrid) {
     EXPECT_TRUE(window->grab().save(file));
 }
 
+TEST_F(ModuleUiTest, EveryListColumnShowsItsTitleAndItsWidestValueAtTheDesignWidth) {
+    ChooseCompany(QStringLiteral("01"));
+    QTableView* list = ListView();
+    QHeaderView* titles = list->horizontalHeader();
+    const QFontMetrics cells(list->font()), heads(titles->font());
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    QAbstractItemModel* m = list->model();
+    ASSERT_GT(m->rowCount(), 0);
+    std::vector<const TColumn*> shown; // the grid's columns in the view's order
+    for (int c = 0; c < Grid().ColumnCount(); ++c)
+        if (Grid().Columns(c).Visible)
+            shown.push_back(&Grid().Columns(c));
+    ASSERT_EQ(int(shown.size()), m->columnCount());
+    for (int q = 0; q < m->columnCount(); ++q) {
+        const int width = list->columnWidth(q) - 1; // less its grid line
+        const QString title = m->headerData(q, Qt::Horizontal).toString();
+        EXPECT_LE(heads.horizontalAdvance(title) + 2 * margin, width) << title.toStdString();
+        // The list writes each value 3 pixels into its cell: ten-digit numbers, dates with
+        // their time, codes, the situation's and the kind's texts. Names of up to 40 or 50
+        // characters are free texts that no list column shows whole.
+        const TField* field = shown[std::size_t(q)]->Field();
+        ASSERT_NE(field, nullptr);
+        if (field->DataType() == TFieldType::String && field->Size() >= 40)
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString value = m->index(r, q).data().toString();
+            EXPECT_LE(3 + cells.horizontalAdvance(value), width)
+                << title.toStdString() << ": " << value.toStdString();
+        }
+    }
+}
+
 TEST_F(ModuleUiTest, RefusedCompanyShowsTheCatalogueTextAndKeepsTheFocus) {
     auto box = AnswerNextBox();
     ChooseCompany(QStringLiteral("99"));
@@ -119,6 +153,32 @@ TEST_F(ModuleUiTest, CompanyLookupIsChosenWithTheKeyboard) {
     EXPECT_EQ(Control<TMaskEdit>("medCdEmpresa").Text(), "02");
     auto* line = qobject_cast<QLineEdit*>(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
     EXPECT_EQ(line->text(), QStringLiteral("02"));
+}
+
+TEST_F(ModuleUiTest, F2InTheCompanyFieldOpensItsLookupWhoseFilterFindsTheCompany) {
+    QStringList shown;
+    WhenModal([&](QWidget* w) {
+        auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+        if (!t) {
+            ADD_FAILURE() << "not the lookup";
+            w->close();
+            return;
+        }
+        QTest::keyClicks(t, QStringLiteral("02"));
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (!t->isRowHidden(r))
+                shown << t->item(r, 0)->text();
+        QTest::keyClick(t, Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter chose nothing";
+            w->close();
+        }
+    });
+    auto& company = Control<TMaskEdit>("medCdEmpresa");
+    ClickOn(view_->WidgetOf(company));
+    Key(Qt::Key_F2);
+    EXPECT_EQ(shown, QStringList{"02"});
+    EXPECT_EQ(company.Text(), "02");
 }
 
 } // namespace

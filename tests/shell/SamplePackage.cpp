@@ -6,6 +6,8 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormDesign.h"
 
+#include <algorithm>
+
 namespace {
 bool created = false;
 plat::TForm* screen = nullptr;
@@ -13,6 +15,10 @@ plat::TForm* screen = nullptr;
 
 extern "C" void IniProc() {
     using namespace plat;
+    // A test that ends with the screen open frees it with the application's other forms.
+    const auto& forms = Application().Forms();
+    if (created && std::find(forms.begin(), forms.end(), screen) == forms.end())
+        created = false;
     if (!created) {
         auto& f = Application().CreateForm<TForm>();
         f.SetCaption("Tela de amostra");

@@ -1,5 +1,7 @@
 // Runs the shell's UI tests on a QApplication; headless unless a platform is chosen.
 
+#include "shell/DesktopLook.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     QApplication app(argc, argv);
+    // The tests see the screens in the look the shell gives them.
+    shell::ApplyDesktopLook(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -165,6 +165,22 @@ TEST_F(Asset, AChoiceInTheLookupShowsCodeAndNameAtOnceAndTheFiguresOnLeaving) {
     EXPECT_EQ(S->dbeVrAquisicao->Text(), "1500,5");
 }
 
+TEST_F(Asset, F2OrAltDownInTheAssetEditRunsItsLookupWhileTheButtonIsOffered) {
+    StartNew();
+    const TShiftState alt{false, false, true};
+    for (TShiftState shift : {TShiftState{}, alt}) {
+        rec.Reply("PesqBemAtivo", AssetPacket({TAsset{}}));
+        port.ExpectLookup("Bem", [](TDataSet&) { return true; });
+        TUser::PressKey(*S->dbeCdNrBem, shift.Alt ? vk::Down : vk::F2, shift);
+        EXPECT_EQ(S->dbeCdNrBem->Text(), "PAT-0042");
+        EXPECT_EQ(Focused(), S->dbeCdNrBem) << "the button never takes the focus";
+    }
+    // A button not offered is not run by its key either.
+    S->btnPesqNrBem->SetEnabled(false);
+    TUser::PressKey(*S->dbeCdNrBem, vk::F2);
+    EXPECT_EQ(Focused(), S->dbeCdNrBem);
+}
+
 // ---- the remaining values by closing kind
 
 struct ClosingCase {

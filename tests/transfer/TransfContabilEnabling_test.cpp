@@ -225,4 +225,198 @@ TEST_F(Areas, TheScreensMenuItemsRunTheirButtonsCommandsWhileOffered) {
     EXPECT_EQ(processed, 1);
 }
 
+// ---- moving through the list
+
+/// Operations of every situation, kind and closing type, with what the enabling and the field
+/// control give for each.
+struct TListed {
+    const char* Number;
+    const char* Situation;
+    const char* Ident;
+    const char* Closing;
+    std::set<std::string> Enabled;
+};
+
+const S kPendingSet{"include", "delete",  "search",   "verify",   "process",
+                    "batch",   "company", "listPage", "formPage", "specPage"};
+
+const TListed kListed[] = {
+    {"1", "1", "09", "C", kPendingSet},
+    {"2", "2", "09", "C",
+     S{"include", "search", "verify", "post", "cancelProcess", "batch", "company", "listPage",
+       "formPage", "specPage", "accountingPage"}},
+    {"3", "1", "06", "F", kPendingSet},
+    {"4", "2", "06", "C",
+     S{"include", "search", "verify", "cancelProcess", "batch", "company", "listPage", "formPage",
+       "specPage"}},
+    {"5", "4", "09", "C",
+     S{"include", "search", "verify", "cancelPost", "batch", "company", "listPage", "formPage",
+       "specPage", "accountingPage"}},
+    {"6", "4", "06", "F",
+     S{"include", "search", "verify", "batch", "company", "listPage", "formPage", "specPage"}},
+};
+
+TRemoteValue MovesList() {
+    std::vector<std::vector<TValue>> rows;
+    for (const TListed& o : kListed)
+        rows.push_back(
+            {o.Number, "42", o.Ident, o.Closing, o.Situation, TValue(Day(2026, 3, 1)), TValue()});
+    return Packet({{"NRSEQCAPAOPEBEM"},
+                   {"CDBEMATIVO"},
+                   {"IDIDENTCAPAOPER"},
+                   {"IDTIPOFECHAOPER"},
+                   {"IDSITCAPAOPER"},
+                   {"DTCAPAOPEBEM", TFieldType::DateTime},
+                   {"DTBAIXATOTABEMA", TFieldType::DateTime}},
+                  std::move(rows));
+}
+
+/// The stored item of an operation: old group "A<n>", new group "N<n>".
+TRemoteValue MovesItem(const TListed& o) {
+    return Packet({{"NRSEQITCAPAOPE"},
+                   {"VRFALTADEPBEM", TFieldType::Float},
+                   {"CDGRUPOITCANTE"},
+                   {"CDGRUPOITCNOVO"}},
+                  {{o.Number, 100.0, std::string("A") + o.Number, std::string("N") + o.Number}});
+}
+
+enum class TMove {
+    Key,   ///< Down or Up in the list
+    Click, ///< a click on the operation's row
+    Load,  ///< the company typed again: a fresh list, standing on its first operation
+};
+
+struct MoveCase {
+    const char* Name;
+    int From, To;
+    TMove By;
+    friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class MovingThroughTheList : public TOperationSteps,
+                             public ::testing::WithParamInterface<MoveCase> {
+protected:
+    /// Loads the list standing on `row`; each later move is answered with its operation's item.
+    void LoadOn(int row) {
+        rec.Reply("GetTransContabil", MovesList());
+        rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+        for (int i = 0; i < 2; ++i)
+            rec.Reply("GetItBem", MovesItem(kListed[0]));
+        TUser::Type(*S->medCdEmpresa, "1");
+        TUser::Focus(*S->dbgPadrao);
+        if (row > 0)
+            MoveTo(0, row, TMove::Click);
+    }
+    void MoveTo(int from, int to, TMove by) {
+        if (from == to)
+            return;
+        const int steps = to > from ? to - from : from - to;
+        if (by == TMove::Load) {
+            ASSERT_EQ(to, 0) << "a fresh list stands on its first operation";
+            rec.Reply("GetTransContabil", MovesList());
+            for (int i = 0; i < 2; ++i)
+                rec.Reply("GetItBem", MovesItem(kListed[0]));
+            TUser::Type(*S->medCdEmpresa, "\b\b1");
+            TUser::Focus(*S->dbgPadrao);
+            return;
+        }
+        if (by == TMove::Click) {
+            rec.Reply("GetItBem", MovesItem(kListed[to]));
+            TUser::SelectCell(*S->dbgPadrao, to, 0);
+            return;
+        }
+        for (int i = 1; i <= steps; ++i)
+            rec.Reply("GetItBem", MovesItem(kListed[to > from ? from + i : from - i]));
+        TUser::MoveRow(*S->dbgPadrao, to - from);
+    }
+};
+
+TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenusPagesAndLayout) {
+    const MoveCase& c = GetParam();
+    LoadOn(c.From);
+    MoveTo(c.From, c.To, c.By);
+    const TListed& o = kListed[c.To];
+    ASSERT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), o.Number);
+
+    const std::vector<std::pair<std::string, TControl*>> controls = {
+        {"include", S->sbtIncluir},
+        {"delete", S->sbtExcluir},
+        {"search", S->sbtProcurar},
+        {"verify", S->sbtVerificar},
+        {"confirm", S->sbtConfirmar},
+        {"cancel", S->sbtCancelar},
+        {"loadSpec", S->sbtCarregarEspec},
+        {"process", S->sbtProcessar},
+        {"cancelProcess", S->sbtCancelaTrans},
+        {"post", S->sbtContabilizar},
+        {"cancelPost", S->sbtCancelaConta},
+        {"batch", S->sbtCadAut},
+        {"company", S->medCdEmpresa},
+        {"type", S->dbeCdTipoOper},
+        {"listPage", S->tshPadrao},
+        {"formPage", S->tshFormulario},
+        {"specPage", S->tshEspecificacao},
+        {"accountingPage", S->tshContabilizacao}};
+    std::set<std::string> enabled;
+    for (const auto& [name, control] : controls)
+        if (control->Enabled())
+            enabled.insert(name);
+    EXPECT_EQ(enabled, o.Enabled);
+    const std::pair<TMenuItem*, TButtonFlat*> menus[] = {{S->mnuExcluir, S->sbtExcluir},
+                                                         {S->mnuProcessar, S->sbtProcessar},
+                                                         {S->mnuCancelaTrans, S->sbtCancelaTrans},
+                                                         {S->mnuContabilizar, S->sbtContabilizar},
+                                                         {S->mnuCancelaConta, S->sbtCancelaConta}};
+    for (const auto& [item, button] : menus)
+        EXPECT_EQ(item->Enabled(), button->Enabled()) << item->Name();
+
+    // The layout of the operation's kind: a transfer shows its new group, a revaluation its old
+    // group and its closing type.
+    const bool revaluation = std::string(o.Ident) == "06";
+    ASSERT_NE(S->dbeCdNovoGrupo->Field(), nullptr);
+    EXPECT_EQ(S->dbeCdNovoGrupo->Field()->FieldName(),
+              revaluation ? "CDGRUPOITCANTE" : "CDGRUPOITCNOVO");
+    EXPECT_EQ(S->dbeCdNovoGrupo->Text(), std::string(revaluation ? "A" : "N") + o.Number);
+    EXPECT_EQ(S->cbbTpOper->Text(), !revaluation                    ? ""
+                                    : std::string(o.Closing) == "C" ? "Contábil"
+                                                                    : "Fiscal");
+    EXPECT_EQ(Cli_zep00700::StTipoOper, revaluation ? "R" : "TC");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovingThroughTheList,
+    ::testing::Values(MoveCase{"FreshLoadOnAPendingTransfer", 0, 0, TMove::Key},
+                      MoveCase{"PendingToProcessedTransferByKey", 0, 1, TMove::Key},
+                      MoveCase{"ProcessedToPendingTransferByClick", 1, 0, TMove::Click},
+                      MoveCase{"ProcessedTransferToPendingRevaluationByKey", 1, 2, TMove::Key},
+                      MoveCase{"PendingRevaluationToPendingTransferByClick", 2, 0, TMove::Click},
+                      MoveCase{"PendingToProcessedRevaluationByKey", 2, 3, TMove::Key},
+                      MoveCase{"ProcessedRevaluationToLotTransferByKey", 3, 4, TMove::Key},
+                      MoveCase{"LotTransferToLotRevaluationByKey", 4, 5, TMove::Key},
+                      MoveCase{"LotRevaluationToPendingTransferByClick", 5, 0, TMove::Click},
+                      MoveCase{"LotRevaluationUpToProcessedRevaluationByKey", 5, 3, TMove::Key},
+                      MoveCase{"FreshLoadAfterAFiscalRevaluation", 2, 0, TMove::Load}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+using ListReloads = MovingThroughTheList;
+
+TEST_F(ListReloads, APageChangeAndAConfirmOnTheFormPageStayOnTheFormPage) {
+    LoadOn(2);
+    // The page change reloads the list (standing on its first operation a moment) and comes
+    // back to the same operation.
+    rec.Reply("GetTransContabil", MovesList());
+    rec.Always("GetItBem", Answer(MovesItem(kListed[2])));
+    TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
+    EXPECT_EQ(S->pgcPadrao->ActivePage(), S->tshFormulario);
+    EXPECT_EQ(S->cbbTpOper->Text(), "Fiscal");
+
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    Confirm({{"000123", "42"}, {"5", "42"}});
+    EXPECT_EQ(CallsOf("SetTransContabil"), 1);
+    EXPECT_EQ(S->pgcPadrao->ActivePage(), S->tshFormulario);
+    EXPECT_TRUE(S->tshFormulario->Enabled());
+}
+
 } // namespace

@@ -52,10 +52,10 @@ TEST_F(TransfContabilForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrd
     for (const auto& c : screen.Components())
         if (auto* b = dynamic_cast<TBtnPesquisa*>(c.get())) {
             ++lookups;
-            ASSERT_NE(b->Associate, nullptr) << b->Name();
-            EXPECT_EQ(b->Parent(), b->Associate->Parent()) << b->Name();
+            ASSERT_NE(b->Associate(), nullptr) << b->Name();
+            EXPECT_EQ(b->Parent(), b->Associate()->Parent()) << b->Name();
             const TRect& r = layout.Of(b);
-            const TRect& e = layout.Of(b->Associate);
+            const TRect& e = layout.Of(b->Associate());
             EXPECT_TRUE(r.Top == e.Top && r.Left >= e.Right && r.Left - e.Right <= 4) << b->Name();
         }
     EXPECT_EQ(lookups, 7);

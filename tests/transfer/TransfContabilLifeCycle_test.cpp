@@ -328,4 +328,58 @@ TEST_F(LifeCycle, ARefusedDeleteIsSentAgainWithItsItemThoughTheListMovedOn) {
     EXPECT_FALSE(S->sbtConfirmar->Enabled());
 }
 
+TEST_F(LifeCycle, TheStatusLineCountsTheListedOperations) {
+    LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
+    EXPECT_EQ(port.StatusTexts().back(), "3 operações");
+
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, mrYes);
+    rec.Reply("SetTransContabil", TRemoteValue());
+    TUser::Click(*S->sbtExcluir);
+    EXPECT_EQ(port.StatusTexts().back(), "2 operações");
+
+    // Changing the selection discards the list, and its count with it.
+    TUser::Focus(*S->medCdEmpresa);
+    EXPECT_EQ(port.StatusTexts().back(), "");
+    LoadList({});
+    EXPECT_EQ(port.StatusTexts().back(), "Nenhuma operação no período");
+    LoadList({{"5", "42"}});
+    EXPECT_EQ(port.StatusTexts().back(), "1 operação");
+}
+
+TEST_F(LifeCycle, TheOrderChosenByATitleHoldsForReloadsAndForTheOperationADeleteLeavesCurrent) {
+    LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    auto shown = [this] {
+        std::string numbers;
+        for (int r = 0; r < S->cdsTransferContabil->ViewRowCount(); ++r)
+            numbers += plat::ValueToText(S->cdsTransferContabil->ViewValue(
+                r, S->cdsTransferContabil->FieldByName("NRSEQCAPAOPEBEM").Index()));
+        return numbers;
+    };
+    const int number = S->dbgPadrao->ColumnByField("NRSEQCAPAOPEBEM")->Index();
+    TUser::ClickTitle(*S->dbgPadrao, number);
+    EXPECT_EQ(shown(), "567");
+    TUser::ClickTitle(*S->dbgPadrao, number);
+    EXPECT_EQ(shown(), "765") << "the same title again: the other way round";
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "5") << "still on the same one";
+
+    // Verify reloads in the server's order; the list keeps its own, and its operation.
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}, {"6", "43"}, {"7", "44"}}));
+    TUser::Click(*S->sbtVerificar);
+    EXPECT_EQ(shown(), "765");
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "5");
+
+    // A fresh list stands on the first operation shown; a delete leaves the following one.
+    LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "7");
+    port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, mrYes);
+    rec.Reply("SetTransContabil", TRemoteValue());
+    TUser::Click(*S->sbtExcluir);
+    EXPECT_EQ(shown(), "65");
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "6");
+}
+
 } // namespace

@@ -75,17 +75,25 @@ struct CompanyCase {
 class CompanyRefused : public TTransfScreenTest,
                        public ::testing::WithParamInterface<CompanyCase> {};
 
-TEST_P(CompanyRefused, KeepsTheFocusAndAsksNothing) {
+TEST_P(CompanyRefused, KeepsTheFocusAsksNothingAndShowsNoOtherCompanysName) {
+    // A company accepted first: its name goes as soon as its code is changed.
+    TUser::Type(*S->medCdEmpresa, "2");
+    TUser::Focus(*S->depDtInicial);
+    ASSERT_EQ(S->edtNmEmpresa->Text(), "Empresa Dois");
+    TUser::Type(*S->medCdEmpresa, "\b");
+    EXPECT_EQ(S->edtNmEmpresa->Text(), "");
+
     port.ExpectError(GetParam().Text);
-    TUser::Type(*S->medCdEmpresa, GetParam().Typed);
+    TUser::Type(*S->medCdEmpresa, std::string("\b\b") + GetParam().Typed);
     TUser::Focus(*S->dbgPadrao);
     EXPECT_EQ(Focused(), S->medCdEmpresa);
+    EXPECT_EQ(S->edtNmEmpresa->Text(), "");
     EXPECT_TRUE(Methods().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(List, CompanyRefused,
                          ::testing::Values(CompanyCase{"Empty", "", "Empresa deve ser informada."},
-                                           CompanyCase{"Unknown", "9", "Empresa não cadastrada."}),
+                                           CompanyCase{"Unknown", "99", "Empresa não cadastrada."}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 struct PeriodCase {

@@ -92,7 +92,8 @@ TEST_P(RevaluationRefusal, EndsTheConfirmOnTheDataPageWithNothingStored) {
     EXPECT_EQ(Focused()->Name(), c.Focus);
 }
 
-// The old remaining value is 900 and the old months 120 by the time the full check runs.
+// By the time the full check runs the old figures are those of the accounting closing kind: 96
+// months still to depreciate (of a period of 120) and a remaining value of 900.
 INSTANTIATE_TEST_SUITE_P(
     Checks, RevaluationRefusal,
     ::testing::Values(
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Vida Útil ou Valor deve ser informado para que seja realizada a operação de "
                     "Reavaliação.",
                     "dbeVdUtil"},
-        RefusalCase{"LifeAboveOldMonths", "121", "", 'c', 120,
+        RefusalCase{"LifeAboveTheMonthsStillToDepreciate", "97", "", 'c', 120,
                     "Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
                     "dbeVdUtil"},
         RefusalCase{"ValueAboveOldValue", nullptr, "900,01", 'c', 120,
@@ -120,12 +121,45 @@ TEST_F(Revaluation, ARevaluationEqualToTheCurrentGroupIsNotRefusedAsUnchanged) {
     StartTyped(false);
     ChooseAsset(asset);
     ChooseClosing('c');
-    TypeLife("120");
+    TypeLife("96"); // exactly the months still to depreciate
     TUser::Focus(*S->depDtOper);
     rec.ClearRecord();
     Confirm({{"000123", "42", "06"}});
     EXPECT_EQ(CallsOf("SetTransContabil"), 1) << "equal remaining life passes too";
 }
+
+// The stored revaluation keeps the old figures of its closing kind, not the asset's whole
+// period and accounting rate that the asset's full check copies first.
+struct OldFiguresCase {
+    const char* Name;
+    char Closing;
+    double Months, Rate, Value;
+    friend void PrintTo(const OldFiguresCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class RevaluationOldFigures : public TOperationSteps,
+                              public ::testing::WithParamInterface<OldFiguresCase> {};
+
+TEST_P(RevaluationOldFigures, AreTheClosingKindsWhenStored) {
+    const OldFiguresCase& c = GetParam();
+    TypeRevaluation(0, 1, c.Closing, {});
+    TypeLife("48");
+    TUser::Focus(*S->depDtOper);
+    rec.ClearRecord();
+    Confirm({{"000123", "42", "06"}});
+
+    ASSERT_EQ(CallsOf("SetTransContabil"), 1);
+    EXPECT_EQ(CallsOf("GetBemAtiv"), 1) << "the closing kind's figures, fetched once more";
+    const TSent item = Sent(LastStore()[1]);
+    EXPECT_EQ(item("QTMESDEPITCANTE"), TValue(c.Months));
+    EXPECT_EQ(item("VRTAXDEPITCANTE"), TValue(c.Rate));
+    EXPECT_EQ(item("VRFALTADEPANTE"), TValue(c.Value));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByClosingKind, RevaluationOldFigures,
+                         ::testing::Values(OldFiguresCase{"Accounting", 'c', 96, 12.5, 900},
+                                           OldFiguresCase{"Fiscal", 'f', 90, 13, 800}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- the revaluation box's keys
 

@@ -27,6 +27,16 @@ public:
     }
 
     template <class Trip, class Broken>
+    void Logout(Trip&& trip, Broken&& onBroken, const std::string& token) {
+        const std::uint64_t id = nextId_++;
+        trip(EncodeLogoutRequest(id, token, maxSize_), reply_);
+        Guard(onBroken, [&] {
+            DecodeLogoutReply(reply_, id);
+            return 0;
+        });
+    }
+
+    template <class Trip, class Broken>
     void OpenModule(Trip&& trip, Broken&& onBroken, const std::string& token,
                     const std::string& server) {
         const std::uint64_t id = nextId_++;

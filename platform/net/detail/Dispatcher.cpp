@@ -8,6 +8,9 @@
 namespace plat::detail {
 
 std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state) const {
+    struct TRelease {
+        ~TRelease() { ReleaseParserMemory(); }
+    } release;
     TRequest req;
     try {
         req = DecodeRequest(request);
@@ -35,8 +38,14 @@ std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state
 
 std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) const {
     switch (req.Method) {
-    case TRequest::Kind::Login:
-        return EncodeLoginResult(req.Id, handler_.Login(req.Operator, req.Password), maxSize_);
+    case TRequest::Kind::Login: {
+        const TLoginReply reply = handler_.Login(req.Operator, req.Password, state.Peer);
+        state.LoggedIn = true;
+        return EncodeLoginResult(req.Id, reply, maxSize_);
+    }
+    case TRequest::Kind::Logout:
+        handler_.Logout(req.Token);
+        return EncodeOpenResult(req.Id, maxSize_);
     case TRequest::Kind::Open:
         // A refused open unbinds: the connection must not keep serving a module the client
         // no longer asked for.
@@ -44,6 +53,7 @@ std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) con
         state.Server.clear();
         handler_.OpenModule(req.Token, req.Server);
         state.Bound = true;
+        state.LoggedIn = true;
         state.Server = req.Server;
         return EncodeOpenResult(req.Id, maxSize_);
     case TRequest::Kind::Call: {

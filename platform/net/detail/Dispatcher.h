@@ -13,8 +13,12 @@ namespace plat::detail {
 /// What a connection remembers between requests.
 struct TConnectionState {
     bool Bound = false;
+    /// A login or a module.open has succeeded on this connection: it may send large frames.
+    bool LoggedIn = false;
     /// The module bound by module.open.
     std::string Server;
+    /// The client's address as the server sees it; empty when there is none (in process).
+    std::string Peer;
 };
 
 class TDispatcher {

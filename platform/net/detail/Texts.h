@@ -19,6 +19,11 @@ inline constexpr const char* kInvalidRequestText =
 inline constexpr const char* kInvalidParamsText =
     "Parâmetros inválidos na requisição ao servidor de aplicação.";
 inline constexpr const char* kModuleNotOpenText = "Módulo remoto não aberto nesta conexão.";
+inline constexpr const char* kUnknownMethodText = "Método desconhecido no servidor de aplicação.";
+inline constexpr const char* kTooManyConnectionsText =
+    "Servidor de aplicação com o número máximo de conexões; tente novamente em instantes.";
+inline constexpr const char* kServerBusyText =
+    "Servidor de aplicação sem memória livre para a mensagem; tente novamente em instantes.";
 inline constexpr const char* kInternalErrorText = "Erro interno do servidor de aplicação: ";
 
 } // namespace plat::detail

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace plat::detail {
@@ -20,15 +21,38 @@ namespace od = simdjson::ondemand;
 
 // Parsers per thread: they keep their buffers between messages, and the server parses on
 // several worker threads at once.
-od::parser& Parser() {
-    thread_local od::parser parser;
+std::unique_ptr<od::parser>& ParserSlot() {
+    thread_local auto parser = std::make_unique<od::parser>();
     return parser;
 }
 
-simdjson::dom::parser& Validator() {
-    thread_local simdjson::dom::parser parser;
+std::unique_ptr<simdjson::dom::parser>& ValidatorSlot() {
+    thread_local auto parser = std::make_unique<simdjson::dom::parser>();
     return parser;
 }
+
+od::parser& Parser() {
+    return *ParserSlot();
+}
+
+simdjson::dom::parser& Validator() {
+    return *ValidatorSlot();
+}
+
+} // namespace
+
+void ReleaseParserMemory() {
+    // Parsers size their buffers to the largest document seen; one large message must not leave
+    // every worker holding that much while idle.
+    constexpr std::size_t kKeep = 1024 * 1024;
+    // Replaced whole: a parser keeps its document's buffers even when asked to shrink.
+    if (Parser().capacity() > kKeep)
+        ParserSlot() = std::make_unique<od::parser>();
+    if (Validator().capacity() > kKeep)
+        ValidatorSlot() = std::make_unique<simdjson::dom::parser>();
+}
+
+namespace {
 
 // True when the text is valid JSON through and through. The on-demand parser reads lazily and
 // does not promise safe behaviour on a document broken in a part it skipped or left half-read,
@@ -280,6 +304,10 @@ std::string EncodeLoginRequest(std::uint64_t id, std::string_view op, std::strin
                             maxSize);
 }
 
+std::string EncodeLogoutRequest(std::uint64_t id, std::string_view token, std::size_t maxSize) {
+    return EncodeTextParams(id, rpc::kMethodLogout, {{"token", token}}, maxSize);
+}
+
 std::string EncodeOpenRequest(std::uint64_t id, std::string_view token, std::string_view server,
                               std::size_t maxSize) {
     return EncodeTextParams(id, rpc::kMethodOpen, {{"token", token}, {"server", server}}, maxSize);
@@ -377,20 +405,25 @@ TRequest DecodeRequest(const TPayload& payload) {
     req.Id = *id;
     if (method == rpc::kMethodLogin)
         req.Method = TRequest::Kind::Login;
+    else if (method == rpc::kMethodLogout)
+        req.Method = TRequest::Kind::Logout;
     else if (method == rpc::kMethodOpen)
         req.Method = TRequest::Kind::Open;
     else if (method == rpc::kMethodCall)
         req.Method = TRequest::Kind::Call;
     else
-        throw ERequestError{
-            rpc::kErrMethodNotFound,
-            "Método desconhecido no servidor de aplicação: " + std::string(method) + ".", id};
+        // Never echoed: a reply that repeats what the client sent can be made as large as the
+        // request, and costs the server the memory and the writing.
+        throw ERequestError{rpc::kErrMethodNotFound, kUnknownMethodText, id};
     try {
         od::object params = root.find_field_unordered("params");
         switch (req.Method) {
         case TRequest::Kind::Login:
             req.Operator = ReadString(params, "operator");
             req.Password = ReadString(params, "password");
+            break;
+        case TRequest::Kind::Logout:
+            req.Token = ReadString(params, "token");
             break;
         case TRequest::Kind::Open:
             req.Token = ReadString(params, "token");

@@ -39,6 +39,9 @@ public:
     using EOperatorError::EOperatorError;
 };
 
+/// Gives back the calling thread's JSON parser buffers when a large message made them grow.
+void ReleaseParserMemory();
+
 // ---- frames
 
 /// A new frame: the length prefix still to be filled by EndFrame.
@@ -59,6 +62,7 @@ inline std::string_view FramePayload(const std::string& frame) {
 
 std::string EncodeLoginRequest(std::uint64_t id, std::string_view op, std::string_view password,
                                std::size_t maxSize);
+std::string EncodeLogoutRequest(std::uint64_t id, std::string_view token, std::size_t maxSize);
 std::string EncodeOpenRequest(std::uint64_t id, std::string_view token, std::string_view server,
                               std::size_t maxSize);
 std::string EncodeCallRequest(std::uint64_t id, std::string_view token, const TCallRequest& call,
@@ -68,6 +72,10 @@ std::string EncodeCallRequest(std::uint64_t id, std::string_view token, const TC
 /// request with this id throws ETransportError (InvalidReplyText).
 TLoginReply DecodeLoginReply(const TPayload& payload, std::uint64_t id);
 void DecodeOpenReply(const TPayload& payload, std::uint64_t id);
+/// The reply to session.logout is true, as module.open's.
+inline void DecodeLogoutReply(const TPayload& payload, std::uint64_t id) {
+    DecodeOpenReply(payload, id);
+}
 /// Also refuses new values for arguments that were not passed by reference.
 TCallReply DecodeCallReply(const TPayload& payload, std::uint64_t id, const TCallRequest& call);
 
@@ -75,11 +83,11 @@ TCallReply DecodeCallReply(const TPayload& payload, std::uint64_t id, const TCal
 
 /// A decoded request.
 struct TRequest {
-    enum class Kind { Login, Open, Call };
+    enum class Kind { Login, Logout, Open, Call };
     std::uint64_t Id = 0;
     Kind Method = Kind::Login;
     std::string Operator, Password; ///< Login
-    std::string Token, Server;      ///< Open (Token also for Call)
+    std::string Token, Server;      ///< Open (Token also for Logout and Call)
     TCallRequest Call;              ///< Call
 };
 
@@ -94,6 +102,7 @@ struct ERequestError {
 TRequest DecodeRequest(const TPayload& payload);
 
 std::string EncodeLoginResult(std::uint64_t id, const TLoginReply& reply, std::size_t maxSize);
+/// `true`: the result of module.open and of session.logout.
 std::string EncodeOpenResult(std::uint64_t id, std::size_t maxSize);
 std::string EncodeCallResult(std::uint64_t id, const TCallReply& reply, std::size_t maxSize);
 /// An error reply; never above any sensible maximum, so it is not checked.

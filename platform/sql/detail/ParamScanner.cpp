@@ -1,5 +1,7 @@
 #include "platform/sql/detail/ParamScanner.h"
 
+#include "platform/sql/SqlError.h"
+
 #include <algorithm>
 
 namespace plat::detail {
@@ -147,6 +149,12 @@ TScannedSql ScanNamedParams(std::string_view s, TPlaceholderStyle style) {
 
 TScannedSql ScanPositionalParams(std::string_view s, TPlaceholderStyle style) {
     return Scan(s, style, true);
+}
+
+void RefuseNulInText(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        throw ESqlError("Texto com caractere nulo não pode ser gravado no banco de dados.", "22021",
+                        0);
 }
 
 } // namespace plat::detail

@@ -30,6 +30,10 @@ TScannedSql ScanNamedParams(std::string_view sql, TPlaceholderStyle style);
 /// numbers them $1, $2...; `:NAME` is left as it is.
 TScannedSql ScanPositionalParams(std::string_view sql, TPlaceholderStyle style);
 
+/// Refuses a text holding a NUL character with an ESqlError of kind InvalidText. PostgreSQL would
+/// store the text cut at the NUL and SQLite whole, so neither gets it.
+void RefuseNulInText(std::string_view text);
+
 /// ASCII upper case, for parameter names.
 std::string UpperName(std::string_view s);
 

@@ -7,11 +7,16 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace plat {
 
@@ -101,6 +106,43 @@ std::string ErrorText(const PGresult* r) {
     return text;
 }
 
+// Connection settings a connection string may override. A database that does not answer must
+// not hold the caller for long: the connection attempt is bounded, and keepalives and the TCP
+// user timeout notice a peer that vanished without closing.
+const char* const kDefaultKeywords[] = {"connect_timeout",  "keepalives",
+                                        "keepalives_idle",  "keepalives_interval",
+                                        "keepalives_count", "tcp_user_timeout"};
+const char* const kDefaultValues[] = {"5", "1", "10", "5", "3", "15000"};
+
+// `timeoutSeconds`, when given, overrides the connection string's own limit.
+PGconn* Connect(const std::string& conninfo, std::optional<int> timeoutSeconds = std::nullopt) {
+    constexpr std::size_t n = std::size(kDefaultKeywords);
+    const char* keywords[n + 3];
+    const char* values[n + 3];
+    for (std::size_t i = 0; i < n; ++i) {
+        keywords[i] = kDefaultKeywords[i];
+        values[i] = kDefaultValues[i];
+    }
+    // Expanded last, so what the connection string says wins over the defaults.
+    keywords[n] = "dbname";
+    values[n] = conninfo.c_str();
+    keywords[n + 1] = values[n + 1] = nullptr;
+    const std::string timeout = timeoutSeconds ? std::to_string(*timeoutSeconds) : "";
+    if (timeoutSeconds) {
+        keywords[n + 1] = "connect_timeout";
+        values[n + 1] = timeout.c_str();
+        keywords[n + 2] = values[n + 2] = nullptr;
+    }
+    return PQconnectdbParams(keywords, values, 1);
+}
+
+// After a statement was asked to stop, how long the server has to answer before the connection
+// is taken for hung and closed.
+constexpr auto kCancelGrace = std::chrono::milliseconds(2000);
+// Cancel requests still waiting for a server; past this many a hung server gets no more.
+constexpr int kMaxPendingCancels = 8;
+std::atomic<int> gPendingCancels{0};
+
 // Notices ("relation already exists, skipping") are informational and not the operator's
 // business; the default processor would write them to the standard error.
 void IgnoreNotice(void*, const char*) {}
@@ -108,7 +150,7 @@ void IgnoreNotice(void*, const char*) {}
 class TPgConnection final : public TDbConnection {
 public:
     TPgConnection(const std::string& conninfo, std::string sessionSql)
-        : conn_(PQconnectdb(conninfo.c_str())), sessionSql_(std::move(sessionSql)) {
+        : conn_(Connect(conninfo)), conninfo_(conninfo), sessionSql_(std::move(sessionSql)) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             const std::string msg = conn_ ? Trimmed(PQerrorMessage(conn_)) : "sem memória";
             PQfinish(conn_);
@@ -231,7 +273,12 @@ public:
         CheckDeadline();
         // Never through EnsureConnected: a COMMIT on a reopened connection commits nothing and
         // would report success.
-        TResult r(PQexec(conn_, "COMMIT"));
+        // Sent and read like any statement, so a server that hangs cannot hold the caller.
+        if (!PQsendQuery(conn_, "COMMIT"))
+            FailLostTransaction();
+        timed_ = false;
+        TResult r = Next();
+        Drain();
         Check(r);
         if (PQstatus(conn_) != CONNECTION_OK)
             FailLostTransaction();
@@ -242,8 +289,15 @@ public:
     void Rollback() override {
         begun_ = false;
         // Past the deadline too: undoing the work is what a late call needs.
-        if (InTransaction())
+        if (!InTransaction())
+            return;
+        try {
             RunScript("ROLLBACK", false);
+        } catch (const ESqlError&) {
+            // A connection lost meanwhile took its transaction with it: nothing is left to undo.
+            if (PQstatus(conn_) == CONNECTION_OK)
+                throw;
+        }
     }
 
     bool InTransaction() const override {
@@ -257,7 +311,15 @@ public:
 
 private:
     [[noreturn]] void FailConnection() const {
+        if (abandoned_)
+            FailHung();
         throw ESqlError(Trimmed(PQerrorMessage(conn_)), "08006", 0);
+    }
+
+    [[noreturn]] static void FailHung() {
+        throw ESqlError("O banco de dados não respondeu dentro do tempo limite; a conexão foi "
+                        "encerrada.",
+                        "57014", 0);
     }
 
     [[noreturn]] static void FailLostTransaction() {
@@ -273,7 +335,7 @@ private:
             return;
         // A server that went away mid-statement leaves an error without SQLSTATE.
         if (PQstatus(conn_) != CONNECTION_OK)
-            throw ESqlError(ErrorText(r.get()), "08006", 0);
+            FailConnection();
         auto field = [&](int code) {
             const char* v = PQresultErrorField(r.get(), code);
             return std::string(v ? v : "");
@@ -335,17 +397,28 @@ private:
     }
 
     /// The next result of the statement sent (null after the last). Past the deadline the server
-    /// is asked to cancel the statement, which then ends with SQLSTATE 57014.
+    /// is asked to cancel the statement, which then ends with SQLSTATE 57014. A server that does
+    /// not answer within kCancelGrace after that (or after the deadline, for a statement not
+    /// subject to it, a rollback) is hung: the connection is closed, which fails the statement.
     TResult Next() {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> giveUp;
+        if (deadline_)
+            giveUp = std::max(Clock::now(), *deadline_) + kCancelGrace;
         while (PQisBusy(conn_)) {
             int wait = -1;
-            if (timed_ && deadline_) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                    *deadline_ - std::chrono::steady_clock::now());
-                if (left.count() <= 0) {
+            if (deadline_) {
+                const auto now = Clock::now();
+                if (timed_ && now >= *deadline_) {
                     Cancel();
                     continue;
                 }
+                if (now >= *giveUp) {
+                    Abandon();
+                    break;
+                }
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    (timed_ ? *deadline_ : *giveUp) - now);
                 wait = static_cast<int>(std::min<long long>(left.count(), 60000));
             }
             pollfd p{PQsocket(conn_), POLLIN, 0};
@@ -361,13 +434,34 @@ private:
         return r;
     }
 
+    // The request goes out on a connection of its own, which a hung server would never answer:
+    // it is sent from a thread of its own so this one goes on waiting for the statement.
     void Cancel() {
         timed_ = false;
-        if (PGcancel* c = PQgetCancel(conn_)) {
+        if (gPendingCancels.fetch_add(1) >= kMaxPendingCancels) {
+            --gPendingCancels;
+            return;
+        }
+        PGcancel* c = PQgetCancel(conn_);
+        if (!c) {
+            --gPendingCancels;
+            return;
+        }
+        std::thread([c] {
             char buf[256];
             PQcancel(c, buf, sizeof buf);
             PQfreeCancel(c);
-        }
+            --gPendingCancels;
+        }).detach();
+    }
+
+    // Closes the connection under the statement; libpq then reports it lost, and the next
+    // statement outside a transaction connects again.
+    void Abandon() {
+        timed_ = false;
+        abandoned_ = true;
+        ::shutdown(PQsocket(conn_), SHUT_RDWR);
+        PQconsumeInput(conn_);
     }
 
     /// Reads and drops the rest of the reply, so the connection takes the next statement.
@@ -433,6 +527,7 @@ private:
                     texts.push_back(DateTimeToIso(v.DateTime()));
                     break;
                 default:
+                    detail::RefuseNulInText(v.TextView());
                     texts.emplace_back(v.TextView());
                     break;
                 }
@@ -483,7 +578,18 @@ private:
             return;
         if (begun_)
             FailLostTransaction();
-        PQreset(conn_);
+        // Within the deadline, when there is one (libpq waits two seconds at least).
+        CheckDeadline();
+        std::optional<int> timeout;
+        if (deadline_) {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(
+                *deadline_ - std::chrono::steady_clock::now());
+            timeout = std::clamp<int>(static_cast<int>(left.count()), 2, 5);
+        }
+        PQfinish(conn_);
+        conn_ = Connect(conninfo_, timeout);
+        PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+        abandoned_ = false;
         prepared_.clear(); // they died with the old session
         if (PQstatus(conn_) != CONNECTION_OK)
             throw ESqlError("Não foi possível conectar ao banco de dados: " +
@@ -504,6 +610,7 @@ private:
                 ptrs.push_back(nullptr);
             } else {
                 texts.push_back(p->AsString());
+                detail::RefuseNulInText(texts.back());
                 ptrs.push_back(texts.back().c_str());
             }
         }
@@ -512,11 +619,14 @@ private:
     }
 
     PGconn* conn_;
+    std::string conninfo_;
     /// Statements run after every (re)connection, so the session keeps its settings.
     std::string sessionSql_;
     TDeadline deadline_;
     /// The statement being read is subject to the deadline (not a rollback).
     bool timed_ = false;
+    /// The connection was closed under a statement the server did not answer.
+    bool abandoned_ = false;
     /// Prepared positional statements by their text.
     std::unordered_map<std::string, std::string, detail::TTextHash, std::equal_to<>> prepared_;
     int preparedCount_ = 0;

@@ -87,10 +87,12 @@ int BindNumber(sqlite3_stmt* st, int index, double d) {
 
 class TSQLiteConnection final : public TDbConnection {
 public:
-    explicit TSQLiteConnection(const std::string& path) {
+    TSQLiteConnection(const std::string& path, bool readOnly) {
         // One thread at a time uses a connection, so SQLite's own locking is not needed.
         const int rc = sqlite3_open_v2(
-            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            path.c_str(), &db_,
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                SQLITE_OPEN_NOMUTEX,
             nullptr);
         if (rc != SQLITE_OK) {
             const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -102,7 +104,7 @@ public:
             SetBusyTimeout(5000);
             sqlite3_progress_handler(db_, 1000, &TSQLiteConnection::Progress, this);
             ExecScript("PRAGMA foreign_keys = ON");
-            if (path != ":memory:" && !path.empty()) {
+            if (path != ":memory:" && !path.empty() && !readOnly) {
                 // WAL lets readers go on while one connection writes; NORMAL sync is safe under
                 // WAL (a power cut can lose only the last commits, never corrupt the file).
                 ExecScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
@@ -337,6 +339,7 @@ private:
             }
             default: {
                 const auto t = v.TextView();
+                detail::RefuseNulInText(t);
                 rc = sqlite3_bind_text64(st, index, t.data(), t.size(), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
                 break;
@@ -393,6 +396,7 @@ private:
                     detail::ValueFromText(p.AsString(), TFieldType::Float, p.Name()).Float());
             } else {
                 const std::string text = p.AsString();
+                detail::RefuseNulInText(text);
                 rc = sqlite3_bind_text(raw, index, text.data(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT);
             }
@@ -436,7 +440,11 @@ private:
 } // namespace
 
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path) {
-    return std::make_unique<TSQLiteConnection>(path);
+    return std::make_unique<TSQLiteConnection>(path, false);
+}
+
+std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path) {
+    return std::make_unique<TSQLiteConnection>(path, true);
 }
 
 } // namespace plat

@@ -1,8 +1,11 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Format.h"
+#include "platform/data/Packet.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace plat;
 
@@ -15,7 +18,12 @@ protected:
         ds.AddField({"CODE", TFieldType::String, 4});
         ds.AddField({"VALUE", TFieldType::Float});
         ds.AddField({"DAY", TFieldType::DateTime});
-        auto rec = [this](const char* name) { return [this, name](TDataSet&) { log += name; log += ' '; }; };
+        auto rec = [this](const char* name) {
+            return [this, name](TDataSet&) {
+                log += name;
+                log += ' ';
+            };
+        };
         ds.BeforeInsert = rec("BI");
         ds.AfterInsert = rec("AI");
         ds.BeforeEdit = rec("BE");
@@ -261,16 +269,78 @@ TEST_F(DataSetTest, PostGathersControlTextsBeforeBeforePost) {
     EXPECT_EQ(stateChanges, 2);
 }
 
-TEST_F(DataSetTest, ReloadReplacesContentWithoutPassingThroughInactive) {
+// A reload from a packet, whatever state the dataset was in: its sources hear one state change,
+// in browse, with the new records already current; its own events are those of an open.
+struct ReloadCase {
+    const char* name;
+    std::function<void(TDataSet&)> before;
+    friend void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DataSetReloadTest : public DataSetTest, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(DataSetReloadTest, SourcesHearOneBrowseStateChangeWithTheNewRecordsCurrent) {
     TDataSource src;
     src.SetDataSet(&ds);
+    GetParam().before(ds);
+    log.clear();
     std::vector<TDataSetState> states;
-    src.OnStateChange = [&](TDataSource& s) { states.push_back(s.State()); };
-    ds.Edit();
-    ds.LoadRecords({{"CODE", TFieldType::String, 4}}, {{TValue("X")}});
-    EXPECT_EQ(states, (std::vector<TDataSetState>{TDataSetState::Edit, TDataSetState::Browse}));
-    EXPECT_EQ(ds.RecordCount(), 1);
+    std::vector<std::string> currentCodes;
+    src.OnStateChange = [&](TDataSource& s) {
+        states.push_back(s.State());
+        currentCodes.push_back(s.State() == TDataSetState::Inactive
+                                   ? ""
+                                   : s.DataSet()->FieldByName("CODE").AsString());
+    };
+    TDataPacket packet;
+    packet.Fields = {{"CODE", TFieldType::String, 4}};
+    packet.Rows = {{TValue("X")}, {TValue("Y")}};
+    ds.SetData(EncodeDataPacket(packet));
+    EXPECT_EQ(states, std::vector<TDataSetState>{TDataSetState::Browse});
+    EXPECT_EQ(currentCodes, std::vector<std::string>{"X"});
+    EXPECT_EQ(log, "AO AS ") << "the dataset's own events are those of an open";
+    EXPECT_EQ(ds.RecordCount(), 2);
     EXPECT_TRUE(ds.FieldByName("VALUE").IsNull()) << "declared fields stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEveryState, DataSetReloadTest,
+                         ::testing::Values(ReloadCase{"Browse", [](TDataSet& d) { d.Last(); }},
+                                           ReloadCase{"Edit", [](TDataSet& d) { d.Edit(); }},
+                                           ReloadCase{"Insert", [](TDataSet& d) { d.Append(); }},
+                                           ReloadCase{"Inactive", [](TDataSet& d) { d.Close(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The index: moves, record numbers and views follow the order chosen, across reloads and posts.
+TEST_F(DataSetTest, AnIndexOrdersTheRecordsKeepingTheCurrentOneAndHoldsAcrossReloadsAndPosts) {
+    ds.Next(); // on B
+    log.clear();
+    ds.SetIndexFieldNames("CODE", TSortOrder::Descending);
+    EXPECT_EQ(Codes(), "CBA");
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "B") << "the current record stays";
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(log, "") << "no scroll: the record did not change";
+
+    TDataPacket packet;
+    packet.Fields = {{"CODE", TFieldType::String, 4}};
+    packet.Rows = {{TValue("9")}, {TValue("10")}, {TValue()}, {TValue("2")}};
+    ds.SetData(EncodeDataPacket(packet));
+    EXPECT_EQ(Codes(), "1092") << "digits compare as numbers, the empty value last descending";
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "10") << "the first record of the index";
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "9");
+
+    ds.SetIndexFieldNames("CODE");
+    EXPECT_EQ(Codes(), "2910");
+    ds.Last(); // on 10
+    ds.Edit();
+    ds.FieldByName("CODE").SetAsString("5");
+    ds.Post();
+    EXPECT_EQ(Codes(), "259") << "the empty value first ascending";
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "5") << "the posted record moved with the cursor";
+    EXPECT_EQ(ds.RecNo(), 3);
+
+    EXPECT_THROW(ds.SetIndexFieldNames("NOSUCH"), EDatabaseError);
+    EXPECT_EQ(ds.IndexFieldNames(), "CODE");
 }
 
 } // namespace

@@ -17,18 +17,14 @@ TEST_P(FormatFloatTest, FormatsWithTheBrazilianSeparators) {
     EXPECT_EQ(FormatFloat(c.picture, c.value), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, FormatFloatTest,
-                         ::testing::Values(FormatCase{"#,##0.00", 1234567.891, "1.234.567,89"},
-                                           FormatCase{"#,##0.00", 0, "0,00"},
-                                           FormatCase{"#,##0.00", 25, "25,00"},
-                                           FormatCase{"#,##0.00", -1234.5, "-1.234,50"},
-                                           FormatCase{"#,##0.00", 2.675, "2,68"},
-                                           FormatCase{"#,##0.00", 999.995, "1.000,00"},
-                                           FormatCase{"#,##0.00", -0.001, "0,00"},
-                                           FormatCase{"0.00", 1234.5, "1234,50"},
-                                           FormatCase{"0.##", 1.5, "1,5"},
-                                           FormatCase{"0", 7.5, "8"},
-                                           FormatCase{"", 27.5, "27,5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FormatFloatTest,
+    ::testing::Values(
+        FormatCase{"#,##0.00", 1234567.891, "1.234.567,89"}, FormatCase{"#,##0.00", 0, "0,00"},
+        FormatCase{"#,##0.00", 25, "25,00"}, FormatCase{"#,##0.00", -1234.5, "-1.234,50"},
+        FormatCase{"#,##0.00", 2.675, "2,68"}, FormatCase{"#,##0.00", 999.995, "1.000,00"},
+        FormatCase{"#,##0.00", -0.001, "0,00"}, FormatCase{"0.00", 1234.5, "1234,50"},
+        FormatCase{"0.##", 1.5, "1,5"}, FormatCase{"0", 7.5, "8"}, FormatCase{"", 27.5, "27,5"}));
 
 struct PlainCase {
     double value;
@@ -56,8 +52,7 @@ TEST(PlainNumber, RefusesOtherFormsNamingTheValue) {
             TextToFloat(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const EConvertError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"),
-                      std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"), std::string::npos)
                 << e.what();
         }
     }
@@ -90,6 +85,13 @@ TEST(IsoDate, RoundTripsWithMillisecondsAndReadsDateOnly) {
     EXPECT_EQ(IsoToDateTime("2026-03-15 10:20"), TDateTime::Encode(2026, 3, 15, 10, 20));
     EXPECT_THROW(IsoToDateTime("2026-02-30T00:00:00"), EConvertError);
     EXPECT_THROW(IsoToDateTime("2026-03-15X"), EConvertError);
+    // The day after the last one would be written as year 0000 and sort before every other.
+    EXPECT_EQ(DateTimeToIso(TDateTime::Last()), "9999-12-31T23:59:59.999");
+    EXPECT_EQ(DateTimeToIso(TDateTime::First()), "0001-01-01T00:00:00");
+    EXPECT_THROW(DateTimeToIso(TDateTime::Encode(9999, 12, 31).AddDays(1)), EConvertError);
+    EXPECT_THROW(DateTimeToIso(TDateTime::First().AddDays(-1)), EConvertError);
+    EXPECT_EQ(DateTimeToIso(TDateTime::Encode(9999, 12, 31, 8).EndOfDay()),
+              "9999-12-31T23:59:59.999");
 }
 
 TEST(Clock, CanBeFixedForTests) {

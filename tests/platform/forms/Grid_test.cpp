@@ -61,6 +61,32 @@ protected:
     std::vector<std::string> log;
 };
 
+TEST_F(Grid, TabMovesBetweenCellsWhileCtrlTabLeavesTheGridEitherWay) {
+    g.SetOptions({dgTitles, dgTabs, dgEditing});
+    TUser::Focus(g);
+    TUser::PressKey(g, vk::Tab);
+    EXPECT_EQ(form.ActiveControl(), &g);
+    EXPECT_EQ(Selected(), "SIDE");
+    TUser::PressKey(g, vk::Tab, {false, true, false});
+    EXPECT_EQ(form.ActiveControl(), &other);
+    TUser::PressKey(other, vk::Tab, {true, true, false});
+    EXPECT_EQ(form.ActiveControl(), &g);
+    EXPECT_EQ(Selected(), "SIDE") << "the grid is left and entered, its cell kept";
+}
+
+TEST_F(Grid, TitleClicksAndDraggedWidthsAreTheOperatorsWhereTheOptionsAllowThem) {
+    std::vector<std::string> clicked;
+    g.OnTitleClick = [&](TDBGrid&, TColumn& c) { clicked.push_back(c.FieldName); };
+    g.SetOptions({dgEditing});
+    EXPECT_THROW(TUser::ClickTitle(g, 1), EUserActionRefused) << "no titles shown";
+    EXPECT_THROW(TUser::ResizeColumn(g, 0, 250), EUserActionRefused) << "fixed widths";
+    g.SetOptions({dgTitles, dgColumnResize});
+    TUser::ClickTitle(g, 1);
+    EXPECT_EQ(clicked, std::vector<std::string>{"SIDE"});
+    TUser::ResizeColumn(g, 0, 250);
+    EXPECT_EQ(g.Columns(0).Width, 250);
+}
+
 TEST_F(Grid, ClickingACellMovesColumnThenRowThenRunsTheClick) {
     TUser::SelectCell(g, 1, 2);
     EXPECT_THAT(log, ElementsAre("ColExit CODE", "ColEnter VALUE", "CellClick VALUE"));

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"jsonrpc":"2.0","id":3,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"},
         BadRequest{
             "UnknownMethod", R"({"jsonrpc":"2.0","id":4,"method":"module.drop","params":{}})",
-            R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Método desconhecido no servidor de aplicação: module.drop."}})"},
+            R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Método desconhecido no servidor de aplicação."}})"},
         BadRequest{
             "MissingParams", R"({"jsonrpc":"2.0","id":6,"method":"session.login"})",
             R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"Parâmetros inválidos na requisição ao servidor de aplicação."}})"},
@@ -105,7 +105,7 @@ TEST_F(RpcServerTest, RefusedLengthIsAnsweredThenThatConnectionAloneCloses) {
         const std::string expected =
             length == 0
                 ? R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Requisição inválida recebida pelo servidor de aplicação."}})"
-                : R"({"jsonrpc":"2.0","id":null,"error":{"code":4,"message":"Mensagem excede o tamanho máximo permitido (67108864 bytes)."}})";
+                : R"({"jsonrpc":"2.0","id":null,"error":{"code":4,"message":"Mensagem excede o tamanho máximo permitido (65536 bytes)."}})";
         EXPECT_EQ(reply, expected) << length;
         EXPECT_TRUE(s.PeerClosed()) << length;
     }
@@ -237,6 +237,18 @@ TEST_F(RpcServerTest, AfterARestartTheNextCallReconnects) {
     Start(settings);
     EXPECT_EQ(net.Call("Echo", {Arg("de novo")}).Text(), "de novo");
     EXPECT_EQ(connects, 2);
+}
+
+// The handler hears who logs in (so it can slow down guessing from one address) and who leaves.
+TEST_F(RpcServerTest, LoginSeesTheClientsAddressAndLogoutReachesTheHandler) {
+    TTransportSettings settings;
+    settings.Port = server->Port();
+    EXPECT_EQ(LoginToServer(settings, "ana", "segredo").Token, "tok-ana");
+    LogoutFromServer(settings, "tok-ana");
+    EXPECT_EQ(handler.Peers(), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(handler.Logouts(), std::vector<std::string>{"tok-ana"});
+    settings.Port = 1; // nobody there: the session is left to expire, and nothing is thrown
+    LogoutFromServer(settings, "tok-ana");
 }
 
 TEST(RpcServer, PortInUseIsAnOperatorError) {

@@ -24,10 +24,20 @@ inline constexpr const char* kModule = "Zep00700.rdmTransferContabil";
 /// reference.
 class TTestHandler : public IRpcHandler {
 public:
-    TLoginReply Login(const std::string& op, const std::string& password) override {
+    TLoginReply Login(const std::string& op, const std::string& password,
+                      const std::string& peer) override {
+        {
+            std::lock_guard lock(mutex);
+            peers.push_back(peer);
+        }
         if (op != "ana" || password != "segredo")
             throw ERemoteError(rpc::kErrServer, "Operador ou senha inválidos.");
         return {"tok-ana", "ana", "Ana Souza"};
+    }
+
+    void Logout(const std::string& token) override {
+        std::lock_guard lock(mutex);
+        logouts.push_back(token);
     }
 
     void OpenModule(const std::string& token, const std::string& server) override {
@@ -78,6 +88,16 @@ public:
         return methods;
     }
 
+    /// The client address of every login, and the tokens logged out.
+    std::vector<std::string> Peers() {
+        std::lock_guard lock(mutex);
+        return peers;
+    }
+    std::vector<std::string> Logouts() {
+        std::lock_guard lock(mutex);
+        return logouts;
+    }
+
     std::atomic<int> opens{0};
 
 private:
@@ -88,6 +108,7 @@ private:
 
     std::mutex mutex;
     std::vector<std::string> methods;
+    std::vector<std::string> peers, logouts;
 };
 
 } // namespace plat::test

@@ -132,6 +132,33 @@ TEST_P(Connection, ValuesWithQuotesAndSqlStayValues) {
     EXPECT_EQ(all.Rows.at(0).at(0), TValue(4 + static_cast<int>(values.size())));
 }
 
+// PostgreSQL would keep the text up to the NUL and SQLite all of it: both refuse it instead.
+TEST_P(Connection, ATextWithANulIsRefusedAndNothingIsStored) {
+    const std::string text("antes\0depois", 13);
+    auto refused = [](auto&& run) {
+        try {
+            run();
+            ADD_FAILURE() << "stored";
+        } catch (const ESqlError& e) {
+            EXPECT_EQ(e.Kind(), TSqlErrorKind::InvalidText);
+            EXPECT_STREQ(e.what(),
+                         "Texto com caractere nulo não pode ser gravado no banco de dados.");
+        }
+    };
+    refused([&] {
+        db->Execute("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, NMBEMATIVO) "
+                    "VALUES ('03', '90', :P_NM)",
+                    {{"P_NM", text}});
+    });
+    refused([&] {
+        db->ExecuteValues("INSERT INTO BEMATIVO (CDEMPRESA, CDBEMATIVO, NMBEMATIVO) "
+                          "VALUES ('03', '91', ?)",
+                          {TValue(text)});
+    });
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '03'").Rows.at(0).at(0),
+              TValue(0));
+}
+
 TEST_P(Connection, UnsetParameterIsRefusedByName) {
     TParams params{{"P_CDEMPRESA", "01"}};
     params.ParamByName("P_FIL"); // created but never given a value

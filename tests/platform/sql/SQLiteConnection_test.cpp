@@ -73,6 +73,18 @@ TEST_F(SQLiteFile, DeferredReadThenWriteFailsAfterAnotherCommit) {
     EXPECT_THROW(a->Execute("INSERT INTO T VALUES (1)"), ESqlError);
 }
 
+// A reader beside a writer in WAL mode: it sees what was committed and can change nothing.
+TEST_F(SQLiteFile, AReadOnlyConnectionReadsAndCannotWrite) {
+    a->Execute("INSERT INTO T (X) VALUES (1)");
+    auto reader = OpenSQLiteReadOnly(path_);
+    EXPECT_EQ(reader->Query("SELECT COUNT(*) AS N FROM T").Rows.at(0).at(0), TValue(1));
+    EXPECT_THROW(reader->Execute("INSERT INTO T (X) VALUES (2)"), ESqlError);
+    EXPECT_THROW(reader->ExecScript("CREATE TABLE U (Y INTEGER)"), ESqlError);
+    EXPECT_THROW(reader->Execute("PRAGMA journal_mode = DELETE"), ESqlError);
+    a->Execute("INSERT INTO T (X) VALUES (3)");
+    EXPECT_EQ(reader->Query("SELECT COUNT(*) AS N FROM T").Rows.at(0).at(0), TValue(2));
+}
+
 TEST(SQLiteOpen, UnopenableFileIsAnErrorNamingIt) {
     try {
         OpenSQLite("/nonexistent-folder/zep.db");

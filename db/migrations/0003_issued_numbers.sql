@@ -1,0 +1,13 @@
+-- The blocks of operation and item numbers the server has issued, by company. A new operation
+-- or item is stored only with a number of one of them, so no client can take a number ahead of
+-- the counter (which the next draw would hand out again) or exhaust it.
+CREATE TABLE NUMEROEMITIDO (
+    CDEMPRESA VARCHAR(2) NOT NULL,
+    IDSEQNUMERO VARCHAR(1) NOT NULL,
+    NRPRISEQNUMERO BIGINT NOT NULL,
+    NRULTSEQNUMERO BIGINT NOT NULL,
+    CONSTRAINT PK_NUMEROEMITIDO PRIMARY KEY (CDEMPRESA, IDSEQNUMERO, NRPRISEQNUMERO),
+    CONSTRAINT FK_NUMEROEMITIDO_EMPRESA FOREIGN KEY (CDEMPRESA) REFERENCES EMPRESA (CDEMPRESA),
+    CONSTRAINT CK_NUMEROEMITIDO_IDSEQNUMERO CHECK (IDSEQNUMERO IN ('C', 'I')),
+    CONSTRAINT CK_NUMEROEMITIDO_NRULTSEQNUMERO CHECK (NRULTSEQNUMERO >= NRPRISEQNUMERO)
+);

@@ -1,0 +1,138 @@
+// Sessions that end when they should, guessing that gets slower, and logs that keep no secrets.
+
+#include "tests/appserver/TestServer.h"
+
+#include "appserver/Passwords.h"
+#include "appserver/TransferModule.h"
+#include "appserver/detail/Log.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/RemoteError.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace zeptest;
+using zep::server::TProduct;
+
+namespace {
+
+const char* const kOperator = "000000000001";
+
+class SessionSecurity : public testing::TestWithParam<TProduct> {
+protected:
+    void SetUp() override {
+        ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+        client_ = std::make_unique<TModuleClient>(GetParam(), 3);
+    }
+    void TearDown() override { zep::server::detail::SetLogEnabled(false); }
+
+    // The code of the error a call with this token raises; 0 when it succeeds.
+    static int CallCode(TModuleClient& c, const std::string& token) {
+        try {
+            c.Transport().Call(token, {"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}});
+        } catch (const plat::ERemoteError& e) {
+            return e.Code();
+        }
+        return 0;
+    }
+
+    std::unique_ptr<TModuleClient> client_;
+};
+
+// Another server on the same database, as a second process would be, also refuses at once.
+TEST_P(SessionSecurity, LogoutANewPasswordAndDisablingEndTheSessionsOnEveryServer) {
+    TModuleClient other(*client_, {});
+    auto& t = client_->Transport();
+    const std::string token = t.Login(kOperator, kTestPassword).Token;
+    ASSERT_EQ(CallCode(other, token), 0);
+    t.Logout(token);
+    EXPECT_EQ(CallCode(*client_, token), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(CallCode(other, token), plat::rpc::kErrSessionExpired);
+    EXPECT_NO_THROW(t.Logout(token)) << "a session already over is no error";
+
+    const std::string before = t.Login(kOperator, kTestPassword).Token;
+    ASSERT_EQ(CallCode(other, before), 0);
+    zep::server::SetOperatorPassword(client_->Db(), kOperator, "outra-senha");
+    EXPECT_EQ(CallCode(*client_, before), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(CallCode(other, before), plat::rpc::kErrSessionExpired);
+
+    const std::string last = t.Login(kOperator, "outra-senha").Token;
+    ASSERT_EQ(CallCode(other, last), 0);
+    zep::server::DisableOperator(client_->Db(), kOperator);
+    EXPECT_EQ(CallCode(other, last), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(ErrorOf([&] { t.Login(kOperator, "outra-senha"); }), "Operador ou senha inválidos.");
+}
+
+TEST_P(SessionSecurity, RepeatedFailuresWaitLongerBeforeThePasswordIsTried) {
+    zep::server::TServerSettings settings;
+    settings.LoginThrottle.FreeFailures = 3;
+    settings.LoginThrottle.FirstDelayMs = 300;
+    TModuleClient c(*client_, settings);
+    auto& server = c.Server();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ErrorOf([&] { server.Login(kOperator, "errada", "192.0.2.1"); }),
+                  "Operador ou senha inválidos.");
+    // Even the right password waits now, from any address.
+    const std::string waiting = ErrorOf([&] { server.Login(kOperator, kTestPassword, "other"); });
+    EXPECT_EQ(waiting.rfind("Muitas tentativas de entrada sem sucesso; aguarde ", 0), 0u)
+        << waiting;
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    EXPECT_FALSE(server.Login(kOperator, kTestPassword, "other").Token.empty());
+
+    // Guessing over many operators from one address is slowed there, not elsewhere.
+    const std::string peer = "192.0.2.7";
+    for (const char* op : {"000000000002", "000000000003", "999999999999"})
+        EXPECT_EQ(ErrorOf([&] { server.Login(op, "errada", peer); }),
+                  "Operador ou senha inválidos.");
+    EXPECT_NE(
+        ErrorOf([&] { server.Login(kOperator, kTestPassword, peer); }).find("Muitas tentativas"),
+        std::string::npos);
+    EXPECT_FALSE(server.Login(kOperator, kTestPassword, "198.51.100.1").Token.empty());
+}
+
+TEST_P(SessionSecurity, TheLogKeepsNoTypedSecretAndNoHugeValue) {
+    zep::server::detail::SetLogEnabled(true);
+    testing::internal::CaptureStderr();
+    const std::string typed = "minha-senha-secreta";
+    ErrorOf([&] { client_->Server().Login(typed, "x", ""); });
+    const std::string huge(100000, 'M');
+    ErrorOf([&] { client_->Call(huge, {}); });
+    zep::server::detail::SetLogEnabled(false);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find(typed), std::string::npos) << log;
+    EXPECT_NE(log.find("\"mi***(19)\""), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::string(zep::server::detail::kMaxLogValue + 1, 'M')), std::string::npos);
+    EXPECT_LT(log.size(), 4000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, SessionSecurity, BothProducts(), ProductName);
+
+// A burst of logins beyond what the pool checks and holds at once is refused at once, so the
+// request workers are never all taken by password hashing; what it takes is checked rightly.
+TEST(PasswordPool, ABurstBeyondItsBoundIsRefusedAtOnce) {
+    zep::server::TPasswordPool pool(1, 1);
+    const std::string hash = zep::server::HashPassword("certa");
+    std::atomic<int> right{0}, busy{0};
+    std::vector<std::thread> logins;
+    for (int i = 0; i < 8; ++i)
+        logins.emplace_back([&] {
+            try {
+                if (pool.Verify(hash, "certa"))
+                    ++right;
+            } catch (const zep::server::EPasswordPoolBusy&) {
+                ++busy;
+            }
+        });
+    for (auto& t : logins)
+        t.join();
+    EXPECT_GE(right, 1);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(right + busy, 8);
+    EXPECT_FALSE(pool.Verify(hash, "errada"));
+}
+
+} // namespace

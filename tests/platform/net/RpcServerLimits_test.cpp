@@ -1,0 +1,282 @@
+// What a hostile client can make the server hold: frames before a login, connections, buffered
+// bytes, replies it never reads, memory left behind by large messages.
+
+#include "platform/net/RpcServer.h"
+
+#include "tests/platform/net/RawSocket.h"
+#include "tests/platform/net/TestHandler.h"
+
+#include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; its header is not always installed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <chrono>
+#include <malloc.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::Frame;
+using test::Prefix;
+using test::TRawSocket;
+
+const std::string kOpen = R"({"jsonrpc":"2.0","id":1,"method":"module.open","params":)"
+                          R"({"token":"tok-ana","server":"Zep00700.rdmTransferContabil"}})";
+
+std::string Call(const std::string& method, const std::string& args) {
+    return R"({"jsonrpc":"2.0","id":2,"method":"module.call","params":{"token":"tok-ana",)"
+           R"("method":")" +
+           method + R"(","args":[)" + args + R"(],"byref":[]}})";
+}
+
+std::string Refusal(int code, const std::string& text) {
+    return R"({"jsonrpc":"2.0","id":null,"error":{"code":)" + std::to_string(code) +
+           R"(,"message":")" + text + R"("}})";
+}
+
+// Bytes the process has allocated and not freed. Under the address sanitizer freed memory waits
+// in its quarantine, so the resident size would say nothing there.
+long long LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+#endif
+}
+
+/// A server in a process of its own, so its memory is measured apart from its clients'.
+class TServerProcess {
+public:
+    explicit TServerProcess(TRpcServerSettings settings) {
+        int toParent[2], toChild[2];
+        if (::pipe(toParent) != 0 || ::pipe(toChild) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            test::TTestHandler handler;
+            TRpcServer server(handler, settings);
+            server.Start();
+            const std::uint16_t port = server.Port();
+            [[maybe_unused]] auto w = ::write(toParent[1], &port, sizeof port);
+            // Answers each byte from the parent with its live heap, until the parent closes.
+            char c;
+            while (::read(toChild[0], &c, 1) == 1) {
+                const long long live = LiveHeapBytes();
+                [[maybe_unused]] auto n = ::write(toParent[1], &live, sizeof live);
+            }
+            server.Stop();
+            ::_exit(0);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        stop_ = toChild[1];
+        answers_ = toParent[0];
+        if (::read(answers_, &port_, sizeof port_) != sizeof port_)
+            throw std::runtime_error("server process did not start");
+    }
+    ~TServerProcess() {
+        ::close(stop_);
+        ::close(answers_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::uint16_t Port() const { return port_; }
+    /// The server's live heap, in MiB.
+    long long HeapMiB() {
+        long long live = 0;
+        if (::write(stop_, "m", 1) != 1 || ::read(answers_, &live, sizeof live) != sizeof live)
+            throw std::runtime_error("server process gone");
+        return live / (1024 * 1024);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    int answers_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+class RpcServerLimits : public ::testing::Test {
+protected:
+    void Start(TRpcServerSettings settings = {}) {
+        server = std::make_unique<TRpcServer>(handler, settings);
+        server->Start();
+    }
+
+    std::string Ask(TRawSocket& s, const std::string& bytes, int timeoutMs = 5000) {
+        s.Send(bytes);
+        std::string reply;
+        return s.ReadFrame(reply, timeoutMs) ? reply : std::string();
+    }
+
+    TRawSocket LoggedIn() { return LoggedIn(server->Port()); }
+    TRawSocket LoggedIn(std::uint16_t port) {
+        TRawSocket s = TRawSocket::Connect(port);
+        EXPECT_EQ(Ask(s, Frame(kOpen)), R"({"jsonrpc":"2.0","id":1,"result":true})");
+        return s;
+    }
+
+    test::TTestHandler handler;
+    std::unique_ptr<TRpcServer> server;
+};
+
+TEST_F(RpcServerLimits, BeforeALoginOnlySmallFramesAreAccepted) {
+    Start();
+    TRawSocket anonymous = TRawSocket::Connect(server->Port());
+    EXPECT_EQ(Ask(anonymous, Prefix(64 * 1024 + 1)),
+              Refusal(4, "Mensagem excede o tamanho máximo permitido (65536 bytes)."));
+    EXPECT_TRUE(anonymous.PeerClosed());
+
+    TRawSocket s = LoggedIn();
+    const std::string text(200 * 1024, 'a');
+    EXPECT_NE(Ask(s, Frame(Call("Echo", R"({"t":"text","v":")" + text + "\"}"))).find(text),
+              std::string::npos);
+}
+
+TEST_F(RpcServerLimits, AConnectionThatDoesNotLogInIsClosed) {
+    TRpcServerSettings settings;
+    settings.LoginTimeoutMs = 200;
+    Start(settings);
+    TRawSocket anonymous = TRawSocket::Connect(server->Port());
+    TRawSocket s = LoggedIn();
+    const auto start = Clock::now();
+    EXPECT_TRUE(anonymous.PeerClosed(3000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(Ask(s, Frame(Call("Echo", R"({"t":"text","v":"ainda aqui"})"))).find("ainda aqui"),
+              std::string::npos);
+}
+
+TEST_F(RpcServerLimits, AConnectionAboveTheLimitIsToldAndClosed) {
+    TRpcServerSettings settings;
+    settings.MaxConnections = 3;
+    Start(settings);
+    std::vector<TRawSocket> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(LoggedIn());
+    TRawSocket extra = TRawSocket::Connect(server->Port());
+    std::string reply;
+    ASSERT_TRUE(extra.ReadFrame(reply));
+    EXPECT_EQ(reply, Refusal(1, "Servidor de aplicação com o número máximo de conexões; tente "
+                                "novamente em instantes."));
+    EXPECT_TRUE(extra.PeerClosed());
+
+    held.pop_back();
+    // The server sees the close on its own time.
+    std::string answer;
+    for (int i = 0; i < 100 && answer.empty(); ++i) {
+        TRawSocket again = TRawSocket::Connect(server->Port());
+        answer = Ask(again, Frame(kOpen));
+        if (answer.find("result") == std::string::npos) {
+            answer.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_EQ(answer, R"({"jsonrpc":"2.0","id":1,"result":true})");
+}
+
+// Half-sent frames reserve what they announce, so many of them cannot add up past the bound.
+TEST_F(RpcServerLimits, BytesOfUnfinishedFramesAreBoundedAcrossConnections) {
+    TRpcServerSettings settings;
+    settings.MaxBufferedBytes = 1024 * 1024;
+    Start(settings);
+    const std::string text(700 * 1024, 'b');
+    const std::string call = Frame(Call("Echo", R"({"t":"text","v":")" + text + "\"}"));
+    TRawSocket first = LoggedIn();
+    TRawSocket second = LoggedIn();
+    first.Send(call.substr(0, 100 * 1024));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Ask(second, call.substr(0, 100 * 1024)),
+              Refusal(1, "Servidor de aplicação sem memória livre para a mensagem; tente novamente "
+                         "em instantes."));
+    EXPECT_TRUE(second.PeerClosed());
+    EXPECT_NE(Ask(first, call.substr(100 * 1024)).find(text), std::string::npos);
+
+    // Served and given back: the budget is whole again.
+    TRawSocket third = LoggedIn();
+    EXPECT_NE(Ask(third, call).find(text), std::string::npos);
+}
+
+// Clients that never read their replies hold no worker: the one worker goes on serving, and each
+// of them is closed once its reply has waited longer than the frame timeout.
+TEST_F(RpcServerLimits, ClientsThatDoNotReadHoldNoWorker) {
+    TRpcServerSettings settings;
+    settings.Workers = 1;
+    settings.FrameTimeoutMs = 400;
+    Start(settings);
+    constexpr std::size_t kReply = 16 * 1024 * 1024;
+    std::vector<TRawSocket> deaf;
+    for (int i = 0; i < 4; ++i) {
+        deaf.push_back(LoggedIn());
+        deaf.back().Send(
+            Frame(Call("Big", R"({"t":"number","v":)" + std::to_string(kReply) + "}")));
+    }
+    TRawSocket good = LoggedIn();
+    const auto start = Clock::now();
+    EXPECT_NE(Ask(good, Frame(Call("Echo", R"({"t":"text","v":"rápido"})"))).find("rápido"),
+              std::string::npos);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    for (auto& s : deaf) {
+        std::size_t got = 0;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::recv(s.Fd(), buf, sizeof buf, 0)) > 0)
+            got += static_cast<std::size_t>(n);
+        EXPECT_LT(got, kReply) << "dropped before its reply went out";
+    }
+}
+
+TEST_F(RpcServerLimits, AnErrorReplyNeverEchoesTheRequest) {
+    Start();
+    TRawSocket s = TRawSocket::Connect(server->Port());
+    const std::string method(60 * 1024, 'm');
+    EXPECT_EQ(
+        Ask(s, Frame(R"({"jsonrpc":"2.0","id":4,"method":")" + method + R"(","params":{}})")),
+        R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Método desconhecido no servidor de aplicação."}})");
+}
+
+// Large messages served on every worker at once leave no large buffers behind once idle.
+TEST_F(RpcServerLimits, MemoryOfLargeMessagesIsGivenBack) {
+    TRpcServerSettings settings;
+    settings.Workers = 4;
+    TServerProcess process(settings);
+    // Many small values: the parsers' working memory grows with the values, not the bytes.
+    std::string args;
+    for (int i = 0; i < 300000; ++i)
+        args += std::string(i ? "," : "") + R"({"t":"number","v":)" + std::to_string(i) + "}";
+    const std::string call = Frame(Call("Echo", args));
+    ASSERT_GT(call.size(), 5u * 1024 * 1024);
+    TRawSocket warm = LoggedIn(process.Port());
+    const long long before = process.HeapMiB();
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.emplace_back([&] {
+            TRawSocket s = LoggedIn(process.Port());
+            EXPECT_FALSE(Ask(s, call, 20000).empty());
+        });
+    for (auto& t : clients)
+        t.join();
+    // The last worker may still be giving its memory back when its client has the reply.
+    long long after = process.HeapMiB();
+    for (int i = 0; i < 50 && after - before >= 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = process.HeapMiB();
+    }
+    EXPECT_LT(after - before, 4) << "live heap MiB before: " << before;
+}
+
+} // namespace
+} // namespace plat

@@ -69,6 +69,7 @@ public:
     TLoginReply Login(const std::string& op, const std::string& password) override {
         return inner_->Login(op, password);
     }
+    void Logout(const std::string& token) override { inner_->Logout(token); }
     void OpenModule(const std::string& token, const std::string& server) override {
         inner_->OpenModule(token, server);
     }

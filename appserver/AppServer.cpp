@@ -44,7 +44,8 @@ int PartOf(int connections, int divisor, int setting) {
 } // namespace
 
 TAppServer::TAppServer(TServerSettings settings)
-    : settings_(std::move(settings)), sessions_(settings_.SessionIdleSeconds),
+    : settings_(std::move(settings)),
+      sessions_(settings_.SessionIdleSeconds, settings_.SessionRecheckMs),
       throttle_(settings_.LoginThrottle),
       hasher_(PartOf(settings_.Connections, 4, settings_.HashThreads),
               PartOf(settings_.Connections, 2, settings_.HashWaiting)),

@@ -23,6 +23,9 @@ struct TServerSettings {
     TDbSettings Database;
     /// A session ends after this long without a call.
     double SessionIdleSeconds = 1800;
+    /// A session read from the database is held in memory this long: the bound within which a
+    /// logout or a new password on another server process ends it here too.
+    int SessionRecheckMs = 1000;
     /// A call still running after this long is stopped and its transaction rolled back. Shorter
     /// than the client's read timeout, so the client hears why. 0 stops a call at its first
     /// statement.
@@ -31,7 +34,8 @@ struct TServerSettings {
     int SessionDeadlineMs = 15000;
     /// Numbers reserved per durable commit.
     int NumberBlock = 200;
-    /// How long the rate calculation reuses a group's and a type's figures; 0: never.
+    /// How long the rate calculation reuses a group's and a type's figures, and a call an
+    /// operator's grant to a company; 0: never.
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;

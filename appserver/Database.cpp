@@ -106,6 +106,17 @@ void TDatabase::InsertRows(std::string_view table, const std::vector<std::string
     Guarded(table, [&] { conn_->InsertRows(table, columns, rows); });
 }
 
+void TDatabase::Analyze(const std::vector<std::string_view>& tables) {
+    if (product_ != TProduct::PostgreSQL)
+        return;
+    std::string sql = "ANALYZE";
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        sql += i ? ", " : " ";
+        sql += tables[i];
+    }
+    ExecScript(sql);
+}
+
 void TDatabase::Rollback() noexcept {
     try {
         if (conn_->InTransaction())

@@ -119,6 +119,10 @@ public:
             return plat::TTransaction(*conn_, plat::TTransaction::TMode::Immediate);
         });
     }
+    /// Refreshes the planner's statistics of the tables after a bulk write, so the next reads
+    /// are planned for the rows now there (PostgreSQL; SQLite's plans need none). Outside a
+    /// transaction.
+    void Analyze(const std::vector<std::string_view>& tables);
     /// Rolls back a transaction left open (a failed rollback); never throws.
     void Rollback() noexcept;
     bool InTransaction() const;

@@ -409,6 +409,7 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
         report.Passwords.emplace_back(op, options.Password.empty() ? password : std::string());
     }
     SyncCounters(db);
+    db.Analyze({});
     return report;
 }
 
@@ -421,6 +422,7 @@ std::vector<std::string> GenerateAssets(TDatabase& db, const std::string& compan
     auto rows = Assets(company, first, count, plat::TClock::Today());
     Insert(db, "BEMATIVO", kAssetColumns, rows);
     tx.Commit();
+    db.Analyze({"BEMATIVO"});
     std::vector<std::string> codes;
     for (const TRow& r : rows)
         codes.push_back(r[1].Text());

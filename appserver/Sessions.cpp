@@ -51,7 +51,7 @@ plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
     }
     {
         std::lock_guard lock(mutex_);
-        cache_[hash] = TEntry{op, now, now};
+        cache_[hash] = TEntry{op, now, now, std::chrono::steady_clock::now()};
     }
     return plat::TLoginReply{token, op, (*row)[1].Text()};
 }
@@ -66,17 +66,24 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
     // The stored expiry runs one slide interval ahead of the last call, so another process never
     // ends a session early; this process knows the last call exactly.
     const double stored = now + idleDays_ + SlideEvery();
+    const auto readAt = std::chrono::steady_clock::now();
     double knownExpiry = 0;
     bool slideDue = true;
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(hash); it != cache_.end()) {
-            const TEntry& e = it->second;
-            if (now < e.LastCall + idleDays_)
+            TEntry& e = it->second;
+            if (now < e.LastCall + idleDays_) {
                 slideDue = now - e.SlidAt >= SlideEvery();
-            else
+                // Read a moment ago: a call costs no round trip to the database.
+                if (!slideDue && readAt - e.ReadAt < recheck_) {
+                    e.LastCall = now;
+                    return e.Operator;
+                }
+            } else {
                 // Expired here, unless a call to another process moved it further.
                 knownExpiry = e.LastCall + idleDays_ + SlideEvery() + 1.0 / 86400000.0;
+            }
         }
     }
     const auto row = db.QueryOne("SELECT CDOPERADOR FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? "
@@ -92,17 +99,19 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
         throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);
     }
     const std::string op = (*row)[0].Text();
-    // A burst of calls costs one read each, and a write only once per slide interval.
+    // A burst of calls costs a read once per recheck bound, and a write once per slide interval.
     if (!slideDue) {
         std::lock_guard lock(mutex_);
-        if (auto it = cache_.find(hash); it != cache_.end())
+        if (auto it = cache_.find(hash); it != cache_.end()) {
             it->second.LastCall = now;
+            it->second.ReadAt = readAt;
+        }
         return op;
     }
     db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ?",
             {TValue(TDateTime(stored)), TValue(hash)});
     std::lock_guard lock(mutex_);
-    cache_[hash] = TEntry{op, now, now};
+    cache_[hash] = TEntry{op, now, now, readAt};
     return op;
 }
 

@@ -60,7 +60,7 @@ std::optional<plat::TDateTime> TArgs::Date(std::size_t i) const {
 
 plat::TCallReply PacketReply(std::string json) {
     plat::TCallReply reply;
-    reply.Value = plat::TRemoteValue::FromPacket(std::move(json));
+    reply.Value = plat::TRemoteValue::FromWrittenPacket(std::move(json));
     return reply;
 }
 
@@ -172,9 +172,16 @@ void CheckCompanies(TCallEnv& env, const TMethodSpec& spec, const plat::TCallReq
         else if (spec.Params[i].Kind == TArgKind::Changes)
             AddPacketCompanies(request.Args[i], companies);
     }
+    // A grant read a moment ago stands for the references' lifetime (a second), like a session:
+    // a call costs no round trip for it, and a revoked grant is refused within that bound. A
+    // refusal is never held.
     for (const std::string& company : companies)
         if (!company.empty()) // no company, nothing of one to reach
-            RequireCompanyGrant(env.Db, env.Operator, company);
+            env.References.Get("ACESSOEMPRESA " + env.Operator + " " + company,
+                               [&]() -> std::optional<TRow> {
+                                   RequireCompanyGrant(env.Db, env.Operator, company);
+                                   return TRow{};
+                               });
 }
 
 /// Refuses a call that does not fit its signature, in the operator's words.

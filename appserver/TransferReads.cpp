@@ -6,6 +6,8 @@
 #include "appserver/detail/Records.h"
 #include "platform/data/Format.h"
 
+#include <unordered_map>
+
 namespace zep::server::detail {
 namespace {
 
@@ -21,22 +23,55 @@ std::string EmptyPacket(std::vector<TFieldDef> fields) {
     return TPacketWriter(std::move(fields)).Finish();
 }
 
-// Display copies are joined on every read; the header's asset is kept in step with its item's.
+// Display copies are filled on every read; the header's asset is kept in step with its item's.
+// The five short reference names (motive, operation type, three operators) come from maps read
+// once per call: joining them per row costs more than the rest of the list's query.
 constexpr const char* kHeaderSelect =
     "SELECT C.CDBEMATIVO, C.CDEMPRESA, C.CDMOTIVOOPER, C.CDOPEATUCAPA, C.CDOPEINCCAPA, "
     "C.CDOPERESPOPERA, C.CDTIPOOPERBEM, C.DTCAPAOPEBEM, C.DTATUCAPAOPER, C.DTINCCAPAOPER, "
-    "C.IDIDENTCAPAOPER, C.IDSITCAPAOPER, B.NMBEMATIVO, M.NMMOTIVOOPER, R.NMOPERADOR, "
-    "C.NRSEQCAPAOPEBEM, C.NRSEQOPERABEM, T.NMTIPOOPERBEM, OA.NMOPERADOR, OI.NMOPERADOR, "
+    "C.IDIDENTCAPAOPER, C.IDSITCAPAOPER, B.NMBEMATIVO, NULL, NULL, "
+    "C.NRSEQCAPAOPEBEM, C.NRSEQOPERABEM, NULL, NULL, NULL, "
     "B.NMBEMATIVO, B.DTBAIXATOTABEMA, C.IDTIPOFECHAOPER, B.CDPATRIBEMATIVO "
     "FROM CAPAOPERABEM C "
     "LEFT JOIN BEMATIVO B ON B.CDEMPRESA = C.CDEMPRESA AND B.CDBEMATIVO = C.CDBEMATIVO "
-    "LEFT JOIN MOTIVOOPER M ON M.CDEMPRESA = C.CDEMPRESA AND M.CDTIPOOPERBEM = C.CDTIPOOPERBEM "
-    "AND M.CDMOTIVOOPER = C.CDMOTIVOOPER "
-    "LEFT JOIN OPERADOR R ON R.CDOPERADOR = C.CDOPERESPOPERA "
-    "LEFT JOIN TIPOOPERBEM T ON T.CDEMPRESA = C.CDEMPRESA AND T.CDTIPOOPERBEM = C.CDTIPOOPERBEM "
-    "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = C.CDOPEATUCAPA "
-    "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = C.CDOPEINCCAPA "
     "WHERE C.CDEMPRESA = ?";
+
+// Columns of the list: codes and the names filled from them.
+constexpr std::size_t kMotive = 2, kUpdatedBy = 3, kIncludedBy = 4, kResponsible = 5, kType = 6;
+constexpr std::size_t kMotiveName = 13, kResponsibleName = 14, kTypeName = 17, kUpdatedByName = 18,
+                      kIncludedByName = 19;
+
+/// Names by code, read with one query whose last column is the name and the others its code (a
+/// motive's code is its operation type's and its own). A code without a row has no name (Null).
+class TNames {
+public:
+    TNames(TDatabase& db, std::string_view sql, const std::vector<TValue>& params) {
+        db.QueryEach(sql, params, [&](const TRow& r) {
+            std::string key;
+            for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+                if (!r[i].IsText())
+                    return;
+                key += r[i].TextView();
+                key += '\x1f';
+            }
+            names_.emplace(std::move(key), r.back());
+        });
+    }
+    TValue Of(std::initializer_list<const TValue*> code) const {
+        std::string key;
+        for (const TValue* part : code) {
+            if (!part->IsText())
+                return {};
+            key += part->TextView();
+            key += '\x1f';
+        }
+        const auto it = names_.find(key);
+        return it == names_.end() ? TValue() : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, TValue> names_;
+};
 
 constexpr std::size_t kCaption = 20, kWrittenOff = 21;
 
@@ -72,10 +107,23 @@ plat::TCallReply GetTransContabil(TCallEnv& env, const TArgs& args) {
         }
     }
     sql += " ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM";
+    const TNames operators(env.Db, "SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR", {});
+    const TNames types(env.Db,
+                       "SELECT CDTIPOOPERBEM, NMTIPOOPERBEM FROM TIPOOPERBEM WHERE CDEMPRESA = ?",
+                       {TValue(company)});
+    const TNames motives(env.Db,
+                         "SELECT CDTIPOOPERBEM, CDMOTIVOOPER, NMMOTIVOOPER FROM MOTIVOOPER "
+                         "WHERE CDEMPRESA = ?",
+                         {TValue(company)});
     TPacketWriter w(FieldDefs(HeaderLayout()));
     TRow row;
     env.Db.QueryEach(sql, params, [&](const TRow& stored) {
         row = stored;
+        row[kResponsibleName] = operators.Of({&stored[kResponsible]});
+        row[kUpdatedByName] = operators.Of({&stored[kUpdatedBy]});
+        row[kIncludedByName] = operators.Of({&stored[kIncludedBy]});
+        row[kTypeName] = types.Of({&stored[kType]});
+        row[kMotiveName] = motives.Of({&stored[kType], &stored[kMotive]});
         row[kCaption] = TValue(Caption(stored));
         if (row[kWrittenOff].IsNull())
             row[kWrittenOff] = TValue(TDateTime(0));

@@ -6,6 +6,7 @@
 // asset to a group that already has one is refused under a lock on the asset.
 
 #include "appserver/Codes.h"
+#include "appserver/detail/Log.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "appserver/detail/WriteRecords.h"
@@ -60,9 +61,25 @@ public:
                 UpdateItem(e);
         CheckPendingTransfers();
         tx.Commit();
+        RefreshStatistics(headers.size() + items.size());
     }
 
 private:
+    /// A batch of this many rows or more changes the operation tables enough that reads planned
+    /// on the old statistics go wrong (a nested loop over the assets), long before autovacuum.
+    static constexpr std::size_t kAnalyzeRows = 2000;
+
+    /// The write is committed: a failure here is logged, not reported as a failed write.
+    void RefreshStatistics(std::size_t rows) {
+        if (rows < kAnalyzeRows)
+            return;
+        try {
+            db_.Analyze({"CAPAOPERABEM", "ITCAPAOPERABEM"});
+        } catch (const EDbError& e) {
+            LogEvent("analyze", {{"result", "error"}, {"detail", e.what()}});
+        }
+    }
+
     // ---- checks without the database
 
     /// Each header of a whole packet pairs with exactly one item by company and number.

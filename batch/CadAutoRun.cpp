@@ -154,13 +154,16 @@ void TfrmCadAuto::BuildOperations() {
         item.FieldByName(to).SetValue(asset.FieldByName(from).Value());
     };
     zep::TTransferContabilServer server = Server();
+    const Cli_zep00701::TRunSeams& seams = Cli_zep00701::RunSeams;
 
     TProgress progress(asset.RecordCount());
     int done = 0;
     while (!asset.Eof()) {
         const std::string assetCode = Str(asset, "CDBEMATIVO");
         // 4a, 4b: the header
-        const std::string number = ValueToText(server.PrxCapaOperaBem(company).ToValue());
+        const std::string number = seams.OperationNumber
+                                       ? seams.OperationNumber()
+                                       : ValueToText(server.PrxCapaOperaBem(company).ToValue());
         header.Append();
         set(header, "CDEMPRESA", company);
         set(header, "NRSEQCAPAOPEBEM", number);
@@ -180,7 +183,8 @@ void TfrmCadAuto::BuildOperations() {
         // 4c: the item
         item.Append();
         set(item, "NRSEQITCAPAOPE",
-            ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
+            seams.ItemNumber ? seams.ItemNumber(number)
+                             : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
         set(item, "CDEMPRESA", company);
         set(item, "NRSEQCAPAOPEBEM", number);
         for (const char* f : {"CDOPEATUITCAPA", "CDOPEINCITCAPA"})
@@ -241,6 +245,8 @@ void TfrmCadAuto::BuildOperations() {
         if (ExisteItem(Str(item, "CDGRUPOITCNOVO"), Str(item, "CDBEMATIVO"), company))
             Refuse(dbeCdNovoGrupo, "GRUPO_BEM_EXISTE");
         item.Post();
+        if (seams.ItemBuilt)
+            seams.ItemBuilt(*this);
         progress.Done(++done);
         asset.Next();
     }
@@ -250,10 +256,13 @@ void TfrmCadAuto::Send() {
     {
         Showavi::TBusy busy(Showavi::kBusyWrite, this);
         zep::TTransferContabilServer server = Server();
-        Consiste::CheckResultServ([&] {
-            return server.SetTransContabil(cdsTransferContabil->Data(), cdsItCapa->Data(),
-                                           StTipoOper);
-        });
+        if (Cli_zep00701::RunSeams.Send)
+            Cli_zep00701::RunSeams.Send(*this);
+        else
+            Consiste::CheckResultServ([&] {
+                return server.SetTransContabil(cdsTransferContabil->Data(), cdsItCapa->Data(),
+                                               StTipoOper);
+            });
     }
     TfrmTransfContabil& transfer = *Cli_zep00700::frmTransfContabil;
     transfer.sbtVerificar->Click();

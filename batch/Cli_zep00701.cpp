@@ -17,6 +17,7 @@ std::string stListaGrupo;
 std::string stListaBem;
 std::string stListaFil;
 std::string StTipoOper;
+TRunSeams RunSeams;
 
 namespace {
 

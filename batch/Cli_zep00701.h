@@ -2,6 +2,7 @@
 /// Unit `Cli_zep00701`: the batch registration screen's unit-level variables and its opening.
 /// They live as long as the unit is loaded, not as long as the screen.
 
+#include <functional>
 #include <string>
 
 class TfrmCadAuto;
@@ -24,6 +25,22 @@ extern std::string stListaFil;
 /// Kind of the operation type accepted last on the batch screen ("TC" or "R"); kept after the
 /// screen closes.
 extern std::string StTipoOper;
+
+/// Where the batch screen's run may be told apart from a real one, for a preview of what it
+/// would store: everything else of the run (the asset query, the server's calculations, every
+/// check) stays its own. Empty members leave the run as it is.
+struct TRunSeams {
+    /// The number source of each operation and of its item, instead of drawing them from the
+    /// server (which issues every number only once).
+    std::function<std::string()> OperationNumber;
+    std::function<std::string(const std::string& operation)> ItemNumber;
+    /// After each item is kept, with the screen's datasets on that asset's header, item and
+    /// server replies.
+    std::function<void(TfrmCadAuto&)> ItemBuilt;
+    /// The final send, instead of SetTransContabil; the run then ends as after a send.
+    std::function<void(TfrmCadAuto&)> Send;
+};
+extern TRunSeams RunSeams;
 
 /// Opens the batch screen modally (created, or the existing instance reused) under the wait
 /// cursor; returns when it closes.

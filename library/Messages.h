@@ -39,7 +39,8 @@ public:
     std::string Msg(std::string_view key) const;
     /// Shows the entry's text in a message dialog of a type with a set of buttons and returns
     /// the button chosen (mrYes, 6, for Yes).
-    int ShowMsg(std::string_view key, TMsgDlgType type, unsigned buttons, int helpContext = 0) const;
+    int ShowMsg(std::string_view key, TMsgDlgType type, unsigned buttons,
+                int helpContext = 0) const;
 
 private:
     struct Entry {

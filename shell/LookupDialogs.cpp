@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "shell/detail/GridExport.h"
 #include "shell/detail/QtMapping.h"
 
 #include <QApplication>
@@ -211,6 +212,7 @@ QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title
     filter->installEventFilter(keys);
     QObject::connect(filter, &QLineEdit::textChanged, table,
                      [table, extra](const QString& text) { ApplyFilter(*table, text, extra); });
+    detail::InstallGridExport(table);
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));
     QWidget::setTabOrder(table, filter);

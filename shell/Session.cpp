@@ -26,10 +26,7 @@ plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {
     if (request.Database.empty())
         throw plat::EOperatorError("Informe o banco de dados da empresa.");
     try {
-        // Only the screens' lookups run here: the server does every write. On PostgreSQL the
-        // connection string names the desktop's role, which may read the lookup tables only.
-        db = IsPostgresDatabase(request.Database) ? plat::OpenPostgreSQL(request.Database)
-                                                  : plat::OpenSQLiteReadOnly(request.Database);
+        db = plat::OpenDesktopDatabase(request.Database);
     } catch (const std::exception& e) {
         throw plat::EOperatorError(std::string("Não foi possível abrir o banco de dados: ") +
                                    e.what());

@@ -4,10 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <fstream>
 
 namespace shell {
 
@@ -58,28 +55,6 @@ TShellSettings ParseSettings(const QStringList& arguments) {
     if (p.isSet(delay))
         s.ScreenshotDelayMs = p.value(delay).toInt();
     return s;
-}
-
-std::string ReadPasswordFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        throw plat::EOperatorError("Arquivo de senha não encontrado: \"" + path + "\"");
-    if (st.st_mode & (S_IRWXG | S_IRWXO))
-        throw plat::EOperatorError("O arquivo de senha \"" + path +
-                                   "\" pode ser lido por outros usuários; restrinja-o ao dono "
-                                   "(chmod 600).");
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        throw plat::EOperatorError("Não foi possível ler o arquivo de senha \"" + path + "\"");
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
-bool IsPostgresDatabase(const std::string& database) {
-    return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0 ||
-           database.find('=') != std::string::npos;
 }
 
 std::string DatabaseDisplayName(const std::string& database) {

@@ -2,6 +2,8 @@
 /// The shell's settings: command line first, then environment.
 
 #include "platform/data/Value.h"
+#include "platform/net/NetConnection.h"
+#include "platform/sql/Connection.h"
 
 #include <QStringList>
 
@@ -32,13 +34,10 @@ struct TShellSettings {
 /// ZEP_PACKAGE and ZEP_ACCOUNT_PICTURE. Throws plat::EOperatorError for a malformed port.
 TShellSettings ParseSettings(const QStringList& arguments);
 
-/// The password kept in a file: its first line. Throws plat::EOperatorError when the file
-/// cannot be read or when others than its owner may read it (a password others can read is
-/// not kept secret).
-std::string ReadPasswordFile(const std::string& path);
+// Kept in the platform, so a command without a window logs in the same way.
+using plat::IsPostgresDatabase;
+using plat::ReadPasswordFile;
 
-/// True when the text names a PostgreSQL database rather than a SQLite file.
-bool IsPostgresDatabase(const std::string& database);
 /// The name to show for a database: the SQLite file's name, or PostgreSQL's dbname.
 std::string DatabaseDisplayName(const std::string& database);
 

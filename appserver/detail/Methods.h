@@ -32,7 +32,7 @@ private:
     const plat::TCallRequest& request_;
 };
 
-/// A reply holding a packet.
+/// A reply holding a packet that a TPacketWriter wrote (only its texts are checked again).
 plat::TCallReply PacketReply(std::string json);
 /// Runs a query and writes its rows as a packet of the fields.
 std::string QueryPacket(TDatabase& db, std::vector<plat::TFieldDef> fields, std::string_view sql,

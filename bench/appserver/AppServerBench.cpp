@@ -12,8 +12,7 @@
 #include "appserver/Schema.h"
 #include "appserver/detail/Log.h"
 #include "appserver/detail/Records.h"
-#include "bench/appserver/Batch.h"
-#include "bench/support/Floors.h"
+#include "bench/support/BenchData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
@@ -35,13 +34,8 @@ using namespace zepbench;
 using namespace zep::server;
 using plat::TRemoteValue;
 using plat::TValue;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr const char* kPassword = "senha-de-bench";
-
-// ---- databases
 
 void BatchBench(TProduct product, const char* name, int assets) {
     // A fifth of the generated assets is in the target group already: generate enough.
@@ -99,6 +93,19 @@ void BatchBench(TProduct product, const char* name, int assets) {
                     {2}});
     const auto t3 = Clock::now();
     const double write = Seconds(t2, t3);
+    // The list right after the batch, on tables nobody analysed by hand.
+    auto timeList = [&] {
+        const auto l0 = Clock::now();
+        const auto listed =
+            t->Call(token, {"GetTransContabil",
+                            {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")},
+                            {3}});
+        return std::pair{Seconds(l0, Clock::now()), listed.Value.Packet().size()};
+    };
+    const auto [list, listBytes] = timeList();
+    // The floor: the same list once the tables are analysed by hand.
+    db->Connect()->Analyze({"CAPAOPERABEM", "ITCAPAOPERABEM", "BEMATIVO"});
+    const double analysed = timeList().first;
 
     const double echo = EchoFloor(4 * static_cast<int>(codes.size()), 160);
     // Where the time of a call goes: a draw served from memory costs the wire and the session
@@ -135,30 +142,34 @@ void BatchBench(TProduct product, const char* name, int assets) {
                 "%.2f (target <= 3)\n",
                 name, codes.size(), codes.size(), (headers.size() + items.size()) / 1e6, write,
                 insert, write / insert);
-}
-
-std::string ZeroPadded(int n) {
-    return ZeroPad(n, kWidthNumero);
+    std::printf("%-10s list right after the batch (%.1f MB): %.3f s, analysed by hand %.3f s, "
+                "ratio %.2f (target about 1)\n",
+                name, listBytes / 1e6, list, analysed, list / analysed);
 }
 
 void ListBench(TProduct product, const char* name, int operations) {
     auto db = Prepare(product, kPassword, 1000);
+    InsertOperations(*db, operations);
+    // The floor: the list's rows with their names joined, stepped bare (no packet, no wire).
+    double bare = 0;
     {
         auto conn = db->Connect();
-        TBatch batch;
-        for (int i = 0; i < operations; ++i) {
-            const std::string n = ZeroPadded(1000000 + i);
-            AddOperation(batch, n, n, ZeroPadded(11 + i % 1000), 60, 20);
-        }
-        std::vector<std::string> hNames, iNames;
-        auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
-        const auto iRows = StoredRows(batch.Items, zep::ItemLayout(), iNames);
-        for (std::size_t r = 0; r < hRows.size(); ++r)
-            hRows[r][0] = iRows[r][2]; // the header's asset is its item's
-        auto tx = conn->WriteTransaction();
-        conn->InsertRows("CAPAOPERABEM", hNames, hRows);
-        conn->InsertRows("ITCAPAOPERABEM", iNames, iRows);
-        tx.Commit();
+        long rows = 0;
+        const auto b0 = Clock::now();
+        conn->QueryEach(
+            "SELECT C.*, B.NMBEMATIVO, B.DTBAIXATOTABEMA, B.CDPATRIBEMATIVO, M.NMMOTIVOOPER, "
+            "R.NMOPERADOR, T.NMTIPOOPERBEM, OA.NMOPERADOR, OI.NMOPERADOR FROM CAPAOPERABEM C "
+            "LEFT JOIN BEMATIVO B ON B.CDEMPRESA = C.CDEMPRESA AND B.CDBEMATIVO = C.CDBEMATIVO "
+            "LEFT JOIN MOTIVOOPER M ON M.CDEMPRESA = C.CDEMPRESA AND M.CDTIPOOPERBEM = "
+            "C.CDTIPOOPERBEM AND M.CDMOTIVOOPER = C.CDMOTIVOOPER "
+            "LEFT JOIN OPERADOR R ON R.CDOPERADOR = C.CDOPERESPOPERA "
+            "LEFT JOIN TIPOOPERBEM T ON T.CDEMPRESA = C.CDEMPRESA AND T.CDTIPOOPERBEM = "
+            "C.CDTIPOOPERBEM "
+            "LEFT JOIN OPERADOR OA ON OA.CDOPERADOR = C.CDOPEATUCAPA "
+            "LEFT JOIN OPERADOR OI ON OI.CDOPERADOR = C.CDOPEINCCAPA "
+            "WHERE C.CDEMPRESA = '01' ORDER BY C.DTCAPAOPEBEM, C.NRSEQCAPAOPEBEM",
+            {}, [&](const TRow&) { ++rows; });
+        bare = Seconds(b0, Clock::now());
     }
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "2"});
     server.SetPassword(kPassword);
@@ -171,40 +182,64 @@ void ListBench(TProduct product, const char* name, int operations) {
         t->Call(token, {"GetTransContabil",
                         {TRemoteValue::FromText("01"), {}, {}, TRemoteValue::FromText("T")},
                         {3}});
+    const auto t1 = Clock::now();
     plat::TClientDataSet ds;
     ds.SetData(reply.Value.Packet());
-    const double seconds = Seconds(t0, Clock::now());
-    std::printf("%-10s GetTransContabil of %d operations (%.1f MB): %.3f s loaded; peak memory "
-                "server %.0f -> %.0f MiB, client +%.0f MiB\n",
-                name, ds.RecordCount(), reply.Value.Packet().size() / 1e6, seconds, serverBefore,
-                PeakMiB(server.Pid()), PeakMiB(0) - clientBefore);
+    const auto t2 = Clock::now();
+    const double call = Seconds(t0, t1), seconds = Seconds(t0, t2);
+    const double echo = EchoFloor(1, reply.Value.Packet().size());
+    std::printf("%-10s GetTransContabil of %d operations (%.1f MB): call %.3f s (target <= 1 s), "
+                "decoded %.3f s; floor: SQL stepped bare %.3f s + echo of the bytes %.3f s, "
+                "ratio %.2f\n",
+                name, ds.RecordCount(), reply.Value.Packet().size() / 1e6, call, Seconds(t1, t2),
+                bare, echo, call / (bare + echo));
+    std::printf("%-10s   loaded end to end %.3f s; peak memory server %.0f -> %.0f MiB, client "
+                "+%.0f MiB\n",
+                name, seconds, serverBefore, PeakMiB(server.Pid()), PeakMiB(0) - clientBefore);
 }
 
 void ReadsBench(TProduct product, const char* name, double seconds) {
     auto db = Prepare(product, kPassword, 0);
     TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "8"});
     server.SetPassword(kPassword);
+    double single = 0;
     for (int clients : {1, 2, 8}) {
+        // Every client logs in before the clock starts: a login is a password hash, far dearer
+        // than a read, and would be counted against the scaling.
+        std::vector<std::pair<std::unique_ptr<plat::TTcpTransport>, std::string>> sessions;
+        for (int c = 0; c < clients; ++c) {
+            auto [t, token] = server.Client();
+            sessions.emplace_back(std::move(t), std::move(token));
+        }
         std::atomic<long> calls{0};
-        std::atomic<bool> stop{false};
+        std::atomic<bool> go{false}, stop{false};
         std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&] {
-                auto [t, token] = server.Client();
+        for (auto& [t, token] : sessions)
+            threads.emplace_back([&, tr = t.get(), tok = token] {
+                while (!go)
+                    std::this_thread::yield();
                 while (!stop)
-                    if (t->Call(token, {"GetCdPatrBem",
-                                        {TRemoteValue::FromText("01"),
-                                         TRemoteValue::FromText("0000000002")},
-                                        {}})
+                    if (tr->Call(tok, {"GetCdPatrBem",
+                                       {TRemoteValue::FromText("01"),
+                                        TRemoteValue::FromText("0000000002")},
+                                       {}})
                             .Value.IsPacket())
                         ++calls;
             });
+        const long before = calls;
+        go = true;
+        const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const long counted = calls - before;
+        const double elapsed = Seconds(t0, Clock::now());
         stop = true;
         for (auto& th : threads)
             th.join();
-        std::printf("%-10s small reads, %d client(s): %.0f calls/s\n", name, clients,
-                    calls / seconds);
+        const double rate = counted / elapsed;
+        if (clients == 1)
+            single = rate;
+        std::printf("%-10s small reads, %d client(s): %.0f calls/s, %.2fx one client%s\n", name,
+                    clients, rate, rate / single, clients == 8 ? " (target >= 6.5x)" : "");
     }
 }
 
@@ -213,6 +248,7 @@ void ReadsBench(TProduct product, const char* name, double seconds) {
 int main(int argc, char** argv) {
     int assets = 10000, operations = 100000;
     double seconds = 2;
+    std::string cases = "batch,list,reads";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--assets")
@@ -221,6 +257,8 @@ int main(int argc, char** argv) {
             operations = std::atoi(argv[i + 1]);
         else if (k == "--seconds")
             seconds = std::atof(argv[i + 1]);
+        else if (k == "--cases")
+            cases = argv[i + 1];
     }
     zep::server::detail::SetLogEnabled(false);
     std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
@@ -230,9 +268,12 @@ int main(int argc, char** argv) {
         std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
     try {
         for (const auto& [product, name] : products) {
-            BatchBench(product, name, assets);
-            ListBench(product, name, operations);
-            ReadsBench(product, name, seconds);
+            if (cases.find("batch") != std::string::npos)
+                BatchBench(product, name, assets);
+            if (cases.find("list") != std::string::npos)
+                ListBench(product, name, operations);
+            if (cases.find("reads") != std::string::npos)
+                ReadsBench(product, name, seconds);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zep-bench-appserver: %s\n", e.what());

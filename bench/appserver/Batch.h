@@ -14,12 +14,10 @@
 
 namespace zepbench {
 
-/// A seeded database of the product with `assets` more generated assets in company 01.
-inline std::unique_ptr<zeptest::TTestDatabase> Prepare(zep::server::TProduct product,
-                                                       const std::string& password, int assets) {
+/// Migrates a database and seeds the demo data with `assets` more generated assets in company 01.
+inline void Seed(const zeptest::TTestDatabase& db, const std::string& password, int assets) {
     using namespace zep::server;
-    auto db = std::make_unique<zeptest::TTestDatabase>(product);
-    auto conn = db->Connect();
+    auto conn = db.Connect();
     Migrate(*conn);
     TDemoOptions options;
     options.AssetsFirstCompany = 10;
@@ -28,6 +26,13 @@ inline std::unique_ptr<zeptest::TTestDatabase> Prepare(zep::server::TProduct pro
     SeedDemo(*conn, options);
     if (assets > 0)
         GenerateAssets(*conn, "01", assets);
+}
+
+/// A seeded database of the product with `assets` more generated assets in company 01.
+inline std::unique_ptr<zeptest::TTestDatabase> Prepare(zep::server::TProduct product,
+                                                       const std::string& password, int assets) {
+    auto db = std::make_unique<zeptest::TTestDatabase>(product);
+    Seed(*db, password, assets);
     return db;
 }
 

@@ -4,10 +4,20 @@
 
 namespace plat {
 
-void TClientDataSet::SetData(std::string_view packet) { LoadDataPacket(*this, packet); }
+void TClientDataSet::SetData(std::string_view packet) {
+    LoadDataPacket(*this, packet);
+}
 
-std::string TClientDataSet::Data() const { return EncodeDataPacket(*this); }
+void TClientDataSet::SetData(const std::string& packet) {
+    LoadDataPacket(*this, packet, packet.capacity());
+}
 
-std::string TClientDataSet::Delta() const { return EncodeChangePacket(*this); }
+std::string TClientDataSet::Data() const {
+    return EncodeDataPacket(*this);
+}
+
+std::string TClientDataSet::Delta() const {
+    return EncodeChangePacket(*this);
+}
 
 } // namespace plat

@@ -14,6 +14,10 @@ public:
 
     /// Replaces the whole content with a data packet and empties the change log.
     void SetData(std::string_view packet);
+    /// The same; a text with room to spare past its end (a packet as the transport receives it)
+    /// is read where it is, without a copy.
+    void SetData(const std::string& packet);
+    void SetData(const char* packet) { SetData(std::string_view(packet)); }
     /// The posted records as a data packet.
     std::string Data() const;
     /// The change log as a change packet.

@@ -15,7 +15,9 @@ void TField::SetDisplayFormat(std::string f) {
     owner_.DataChanged(this);
 }
 
-const TValue& TField::Value() const { return owner_.CurrentValue(index_); }
+const TValue& TField::Value() const {
+    return owner_.CurrentValue(index_);
+}
 
 namespace {
 
@@ -73,9 +75,13 @@ TValue TField::OldValue() const {
     return v ? *v : TValue();
 }
 
-std::string TField::AsString() const { return ValueToText(Value()); }
+std::string TField::AsString() const {
+    return ValueToText(Value());
+}
 
-void TField::SetAsString(std::string_view s) { SetValue(TValue(s)); }
+void TField::SetAsString(std::string_view s) {
+    SetValue(TValue(s));
+}
 
 double TField::AsFloat() const {
     const TValue& v = Value();
@@ -88,9 +94,13 @@ double TField::AsFloat() const {
     return 0.0;
 }
 
-void TField::SetAsFloat(double d) { SetValue(TValue(d)); }
+void TField::SetAsFloat(double d) {
+    SetValue(TValue(d));
+}
 
-int TField::AsInteger() const { return static_cast<int>(AsFloat()); }
+int TField::AsInteger() const {
+    return static_cast<int>(AsFloat());
+}
 
 TDateTime TField::AsDateTime() const {
     const TValue& v = Value();
@@ -103,7 +113,9 @@ TDateTime TField::AsDateTime() const {
     return TDateTime();
 }
 
-void TField::SetAsDateTime(TDateTime d) { SetValue(TValue(d)); }
+void TField::SetAsDateTime(TDateTime d) {
+    SetValue(TValue(d));
+}
 
 std::string TField::DefaultText(bool display) const {
     const TValue& v = Value();

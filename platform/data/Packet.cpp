@@ -178,11 +178,17 @@ std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields
     return row;
 }
 
-template <class F> void Parse(std::string_view json, F&& body) {
+template <class F> void Parse(std::string_view json, std::size_t capacity, F&& body) {
     try {
-        simdjson::padded_string padded(json);
+        // The parser reads past the text's end: a copy gives it that room unless it is there.
+        simdjson::padded_string padded;
+        if (capacity < json.size() + simdjson::SIMDJSON_PADDING) {
+            padded = simdjson::padded_string(json);
+            json = std::string_view(padded.data(), padded.size());
+            capacity = json.size() + simdjson::SIMDJSON_PADDING;
+        }
         od::parser parser;
-        od::document doc = parser.iterate(padded);
+        od::document doc = parser.iterate(json.data(), json.size(), capacity);
         od::object root = doc.get_object();
         body(root);
     } catch (const simdjson::simdjson_error& e) {
@@ -233,13 +239,13 @@ std::string EncodeChangePacket(const TDataSet& ds) {
     WriteFields(w, ds.FieldDefs());
     w.Raw(",\"changes\":[");
     bool first = true;
-    ds.ForEachChange([&](TChange::Op op, const std::vector<TValue>* orig,
-                         const std::vector<TValue>* cur) {
-        if (!first)
-            w.Char(',');
-        first = false;
-        WriteChange(w, op, orig, cur);
-    });
+    ds.ForEachChange(
+        [&](TChange::Op op, const std::vector<TValue>* orig, const std::vector<TValue>* cur) {
+            if (!first)
+                w.Char(',');
+            first = false;
+            WriteChange(w, op, orig, cur);
+        });
     w.Raw("]}");
     return out;
 }
@@ -261,9 +267,13 @@ std::string EncodeChangePacket(const TChangePacket& p) {
     return out;
 }
 
-TDataPacket DecodeDataPacket(std::string_view json) {
+std::size_t PacketPadding() {
+    return simdjson::SIMDJSON_PADDING;
+}
+
+TDataPacket DecodeDataPacket(std::string_view json, std::size_t capacity) {
     TDataPacket p;
-    Parse(json, [&](od::object& root) {
+    Parse(json, capacity, [&](od::object& root) {
         bool hasFields = false, hasRows = false;
         // Fields come first in what we write; read them first in any case.
         {
@@ -289,7 +299,7 @@ TDataPacket DecodeDataPacket(std::string_view json) {
 
 TChangePacket DecodeChangePacket(std::string_view json) {
     TChangePacket p;
-    Parse(json, [&](od::object& root) {
+    Parse(json, 0, [&](od::object& root) {
         auto f = root.find_field_unordered("fields");
         if (f.error() != simdjson::SUCCESS)
             Malformed("sem definição de campos");
@@ -322,9 +332,10 @@ TChangePacket DecodeChangePacket(std::string_view json) {
                     hasNew = true;
                 }
             }
-            const bool ok = hasOp && (change.Operation == TChange::Op::Insert ? hasNew && !hasOld
-                                      : change.Operation == TChange::Op::Update ? hasNew && hasOld
-                                                                                : hasOld && !hasNew);
+            const bool ok =
+                hasOp && (change.Operation == TChange::Op::Insert   ? hasNew && !hasOld
+                          : change.Operation == TChange::Op::Update ? hasNew && hasOld
+                                                                    : hasOld && !hasNew);
             if (!ok)
                 Malformed("alteração incompleta");
             p.Changes.push_back(std::move(change));
@@ -347,8 +358,8 @@ bool IsChangePacket(std::string_view json) {
     return result;
 }
 
-void LoadDataPacket(TDataSet& ds, std::string_view json) {
-    TDataPacket p = DecodeDataPacket(json);
+void LoadDataPacket(TDataSet& ds, std::string_view json, std::size_t capacity) {
+    TDataPacket p = DecodeDataPacket(json, capacity);
     ds.LoadRecords(p.Fields, std::move(p.Rows));
 }
 

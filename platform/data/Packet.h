@@ -50,13 +50,17 @@ std::string EncodeDataPacket(const TDataPacket& p);
 std::string EncodeChangePacket(const TDataSet& ds);
 std::string EncodeChangePacket(const TChangePacket& p);
 
-TDataPacket DecodeDataPacket(std::string_view json);
+/// `capacity`: the bytes readable from json.data(); when it leaves the parser's padding past the
+/// text (PacketPadding), the text is read where it is instead of being copied first.
+TDataPacket DecodeDataPacket(std::string_view json, std::size_t capacity = 0);
+/// The room a packet text needs past its end to be read without a copy.
+std::size_t PacketPadding();
 TChangePacket DecodeChangePacket(std::string_view json);
 /// True when the text holds a change packet (a "changes" member) rather than a data packet.
 bool IsChangePacket(std::string_view json);
 
 /// Replaces the dataset's content with a data packet (TDataSet::LoadRecords). A malformed packet
 /// throws and leaves the dataset untouched.
-void LoadDataPacket(TDataSet& ds, std::string_view json);
+void LoadDataPacket(TDataSet& ds, std::string_view json, std::size_t capacity = 0);
 
 } // namespace plat

@@ -6,7 +6,10 @@
 #include "platform/net/TcpTransport.h"
 #include "platform/net/detail/Texts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace plat {
@@ -155,6 +158,23 @@ TLoginReply LoginToServer(const TTransportSettings& settings, const std::string&
         t->Close();
         throw;
     }
+}
+
+std::string ReadPasswordFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        throw EOperatorError("Arquivo de senha não encontrado: \"" + path + "\"");
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        throw EOperatorError("O arquivo de senha \"" + path +
+                             "\" pode ser lido por outros usuários; restrinja-o ao dono "
+                             "(chmod 600).");
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        throw EOperatorError("Não foi possível ler o arquivo de senha \"" + path + "\"");
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
 void LogoutFromServer(const TTransportSettings& settings, const std::string& token,

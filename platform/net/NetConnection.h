@@ -126,6 +126,11 @@ private:
 TLoginReply LoginToServer(const TTransportSettings& settings, const std::string& op,
                           const std::string& password, const TTransportFactory& factory = {});
 
+/// The password kept in a file: its first line. Throws EOperatorError when the file cannot be
+/// read or when others than its owner may read it (a password others can read is not kept
+/// secret).
+std::string ReadPasswordFile(const std::string& path);
+
 /// Ends the session of `token` on the server (session.logout) on a connection of its own, within
 /// a few seconds at most. Never throws: a server that cannot be reached lets the session expire
 /// on its own.

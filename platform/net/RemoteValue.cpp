@@ -35,6 +35,12 @@ TRemoteValue TRemoteValue::FromPacket(std::string json) {
     return v;
 }
 
+TRemoteValue TRemoteValue::FromWrittenPacket(std::string json) {
+    TRemoteValue v;
+    v.v_ = TPacketText{std::move(json), true};
+    return v;
+}
+
 TRemoteValue TRemoteValue::FromValue(const TValue& value) {
     switch (value.kind()) {
     case TValue::Kind::Null:
@@ -71,6 +77,10 @@ const std::string& TRemoteValue::Packet() const {
     if (!IsPacket())
         WrongKind(Kind::Packet, GetKind());
     return std::get<TPacketText>(v_).Json;
+}
+
+bool TRemoteValue::IsWrittenPacket() const {
+    return IsPacket() && std::get<TPacketText>(v_).Written;
 }
 
 TValue TRemoteValue::ToValue() const {

@@ -22,6 +22,9 @@ public:
     static TRemoteValue FromDate(TDateTime date);
     /// A data packet or change packet given as its JSON text (a JSON object).
     static TRemoteValue FromPacket(std::string json);
+    /// A packet this process's packet writer has just produced: well formed by construction,
+    /// so sending it checks only that its texts are UTF-8, not its whole structure again.
+    static TRemoteValue FromWrittenPacket(std::string json);
     /// Null, text, number and date-time values map to empty, text, number and date.
     static TRemoteValue FromValue(const TValue& value);
 
@@ -39,6 +42,8 @@ public:
     TDateTime Date() const;
     /// The packet's JSON text.
     const std::string& Packet() const;
+    /// True for a packet made by FromWrittenPacket.
+    bool IsWrittenPacket() const;
 
     /// The value as a plain TValue (empty is Null); a packet throws EOperatorError.
     TValue ToValue() const;
@@ -51,7 +56,10 @@ public:
 private:
     struct TPacketText {
         std::string Json;
-        friend bool operator==(const TPacketText&, const TPacketText&) = default;
+        bool Written = false;
+        friend bool operator==(const TPacketText& a, const TPacketText& b) {
+            return a.Json == b.Json;
+        }
     };
     std::variant<std::monostate, std::string, double, TDateTime, TPacketText> v_;
 };

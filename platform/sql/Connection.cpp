@@ -66,4 +66,13 @@ std::string_view PostgresInstrFunctionSql() {
            "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT strpos($1, $2)'";
 }
 
+bool IsPostgresDatabase(const std::string& database) {
+    return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0 ||
+           database.find('=') != std::string::npos;
+}
+
+std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database) {
+    return IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database);
+}
+
 } // namespace plat

@@ -140,6 +140,15 @@ std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path);
 std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo,
                                               std::string_view sessionSql = {});
 
+/// True when the text names a PostgreSQL database (a libpq connection string or a postgresql://
+/// address) rather than a SQLite file.
+bool IsPostgresDatabase(const std::string& database);
+/// The desktop's connection to the company database it names (IsPostgresDatabase): only the
+/// screens' lookups run on it, the server does every write. A SQLite file is opened read-only;
+/// on PostgreSQL the connection string names the desktop's role, which may read the lookup
+/// tables only.
+std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database);
+
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:
 /// the 1-based position of the second argument in the first, 0 when absent, NULL when either is
 /// NULL. The suite's statements test list membership with it; it is created in the first schema

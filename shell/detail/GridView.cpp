@@ -6,6 +6,7 @@
 #include "platform/forms/Grid.h"
 #include "platform/forms/UserActions.h"
 #include "shell/FormView.h"
+#include "shell/detail/GridExport.h"
 #include "shell/detail/QtMapping.h"
 
 #include <QDebug>
@@ -287,6 +288,7 @@ public:
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
         table_->BeforePaint = [this] { RecordVisibleRows(); };
+        InstallGridExport(table_, [this] { return grid_.Row(); });
         // A title click and a dragged column edge are the operator's actions on the grid; the
         // widths the view sets itself are not.
         QHeaderView* titles = table_->horizontalHeader();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace zeptest;
 using zep::server::TProduct;
@@ -44,6 +46,26 @@ TEST_P(AccessByCompany, GrantAndRevokeChangeWhatAnOperatorReaches) {
               "Operador 999999999999 não cadastrado.");
     EXPECT_EQ(ErrorOf([&] { zep::server::SetCompanyGrant(db, "000000000003", "77", true); }),
               "Empresa 77 não cadastrada.");
+}
+
+// A grant read a moment ago is held no longer than reference rows: once that has passed, a call
+// about a company whose grant was revoked is refused.
+TEST_P(AccessByCompany, ARevokedGrantIsRefusedOnceTheReferenceLifetimePassed) {
+    zep::server::TServerSettings quick;
+    quick.ReferenceCacheMs = 200;
+    TModuleClient c(*client_, quick);
+    zep::server::SetCompanyGrant(client_->Db(), "000000000003", "02", true);
+    auto& t = c.Transport();
+    const std::string token = t.Login("000000000003", kTestPassword).Token;
+    auto call = [&] {
+        return ErrorOf([&] {
+            t.Call(token, {"GetTipoOperac", {Txt("1"), Txt("02"), Txt("")}, {}});
+        });
+    };
+    EXPECT_EQ(call(), "");
+    zep::server::SetCompanyGrant(client_->Db(), "000000000003", "02", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(call(), "Operador sem acesso à empresa 02.");
 }
 
 // Every method of the contract with a company argument is refused for a company not granted,

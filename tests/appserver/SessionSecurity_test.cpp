@@ -43,28 +43,48 @@ protected:
     std::unique_ptr<TModuleClient> client_;
 };
 
-// Another server on the same database, as a second process would be, also refuses at once.
+// Another server on the same database, as a second process would be, refuses too once the
+// session it read last is older than its recheck bound; the server that ended it refuses at once.
 TEST_P(SessionSecurity, LogoutANewPasswordAndDisablingEndTheSessionsOnEveryServer) {
-    TModuleClient other(*client_, {});
-    auto& t = client_->Transport();
+    zep::server::TServerSettings quick;
+    quick.SessionRecheckMs = 200;
+    TModuleClient one(*client_, quick), other(*client_, quick);
+    auto afterTheBound = [](TModuleClient& c, const std::string& token) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return CallCode(c, token);
+    };
+    auto& t = one.Transport();
     const std::string token = t.Login(kOperator, kTestPassword).Token;
     ASSERT_EQ(CallCode(other, token), 0);
     t.Logout(token);
-    EXPECT_EQ(CallCode(*client_, token), plat::rpc::kErrSessionExpired);
-    EXPECT_EQ(CallCode(other, token), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(CallCode(one, token), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(afterTheBound(other, token), plat::rpc::kErrSessionExpired);
     EXPECT_NO_THROW(t.Logout(token)) << "a session already over is no error";
 
     const std::string before = t.Login(kOperator, kTestPassword).Token;
     ASSERT_EQ(CallCode(other, before), 0);
     zep::server::SetOperatorPassword(client_->Db(), kOperator, "outra-senha");
-    EXPECT_EQ(CallCode(*client_, before), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(afterTheBound(one, before), plat::rpc::kErrSessionExpired);
     EXPECT_EQ(CallCode(other, before), plat::rpc::kErrSessionExpired);
 
     const std::string last = t.Login(kOperator, "outra-senha").Token;
     ASSERT_EQ(CallCode(other, last), 0);
     zep::server::DisableOperator(client_->Db(), kOperator);
-    EXPECT_EQ(CallCode(other, last), plat::rpc::kErrSessionExpired);
+    EXPECT_EQ(afterTheBound(other, last), plat::rpc::kErrSessionExpired);
     EXPECT_EQ(ErrorOf([&] { t.Login(kOperator, "outra-senha"); }), "Operador ou senha inválidos.");
+}
+
+// Within the bound a session read a moment ago is answered from memory, without the database.
+TEST_P(SessionSecurity, ASessionReadAMomentAgoCostsNoReadWithinTheBound) {
+    zep::server::TServerSettings holding;
+    holding.SessionRecheckMs = 600000;
+    TModuleClient held(*client_, holding);
+    auto& t = client_->Transport();
+    const std::string token = t.Login(kOperator, kTestPassword).Token;
+    ASSERT_EQ(CallCode(held, token), 0);
+    t.Logout(token);
+    EXPECT_EQ(CallCode(held, token), 0) << "read a moment ago: not read again";
+    EXPECT_EQ(CallCode(*client_, token), plat::rpc::kErrSessionExpired);
 }
 
 TEST_P(SessionSecurity, RepeatedFailuresWaitLongerBeforeThePasswordIsTried) {

@@ -86,11 +86,15 @@ TEST_P(Reads, HeadersCarryTheirDisplayCopies) {
     EXPECT_EQ(ds->FieldByName("NMTIPOOPERBEM").AsString(), "Transferência contábil");
     EXPECT_EQ(ds->FieldByName("NMOPERADOR").AsString(), "Ana Contadora");
     EXPECT_EQ(ds->FieldByName("OPERINCL").AsString(), "Administrador do sistema");
+    EXPECT_EQ(ds->FieldByName("OPERATU").AsString(), "Administrador do sistema");
+    // The motive's name is its operation type's: the same code names another motive elsewhere.
+    EXPECT_EQ(ds->FieldByName("NMMOTIVOOPER").AsString(), "Reclassificação contábil");
     EXPECT_TRUE(ds->FieldByName("DTBAIXATOTABEMA").IsZeroDate());
     EXPECT_EQ(ds->FieldByName("DTCAPAOPEBEM").AsDateTime(), plat::TClock::Today().AddDays(-5));
     // Operation 5 concerns the written-off asset.
     ASSERT_TRUE(ds->Locate("NRSEQCAPAOPEBEM", {plat::TValue("0000000005")}));
     EXPECT_FALSE(ds->FieldByName("DTBAIXATOTABEMA").IsZeroDate());
+    EXPECT_EQ(ds->FieldByName("NMMOTIVOOPER").AsString(), "Laudo de avaliação");
 }
 
 TEST_P(Reads, TheItemSetsTheKindFromTheStoredIdentification) {

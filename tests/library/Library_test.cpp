@@ -65,8 +65,8 @@ TEST_F(LookupTest, ListIsChosenKeysEnclosedSoSubstringMembershipIsExact) {
         chosen = {"000001", "000100"};
         return true;
     });
-    EXPECT_TRUE(Pesqlista::PesquisaLista(&src, "CDGRUPOBEM", "Grupo de Bem|Sem grupos", false,
-                                         list));
+    EXPECT_TRUE(
+        Pesqlista::PesquisaLista(&src, "CDGRUPOBEM", "Grupo de Bem|Sem grupos", false, list));
     EXPECT_EQ(list, "|000001||000100|");
     // No unchosen fixed-width code occurs in the list, not even across two chosen codes.
     EXPECT_EQ(list.find("000010"), std::string::npos);

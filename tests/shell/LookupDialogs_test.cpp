@@ -4,8 +4,10 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "shell/detail/GridExport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -90,6 +92,27 @@ TEST_F(LookupDialogsTest, ListMarksWithSpaceAndReturnsKeysInTheDatasetsOrder) {
     });
     EXPECT_FALSE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
     EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "000003"}));
+}
+
+TEST_F(LookupDialogsTest, TheDialogsRowsAreCopiedAndExportedAsShown) {
+    QString copied, csv, filtered;
+    WhenModal([&](QWidget* w) {
+        QTableWidget* t = TableOf(w);
+        QTest::keyClick(t, Qt::Key_Down);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        csv = detail::CsvText(*t);
+        TypeText(QStringLiteral("VEÍ"));
+        filtered = detail::CsvText(*t);
+        QTest::keyClick(t, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(port_->ChooseRow(dts_, "Grupos de bens"));
+    EXPECT_EQ(copied, QStringLiteral("000002\tMáquinas e equipamentos\n"));
+    EXPECT_EQ(csv, QStringLiteral("Grupo;Descrição\r\n000001;Edificações\r\n000002;Máquinas e "
+                                  "equipamentos\r\n000003;Veículos\r\n"));
+    EXPECT_EQ(filtered, QStringLiteral("Grupo;Descrição\r\n000003;Veículos\r\n"))
+        << "the rows the filter shows";
 }
 
 TEST_F(LookupDialogsTest, TypingFiltersTheRowsOverEveryShownColumnAndEnterChoosesTheRowShown) {

@@ -9,11 +9,15 @@
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
+#include "platform/forms/UserActions.h"
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
+#include "shell/detail/GridExport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -179,6 +183,61 @@ TEST_F(ModuleUiTest, F2InTheCompanyFieldOpensItsLookupWhoseFilterFindsTheCompany
     Key(Qt::Key_F2);
     EXPECT_EQ(shown, QStringList{"02"});
     EXPECT_EQ(company.Text(), "02");
+}
+
+} // namespace
+} // namespace shell::test
+
+namespace shell::test {
+namespace {
+
+TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
+    ChooseCompany(QStringLiteral("01"));
+    QTableView* t = ListView();
+    const QAbstractItemModel& m = *t->model();
+    ASSERT_GT(m.rowCount(), 1);
+    auto shown = [&](int row, QChar sep) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (!t->isColumnHidden(c))
+                cells << m.index(row, c).data().toString();
+        return cells.join(sep);
+    };
+    QStringList names;
+    for (QAction* a : t->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
+    EXPECT_EQ(t->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // Ctrl+C copies the row the list is on, a tab between the shown texts.
+    Application().Dispatch([&] { TUser::MoveRow(Grid(), 1); });
+    const int row = Grid().Row();
+    ASSERT_GT(row, 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shown(row, QLatin1Char('\t')) + "\n");
+
+    // Every row under the titles, ";" between the shown texts.
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("zep-lista-%1.csv").arg(QCoreApplication::applicationPid()));
+    detail::CsvFileChooser() = [&](QWidget*) { return path; };
+    for (QAction* a : t->actions())
+        if (a->objectName() == QStringLiteral("actExportarCsv"))
+            a->trigger();
+    detail::CsvFileChooser() = nullptr;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    f.remove();
+    ASSERT_EQ(lines.size(), m.rowCount() + 1);
+    QStringList titles;
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (!t->isColumnHidden(c))
+            titles << m.headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(lines[0], titles.join(QLatin1Char(';')));
+    EXPECT_EQ(lines[row + 1], shown(row, QLatin1Char(';')));
+    EXPECT_TRUE(lines.join(QString()).contains(QStringLiteral("Pendente")));
 }
 
 } // namespace

@@ -52,7 +52,13 @@ public:
                     const TCallRequest& request) {
         const std::uint64_t id = nextId_++;
         trip(EncodeCallRequest(id, token, request, maxSize_), reply_);
-        return Guard(onBroken, [&] { return DecodeCallReply(reply_, id, request); });
+        TCallReply reply = Guard(onBroken, [&] { return DecodeCallReply(reply_, id, request); });
+        // A long list's frame and the parsers' buffers would otherwise stay held beside the
+        // dataset it is decoded into, and for good after.
+        if (reply_.Capacity() > kKeepReply)
+            reply_ = TPayload();
+        ReleaseParserMemory();
+        return reply;
     }
 
 private:
@@ -65,6 +71,7 @@ private:
         }
     }
 
+    static constexpr std::size_t kKeepReply = 1024 * 1024;
     std::size_t maxSize_;
     std::uint64_t nextId_ = 1;
     TPayload reply_;

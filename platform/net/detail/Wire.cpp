@@ -2,6 +2,7 @@
 
 #include "platform/data/Format.h"
 #include "platform/data/JsonWriter.h"
+#include "platform/data/Packet.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/detail/Texts.h"
 
@@ -123,10 +124,17 @@ void WriteValue(TJsonWriter& w, const TRemoteValue& v) {
 }
 
 // A packet is embedded as it stands, so a broken one would break the whole message; check it is
-// one JSON object before it goes out. Parsing is cheap next to sending.
+// one JSON object before it goes out. One the packet writer made is an object by construction,
+// but its texts come from the database as they are stored: those are checked to be UTF-8, which
+// costs a pass over the bytes without a copy or a parse.
 void CheckPacket(const TRemoteValue& v) {
     if (!v.IsPacket())
         return;
+    if (v.IsWrittenPacket()) {
+        if (!simdjson::validate_utf8(v.Packet().data(), v.Packet().size()))
+            throw EOperatorError("Pacote de dados inválido não pode ser enviado.");
+        return;
+    }
     simdjson::padded_string padded(v.Packet());
     auto doc = Validator().parse(padded);
     if (doc.error() || !doc.value_unsafe().is_object())
@@ -191,7 +199,14 @@ TRemoteValue ReadValue(od::value v) {
     }
     if (t == "packet") {
         od::object p = x.get_object();
-        return TRemoteValue::FromPacket(std::string(std::string_view(p.raw_json())));
+        // With room for the packet parser's padding, the packet is decoded where it is.
+        const std::string_view raw = p.raw_json();
+        std::string json;
+        json.reserve(raw.size() + PacketPadding());
+        json.assign(raw);
+        json.append(PacketPadding(), ' ');
+        json.resize(raw.size());
+        return TRemoteValue::FromPacket(std::move(json));
     }
     throw simdjson::simdjson_error(simdjson::INCORRECT_TYPE);
 }

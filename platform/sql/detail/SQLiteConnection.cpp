@@ -108,6 +108,10 @@ public:
                 // WAL lets readers go on while one connection writes; NORMAL sync is safe under
                 // WAL (a power cut can lose only the last commits, never corrupt the file).
                 ExecScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+                // Reads from the mapped file instead of copying every page into a small private
+                // cache: a list of many rows otherwise reads its pages again and again. The
+                // mapping shares the system's file cache between connections.
+                ExecScript("PRAGMA mmap_size = 268435456");
             }
         } catch (...) {
             sqlite3_close(db_);

@@ -126,11 +126,21 @@ TEST(Packet, MalformedPacketsAreRefusedAndLeaveTheDataSetUntouched) {
         R"({"fields":[{"name":"D","type":"datetime"}],"rows":[["31/12/2026"]]})",
         R"({"fields":[{"name":"K","type":"string"}],"rows":[["a"])",
     };
+    // A text with room past its end is read where it is: what lies there must not count.
+    auto roomy = [](std::string text) {
+        const std::size_t size = text.size();
+        text.append(PacketPadding() + 1, '9');
+        text.resize(size);
+        return text;
+    };
     for (const char* json : bad) {
         EXPECT_THROW(ds.SetData(json), EDatabaseError) << json;
+        EXPECT_THROW(ds.SetData(roomy(json)), EDatabaseError) << json;
         EXPECT_EQ(ds.Data(), before) << json;
         EXPECT_EQ(ds.ChangeCount(), 1);
     }
+    ds.SetData(roomy(before));
+    EXPECT_EQ(ds.Data(), before);
     EXPECT_THROW(DecodeChangePacket(R"({"fields":[],"changes":[{"op":"update","new":[]}]})"),
                  EDatabaseError);
 }

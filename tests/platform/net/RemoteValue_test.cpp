@@ -109,17 +109,22 @@ TEST_P(RemoteValueRefused, SenderRefusesAndConnectionSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RemoteValueRefused,
-    ::testing::Values(Refusal{"NaN", TRemoteValue::FromNumber(std::nan("")),
-                              "Valor numérico inválido (não finito) não pode ser enviado."},
-                      Refusal{"Infinity",
-                              TRemoteValue::FromNumber(std::numeric_limits<double>::infinity()),
-                              "Valor numérico inválido (não finito) não pode ser enviado."},
-                      Refusal{"Latin1Text", TRemoteValue::FromText("Transfer\xEAncia"),
-                              "Texto com codificação inválida (não UTF-8) não pode ser enviado."},
-                      Refusal{"BrokenPacket", TRemoteValue::FromPacket(R"({"fields":[)"),
-                              "Pacote de dados inválido não pode ser enviado."},
-                      Refusal{"ArrayAsPacket", TRemoteValue::FromPacket("[1,2]"),
-                              "Pacote de dados inválido não pode ser enviado."}),
+    ::testing::Values(
+        Refusal{"NaN", TRemoteValue::FromNumber(std::nan("")),
+                "Valor numérico inválido (não finito) não pode ser enviado."},
+        Refusal{"Infinity", TRemoteValue::FromNumber(std::numeric_limits<double>::infinity()),
+                "Valor numérico inválido (não finito) não pode ser enviado."},
+        Refusal{"Latin1Text", TRemoteValue::FromText("Transfer\xEAncia"),
+                "Texto com codificação inválida (não UTF-8) não pode ser enviado."},
+        Refusal{"BrokenPacket", TRemoteValue::FromPacket(R"({"fields":[)"),
+                "Pacote de dados inválido não pode ser enviado."},
+        Refusal{"ArrayAsPacket", TRemoteValue::FromPacket("[1,2]"),
+                "Pacote de dados inválido não pode ser enviado."},
+        // A written packet is trusted for its structure, never for its texts.
+        Refusal{
+            "WrittenPacketWithLatin1Text",
+            TRemoteValue::FromWrittenPacket("{\"fields\":[],\"rows\":[[\"Transfer\xEAncia\"]]}"),
+            "Pacote de dados inválido não pode ser enviado."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,11 +1,10 @@
-#include "shell/Package.h"
-
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/forms/Package.h"
 
 #include <dlfcn.h>
 
-namespace shell {
+#include <filesystem>
+
+namespace plat {
 
 TPackage::TPackage(std::string path) : path_(std::move(path)) {
     // RTLD_NOW: a package with a missing symbol is refused here, not at its first use.
@@ -37,8 +36,10 @@ void TPackage::IniProc() {
 }
 
 std::string TPackage::DefaultPath() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    return dir.absoluteFilePath(QStringLiteral("../lib/libPkg_zep00700.so")).toStdString();
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    return (program.parent_path() / ".." / "lib" / "libPkg_zep00700.so")
+        .lexically_normal()
+        .string();
 }
 
-} // namespace shell
+} // namespace plat

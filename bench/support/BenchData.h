@@ -1,0 +1,24 @@
+#pragma once
+/// What the benchmarks of long lists share beside their floors and the batch's packets: the bench
+/// databases' password and a database holding many operations.
+
+#include "bench/appserver/Batch.h"
+#include "bench/support/Floors.h"
+#include "tests/support/TestDatabase.h"
+
+#include <string>
+
+namespace zepbench {
+
+/// The operators' password in every bench database.
+inline constexpr const char* kPassword = "senha-de-bench";
+
+/// An operation number.
+std::string ZeroPadded(int n);
+
+/// Stores `count` operations of company 01 in one transaction, over the first thousand generated
+/// assets (a database seeded with at least 1000), and refreshes the statistics as a user's
+/// database has them.
+void InsertOperations(const zeptest::TTestDatabase& db, int count);
+
+} // namespace zepbench

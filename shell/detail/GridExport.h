@@ -1,0 +1,32 @@
+#pragma once
+/// "Copiar" and "Exportar CSV…" on every table the shell draws (the screens' grids and the
+/// lookup and list dialogs), from the context menu and Ctrl+C.
+
+#include <QString>
+
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+namespace shell::detail {
+
+/// The row the operator is on, for a table whose selection Qt does not hold (the screens'
+/// grids follow their dataset's cursor); -1 for none.
+using TCurrentRow = std::function<int()>;
+
+/// Adds both commands to the table's context menu, and Ctrl+C for "Copiar".
+void InstallGridExport(QTableView* table, TCurrentRow currentRow = {});
+
+/// The selection (the selected cells' rows, or else the current row), the shown texts of the
+/// visible columns, one line per row and a tab between cells, as a spreadsheet pastes them.
+QString SelectionText(const QTableView& table, const TCurrentRow& currentRow = {});
+/// Every row shown (a dialog's filter hides some) under a header of the column titles: the shown
+/// texts of the visible columns,
+/// ";" between them (quoted when needed), CR LF between lines, as spreadsheets here read it.
+QString CsvText(const QTableView& table);
+
+/// Asks where to save the CSV file; empty when cancelled. Replaceable (tests).
+std::function<QString(QWidget* parent)>& CsvFileChooser();
+
+} // namespace shell::detail

@@ -1,0 +1,451 @@
+// zep-batch as a process against a real zep-server process on the SQLite demo data: a transfer
+// and a revaluation are stored as the screen stores them, and every refusal of the screen ends
+// the command with its text and a non-zero exit code, nothing stored.
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "platform/data/Format.h"
+#include "platform/sql/Connection.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kOperator = "000000000001";
+constexpr const char* kPassword = "senha-de-teste";
+
+struct TOutcome {
+    int Code = -1;
+    std::string Out, Err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ZepBatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        database = new zeptest::TTestDatabase(zep::server::TProduct::SQLite);
+        auto conn = database->Connect();
+        zep::server::Migrate(*conn);
+        zep::server::TDemoOptions options;
+        options.AssetsFirstCompany = 40;
+        options.AssetsSecondCompany = 2;
+        options.Password = kPassword;
+        zep::server::SeedDemo(*conn, options);
+        server = new zeptest::TServerProcess(ZEP_SERVER_BINARY, *database);
+        folder =
+            std::filesystem::temp_directory_path() / ("zep-batch-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "senha") << kPassword << "\n";
+        chmod((folder / "senha").c_str(), 0600);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete database;
+        std::filesystem::remove_all(folder);
+    }
+    void SetUp() override { sql = plat::OpenSQLite(database->Settings().Path); }
+
+    /// Runs zep-batch logged in as the demo operator on company 01, with these arguments added.
+    TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {},
+                 const std::string& company = "1") {
+        std::vector<std::string> all = {ZEP_BATCH_BINARY,
+                                        "--server",
+                                        "127.0.0.1:" + std::to_string(server->Port()),
+                                        "--database",
+                                        database->Settings().Path,
+                                        "--operator",
+                                        kOperator,
+                                        "--password-file",
+                                        passwordFile.empty() ? (folder / "senha").string()
+                                                             : passwordFile,
+                                        "--company",
+                                        company};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = (folder / "out").string(), err = (folder / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        TOutcome r;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            return r;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.Out = Slurp(out);
+        r.Err = Slurp(err);
+        return r;
+    }
+
+    std::string One(const std::string& query, const plat::TParams& params = {}) {
+        const plat::TResultSet r = sql->Query(query, params);
+        return r.Rows.empty() ? std::string() : plat::ValueToText(r.Rows[0][0]);
+    }
+    int Number(const std::string& query, const plat::TParams& params = {}) {
+        return static_cast<int>(plat::TextToFloat(One(query, params)));
+    }
+    int Operations() { return Number("SELECT COUNT(*) FROM CAPAOPERABEM"); }
+
+    /// A type of this identification with one of its motives.
+    std::pair<std::string, std::string> TypeOf(const std::string& identification) {
+        const std::string type = One("SELECT MIN(CDTIPOOPERBEM) FROM TIPOOPERBEM WHERE CDEMPRESA "
+                                     "= '01' AND IDTIPOOPERBEM = :I",
+                                     {{"I", identification}});
+        return {type, One("SELECT MIN(CDMOTIVOOPER) FROM MOTIVOOPER WHERE CDEMPRESA = '01' AND "
+                          "CDTIPOOPERBEM = :T",
+                          {{"T", type}})};
+    }
+    /// A depreciating group no transfer goes to yet.
+    std::string FreeGroup() {
+        return One("SELECT MAX(CDGRUPOBEM) FROM GRUPOBEM G WHERE CDEMPRESA = '01' AND "
+                   "IDDEPRECIAGRBEM = 'S' AND NOT EXISTS (SELECT 1 FROM ITCAPAOPERABEM I WHERE "
+                   "I.CDEMPRESA = G.CDEMPRESA AND I.CDGRUPOITCNOVO = G.CDGRUPOBEM)");
+    }
+    std::string Deprec() {
+        return One("SELECT MIN(CDTIPODEPREC) FROM TIPODEPREC WHERE CDEMPRESA = '01'");
+    }
+    /// The arguments of a transfer of every asset to the group.
+    std::vector<std::string> Transfer(const std::string& group) {
+        const auto [type, motive] = TypeOf("09");
+        return {"--groups", "all",        "--branches",    "all",     "--assets",
+                "all",      "--date",     "15/06/2026",    "--type",  type,
+                "--motive", motive,       "--responsible", kOperator, "--new-group",
+                group,      "--new-type", Deprec(),        "--notes", "lote de teste"};
+    }
+
+    static inline zeptest::TTestDatabase* database = nullptr;
+    static inline zeptest::TServerProcess* server = nullptr;
+    static inline std::filesystem::path folder;
+    std::unique_ptr<plat::TDbConnection> sql;
+};
+
+TEST_F(ZepBatch, ATransferOfEveryAssetIsStoredAndCounted) {
+    const std::string group = FreeGroup();
+    ASSERT_FALSE(group.empty());
+    const int assets = Number("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'");
+    const int before = Operations();
+
+    const TOutcome r = Run(Transfer(group));
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, std::to_string(assets) + " operações criadas.\n");
+    EXPECT_NE(r.Err.find("Cadastramento Automático: " + std::to_string(assets) + " de "),
+              std::string::npos)
+        << "progress on standard error: " << r.Err;
+    EXPECT_EQ(Operations(), before + assets);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ITCAPAOPERABEM WHERE CDGRUPOITCNOVO = :G AND "
+                     "DSOBSITCAPAOPER = 'lote de teste'",
+                     {{"G", group}}),
+              assets);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM CAPAOPERABEM C JOIN ITCAPAOPERABEM I ON "
+                     "I.CDEMPRESA = C.CDEMPRESA AND I.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM WHERE "
+                     "I.CDGRUPOITCNOVO = :G AND C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = "
+                     "'09' AND C.CDOPEINCCAPA = :O",
+                     {{"G", group}, {"O", kOperator}}),
+              assets);
+
+    // The same batch again: the first asset already has that transfer.
+    const TOutcome again = Run(Transfer(group));
+    EXPECT_EQ(again.Code, 1);
+    EXPECT_NE(again.Err.find("Existe uma transferência desse bem para o grupo informado."),
+              std::string::npos)
+        << again.Err;
+    EXPECT_EQ(again.Out, "");
+    EXPECT_EQ(Operations(), before + assets) << "a stopped run sends nothing";
+}
+
+TEST_F(ZepBatch, ARevaluationOfListedAssetsStoresTheRateOfTheRemainingLife) {
+    const auto [type, motive] = TypeOf("06");
+    ASSERT_FALSE(type.empty() || motive.empty());
+    const plat::TResultSet chosen = sql->Query(
+        "SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' ORDER BY CDPATRIBEMATIVO LIMIT 2");
+    ASSERT_EQ(chosen.Rows.size(), 2u);
+    const std::string a = plat::ValueToText(chosen.Rows[0][0]),
+                      b = plat::ValueToText(chosen.Rows[1][0]);
+    const int before = Operations();
+
+    const TOutcome r = Run({"--groups",
+                            "all",
+                            "--branches",
+                            "all",
+                            "--assets",
+                            a + "," + b,
+                            "--date",
+                            "15/06/2026",
+                            "--type",
+                            type,
+                            "--motive",
+                            motive,
+                            "--responsible",
+                            kOperator,
+                            "--closing",
+                            "contabil",
+                            "--remaining-life",
+                            "60",
+                            "--remaining-value",
+                            "1500"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, "2 operações criadas.\n");
+    EXPECT_EQ(Operations(), before + 2);
+    const plat::TResultSet items =
+        sql->Query("SELECT I.CDBEMATIVO, I.QTMESDEPITCNOVO, I.VRTAXDEPITCNOVO, I.VRFALTADEPNOVO, "
+                   "C.IDIDENTCAPAOPER, C.IDTIPOFECHAOPER FROM ITCAPAOPERABEM I JOIN CAPAOPERABEM "
+                   "C ON C.CDEMPRESA = I.CDEMPRESA AND C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM "
+                   "ORDER BY C.NRSEQCAPAOPEBEM DESC LIMIT 2");
+    ASSERT_EQ(items.Rows.size(), 2u);
+    std::vector<std::string> assets;
+    for (const auto& row : items.Rows) {
+        assets.push_back(plat::ValueToText(row[0]));
+        EXPECT_DOUBLE_EQ(plat::TextToFloat(plat::ValueToText(row[1])), 60);
+        EXPECT_DOUBLE_EQ(plat::TextToFloat(plat::ValueToText(row[2])), 20);
+        EXPECT_DOUBLE_EQ(plat::TextToFloat(plat::ValueToText(row[3])), 1500);
+        EXPECT_EQ(plat::ValueToText(row[4]), "06");
+        EXPECT_EQ(plat::ValueToText(row[5]), "C");
+    }
+    std::sort(assets.begin(), assets.end());
+    EXPECT_EQ(assets, (std::vector<std::string>{std::min(a, b), std::max(a, b)}));
+}
+
+TEST_F(ZepBatch, EveryRefusalEndsTheCommandWithTheScreensText) {
+    const auto [transferType, transferMotive] = TypeOf("09");
+    const auto [revalType, revalMotive] = TypeOf("06");
+    const std::string group = FreeGroup(), deprec = Deprec();
+    auto args = [&](std::vector<std::string> selection, const std::string& date,
+                    const std::string& type, const std::string& motive,
+                    std::vector<std::string> kind) {
+        std::vector<std::string> a = selection;
+        for (const std::string& s :
+             {std::string("--date"), date, std::string("--type"), type, std::string("--motive"),
+              motive, std::string("--responsible"), std::string(kOperator)})
+            a.push_back(s);
+        a.insert(a.end(), kind.begin(), kind.end());
+        return a;
+    };
+    const std::vector<std::string> all = {"--groups", "all",      "--branches",
+                                          "all",      "--assets", "all"};
+    const std::vector<std::string> transfer = {"--new-group", group, "--new-type", deprec};
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"no group chosen",
+         args({"--groups", "", "--branches", "all", "--assets", "all"}, "15/06/2026", transferType,
+              transferMotive, transfer),
+         "Grupo de bem deve ser informado."},
+        {"assets before any branch",
+         args({"--groups", "all", "--branches", "", "--assets", "0000000001"}, "15/06/2026",
+              transferType, transferMotive, transfer),
+         "Filial deve ser informada."},
+        {"an asset the list does not offer",
+         args({"--groups", "all", "--branches", "all", "--assets", "9999999999"}, "15/06/2026",
+              transferType, transferMotive, transfer),
+         "código não encontrado na lista: \"9999999999\""},
+        {"an impossible date", args(all, "31/02/2026", transferType, transferMotive, transfer),
+         "Data inválida."},
+        {"a transfer without its new depreciation type",
+         args(all, "15/06/2026", transferType, transferMotive, {"--new-group", group}),
+         "Tipo de depreciação deve ser informado."},
+        {"a transfer without its new group",
+         args(all, "15/06/2026", transferType, transferMotive, {"--new-type", deprec}),
+         "Grupo de bem deve ser informado."},
+        {"an operation type the company does not have",
+         args(all, "15/06/2026", "999999", revalMotive, {"--remaining-life", "60"}),
+         "Tipo de operação não cadastrado."},
+        {"a revaluation field for a transfer",
+         args(all, "15/06/2026", transferType, transferMotive,
+              {"--new-group", group, "--new-type", deprec, "--closing", "fiscal"}),
+         "--closing"},
+    };
+    const int before = Operations();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TOutcome r = Run(c.Args);
+        EXPECT_NE(r.Code, 0);
+        EXPECT_NE(r.Err.find(c.Text), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+    EXPECT_EQ(Operations(), before);
+}
+
+/// The CSV form of a number: the decimal comma.
+std::string Comma(double v) {
+    if (v == static_cast<double>(static_cast<long long>(v)))
+        return std::to_string(static_cast<long long>(v));
+    std::string s = nlohmann::json(v).dump();
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
+    const auto [revalType, revalMotive] = TypeOf("06");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        bool Transfer;
+    };
+    const TCase cases[] = {
+        {"transfer", Transfer(FreeGroup()), true},
+        {"revaluation",
+         {"--groups", "all", "--branches", "all", "--assets", "all", "--date", "15/06/2026",
+          "--type", revalType, "--motive", revalMotive, "--responsible", kOperator, "--closing",
+          "fiscal", "--remaining-life", "72"},
+         false},
+    };
+    const std::string json = (folder / "previa.json").string(),
+                      csv = (folder / "previa.csv").string();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int before = Operations();
+        const std::string lastNumber = One("SELECT MAX(NRSEQCAPAOPEBEM) FROM CAPAOPERABEM");
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--preview", "--json", json, "--csv", csv});
+        const TOutcome p = Run(args);
+        ASSERT_EQ(p.Code, 0) << p.Err;
+        EXPECT_EQ(Operations(), before) << "a preview sends nothing";
+        const nlohmann::json preview = nlohmann::json::parse(Slurp(json));
+        const auto& rows = preview.at("ITENS");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(p.Out, std::to_string(rows.size()) +
+                             " operações seriam criadas (prévia: nada foi enviado).\n");
+
+        const TOutcome r = Run(c.Args);
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        ASSERT_EQ(Operations(), before + static_cast<int>(rows.size()));
+        for (const auto& row : rows) {
+            const std::string asset = row.at("CDBEMATIVO");
+            SCOPED_TRACE(asset);
+            const plat::TResultSet stored = sql->Query(
+                "SELECT CDGRUPOITCANTE, CDGRUPOITCNOVO, CDTIPDEPITCANTE, CDTIPDEPITCNOVO, "
+                "VRTAXDEPITCANTE, VRTAXDEPITCNOVO, QTMESDEPITCANTE, QTMESDEPITCNOVO, "
+                "VRFALTADEPANTE, VRFALTADEPNOVO FROM ITCAPAOPERABEM WHERE CDBEMATIVO = :B AND "
+                "NRSEQCAPAOPEBEM > :N",
+                {{"B", asset}, {"N", lastNumber}});
+            ASSERT_EQ(stored.Rows.size(), 1u);
+            const auto& s = stored.Rows[0];
+            const char* texts[] = {"CDGRUPOITCANTE", "CDGRUPOITCNOVO", "CDTIPDEPITCANTE",
+                                   "CDTIPDEPITCNOVO"};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(plat::ValueToText(s[i]), row.at(texts[i]).get<std::string>()) << texts[i];
+            const char* numbers[] = {"VRTAXDEPITCANTE", "VRTAXDEPITCNOVO", "QTMESDEPITCANTE",
+                                     "QTMESDEPITCNOVO", "VRFALTADEPANTE"};
+            for (int i = 0; i < 5; ++i)
+                EXPECT_NEAR(plat::TextToFloat(plat::ValueToText(s[4 + i])),
+                            row.at(numbers[i]).get<double>(), 1e-9)
+                    << numbers[i];
+            EXPECT_EQ(s[9].IsNull(), row.at("VRFALTADEPNOVO").is_null());
+            EXPECT_EQ(row.contains("P_VIDAUTILFI"), c.Transfer) << "fiscal figures for a transfer";
+            if (c.Transfer) {
+                EXPECT_TRUE(row.at("P_VIDAUTILFI").is_number());
+            }
+        }
+
+        // The CSV file: the header, one line per asset, ";" and the decimal comma.
+        std::ifstream in(csv);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        ASSERT_EQ(lines.size(), rows.size() + 1);
+        EXPECT_EQ(lines[0].rfind("Patrimônio;Nome;Grupo atual;Grupo novo;", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find("Taxa fiscal") != std::string::npos, c.Transfer);
+        const std::string first = lines[1];
+        EXPECT_EQ(first.rfind(rows[0].at("CDPATRIBEMATIVO").get<std::string>() + ";", 0), 0u)
+            << first;
+        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
+                  std::string::npos)
+            << first;
+        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRFALTADEPANTE").get<double>()) + ";"),
+                  std::string::npos)
+            << first;
+        int groupAssets = 0;
+        for (const auto& t : preview.at("TOTAIS"))
+            groupAssets += t.at("BENS").get<int>();
+        EXPECT_EQ(groupAssets, static_cast<int>(rows.size())) << "totals per group";
+    }
+}
+
+TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
+    const auto [type, motive] = TypeOf("06");
+    const std::string group = One("SELECT MIN(CDGRUPOBEM) FROM BEMATIVO WHERE CDEMPRESA = '01'");
+    const int assets = Number(
+        "SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDGRUPOBEM = :G", {{"G", group}});
+    const TOutcome r = Run({"--groups",
+                            group,
+                            "--branches",
+                            "all",
+                            "--assets",
+                            "all",
+                            "--date",
+                            "15/06/2026",
+                            "--type",
+                            type,
+                            "--motive",
+                            motive,
+                            "--responsible",
+                            kOperator,
+                            "--closing",
+                            "contabil",
+                            "--remaining-life",
+                            "60",
+                            "--remaining-value",
+                            "1500",
+                            "--preview"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("Patrimônio ", 0), 0u) << r.Out;
+    EXPECT_NE(r.Out.find(" | Taxa nova "), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("Taxa fiscal"), std::string::npos) << "no fiscal figures: " << r.Out;
+    EXPECT_NE(r.Out.find("Totais por grupo atual:\n  " + group + ": " + std::to_string(assets) +
+                         " bens, valor restante atual "),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(", novo " + std::to_string(assets * 1500) + "\n"), std::string::npos)
+        << r.Out;
+}
+
+TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
+    const TOutcome r = Run(Transfer(FreeGroup()), {}, "99");
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("zep-batch: Empresa não cadastrada."), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("Cadastramento Automático"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
+    const std::string wrong = (folder / "errada").string();
+    std::ofstream(wrong) << "nao-e-esta\n";
+    chmod(wrong.c_str(), 0600);
+    const TOutcome r = Run(Transfer(FreeGroup()), wrong);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("zep-batch: "), std::string::npos);
+    EXPECT_EQ(r.Out, "");
+
+    chmod(wrong.c_str(), 0644);
+    const TOutcome open = Run(Transfer(FreeGroup()), wrong);
+    EXPECT_EQ(open.Code, 1);
+    EXPECT_NE(open.Err.find("pode ser lido por outros usuários"), std::string::npos) << open.Err;
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "tools/zep-batch/Preview.h"
+
+#include "batch/CadAuto.h"
+#include "batch/Cli_zep00701.h"
+
+#include "library/Oribal.h"
+#include "platform/data/Format.h"
+#include "platform/sql/Connection.h"
+#include "records/CodeDomains.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <ostream>
+
+namespace zepbatch {
+
+namespace {
+
+std::string Str(plat::TDataSet& ds, const char* field) {
+    return ds.FieldByName(field).AsString();
+}
+double Num(plat::TDataSet& ds, const char* field) {
+    return ds.FieldByName(field).AsFloat();
+}
+
+/// The columns of the table and of the CSV file, in order; the fiscal ones only for a transfer.
+struct TColumn {
+    const char* Title;
+    bool TransferOnly;
+};
+constexpr TColumn kColumns[] = {
+    {"Patrimônio", false},
+    {"Nome", false},
+    {"Grupo atual", false},
+    {"Grupo novo", false},
+    {"Tipo deprec. atual", false},
+    {"Tipo deprec. novo", false},
+    {"Taxa atual", false},
+    {"Taxa nova", false},
+    {"Meses atual", false},
+    {"Meses novo", false},
+    {"Valor restante atual", false},
+    {"Valor restante novo", false},
+    {"Transferência existente", false},
+    {"Deprecia (contábil)", true},
+    {"Deprecia (fiscal)", true},
+    {"Taxa fiscal", true},
+    {"Meses fiscal", true},
+};
+
+std::string Opt(const std::optional<double>& v) {
+    return v ? DecimalComma(*v) : "";
+}
+
+/// The row's texts in the columns' order.
+std::vector<std::string> Cells(const TPreviewRow& r, bool transfer) {
+    std::vector<std::string> c = {r.Patrimony,
+                                  r.Name,
+                                  r.OldGroup,
+                                  r.NewGroup,
+                                  r.OldType,
+                                  r.NewType,
+                                  DecimalComma(r.OldRate),
+                                  DecimalComma(r.NewRate),
+                                  DecimalComma(r.OldMonths),
+                                  DecimalComma(r.NewMonths),
+                                  DecimalComma(r.OldRemaining),
+                                  Opt(r.NewRemaining),
+                                  r.TransferExists ? "Sim" : "Não"};
+    if (transfer) {
+        c.push_back(r.Depreciates.value_or(""));
+        c.push_back(r.DepreciatesFiscal.value_or(""));
+        c.push_back(Opt(r.FiscalRate));
+        c.push_back(Opt(r.FiscalMonths));
+    }
+    return c;
+}
+
+std::vector<std::string> Titles(bool transfer) {
+    std::vector<std::string> t;
+    for (const TColumn& c : kColumns)
+        if (transfer || !c.TransferOnly)
+            t.push_back(c.Title);
+    return t;
+}
+
+/// Characters, not bytes, for the table's columns.
+std::size_t Width(const std::string& s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(";\"\r\n") == std::string::npos)
+        return s;
+    std::string q = "\"";
+    for (char ch : s) {
+        if (ch == '"')
+            q += '"';
+        q += ch;
+    }
+    return q + '"';
+}
+
+} // namespace
+
+std::string DecimalComma(double value) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string s(buf, ec == std::errc() ? end : buf);
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+TPreview::TPreview() {
+    Cli_zep00701::TRunSeams& seams = Cli_zep00701::RunSeams;
+    // Placeholders that no drawn number can be: the server's numbers are positive.
+    seams.OperationNumber = [this] { return std::to_string(-++numbers_); };
+    seams.ItemNumber = [](const std::string&) { return std::string("1"); };
+    seams.ItemBuilt = [this](TfrmCadAuto& screen) { Add(screen); };
+    seams.Send = [](TfrmCadAuto&) {};
+}
+
+TPreview::~TPreview() {
+    Cli_zep00701::RunSeams = {};
+}
+
+void TPreview::Add(TfrmCadAuto& screen) {
+    transfer_ = Cli_zep00701::StTipoOper == zep::kTipoOperTransferencia;
+    plat::TDataSet& item = *screen.cdsItCapa;
+    TPreviewRow r;
+    r.Asset = Str(item, "CDBEMATIVO");
+    const plat::TResultSet names = Oribal::Database()->Query(
+        "SELECT CDPATRIBEMATIVO, NMBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = :E AND CDBEMATIVO = "
+        ":B",
+        {{"E", Str(item, "CDEMPRESA")}, {"B", r.Asset}});
+    if (!names.Rows.empty()) {
+        r.Patrimony = plat::ValueToText(names.Rows[0][0]);
+        r.Name = plat::ValueToText(names.Rows[0][1]);
+    }
+    r.OldGroup = Str(item, "CDGRUPOITCANTE");
+    r.NewGroup = Str(item, "CDGRUPOITCNOVO");
+    r.OldType = Str(item, "CDTIPDEPITCANTE");
+    r.NewType = Str(item, "CDTIPDEPITCNOVO");
+    r.OldRate = Num(item, "VRTAXDEPITCANTE");
+    r.NewRate = Num(item, "VRTAXDEPITCNOVO");
+    r.OldMonths = Num(item, "QTMESDEPITCANTE");
+    r.NewMonths = Num(item, "QTMESDEPITCNOVO");
+    r.OldRemaining = Num(item, "VRFALTADEPANTE");
+    if (!item.FieldByName("VRFALTADEPNOVO").IsNull())
+        r.NewRemaining = Num(item, "VRFALTADEPNOVO");
+    // The run keeps an item only once the existence check said no.
+    r.TransferExists = false;
+    if (transfer_) {
+        plat::TDataSet& calc = *screen.cdsRetornaVal;
+        r.Depreciates = Str(calc, "P_DEPRECIA");
+        r.DepreciatesFiscal = Str(calc, "P_DEPRECIAFI");
+        r.FiscalRate = Num(calc, "P_VIDAUTILFI");
+        r.FiscalMonths = Num(calc, "P_MESESFI");
+    }
+    rows_.push_back(std::move(r));
+}
+
+std::vector<TPreviewTotal> TPreview::Totals() const {
+    std::map<std::string, TPreviewTotal> by;
+    for (const TPreviewRow& r : rows_) {
+        TPreviewTotal& t = by[r.OldGroup];
+        t.Group = r.OldGroup;
+        ++t.Assets;
+        t.OldRemaining += r.OldRemaining;
+        t.NewRemaining += r.NewRemaining.value_or(0);
+    }
+    std::vector<TPreviewTotal> out;
+    for (auto& [group, t] : by)
+        out.push_back(t);
+    return out;
+}
+
+void TPreview::WriteTable(std::ostream& out) const {
+    const std::vector<std::string> titles = Titles(transfer_);
+    std::vector<std::vector<std::string>> lines = {titles};
+    for (const TPreviewRow& r : rows_)
+        lines.push_back(Cells(r, transfer_));
+    std::vector<std::size_t> widths(titles.size(), 0);
+    for (const auto& l : lines)
+        for (std::size_t i = 0; i < l.size(); ++i)
+            widths[i] = std::max(widths[i], Width(l[i]));
+    for (const auto& l : lines) {
+        for (std::size_t i = 0; i < l.size(); ++i)
+            out << (i ? " | " : "") << l[i] << std::string(widths[i] - Width(l[i]), ' ');
+        out << "\n";
+    }
+    out << "\nTotais por grupo atual:\n";
+    for (const TPreviewTotal& t : Totals())
+        out << "  " << t.Group << ": " << t.Assets << (t.Assets == 1 ? " bem" : " bens")
+            << ", valor restante atual " << DecimalComma(t.OldRemaining) << ", novo "
+            << DecimalComma(t.NewRemaining) << "\n";
+}
+
+void TPreview::WriteCsv(std::ostream& out) const {
+    auto line = [&](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out << (i ? ";" : "") << CsvField(cells[i]);
+        out << "\r\n";
+    };
+    line(Titles(transfer_));
+    for (const TPreviewRow& r : rows_)
+        line(Cells(r, transfer_));
+}
+
+void TPreview::WriteJson(std::ostream& out) const {
+    using nlohmann::json;
+    auto opt = [](const auto& v) { return v ? json(*v) : json(nullptr); };
+    json rows = json::array();
+    for (const TPreviewRow& r : rows_) {
+        json j = {{"CDBEMATIVO", r.Asset},
+                  {"CDPATRIBEMATIVO", r.Patrimony},
+                  {"NMBEMATIVO", r.Name},
+                  {"CDGRUPOITCANTE", r.OldGroup},
+                  {"CDGRUPOITCNOVO", r.NewGroup},
+                  {"CDTIPDEPITCANTE", r.OldType},
+                  {"CDTIPDEPITCNOVO", r.NewType},
+                  {"VRTAXDEPITCANTE", r.OldRate},
+                  {"VRTAXDEPITCNOVO", r.NewRate},
+                  {"QTMESDEPITCANTE", r.OldMonths},
+                  {"QTMESDEPITCNOVO", r.NewMonths},
+                  {"VRFALTADEPANTE", r.OldRemaining},
+                  {"VRFALTADEPNOVO", opt(r.NewRemaining)},
+                  {"TRANSFERENCIAEXISTENTE", r.TransferExists}};
+        if (transfer_) {
+            j["P_DEPRECIA"] = opt(r.Depreciates);
+            j["P_DEPRECIAFI"] = opt(r.DepreciatesFiscal);
+            j["P_VIDAUTILFI"] = opt(r.FiscalRate);
+            j["P_MESESFI"] = opt(r.FiscalMonths);
+        }
+        rows.push_back(std::move(j));
+    }
+    json totals = json::array();
+    for (const TPreviewTotal& t : Totals())
+        totals.push_back({{"CDGRUPOBEM", t.Group},
+                          {"BENS", t.Assets},
+                          {"VRFALTADEPANTE", t.OldRemaining},
+                          {"VRFALTADEPNOVO", t.NewRemaining}});
+    out << json{{"TIPO", transfer_ ? "TC" : "R"}, {"ITENS", rows}, {"TOTAIS", totals}}.dump(2)
+        << "\n";
+}
+
+} // namespace zepbatch

@@ -13,9 +13,9 @@
 #include "platform/forms/ScriptedInteraction.h"
 #include "platform/net/NetConnection.h"
 #include "platform/sql/Connection.h"
+#include "tests/support/PgTest.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
 

@@ -50,6 +50,8 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookFields();
     HookEnabling();
     HookLifeCycle();
+    HookSpecLines();
+    HookEntries();
     HookProcessing();
     DoCreate();
 }

@@ -560,10 +560,94 @@ private:
     /// operation meanwhile, so its deletion is kept here to be sent again.
     std::string unsentItemPacket_;
 
-    // ==== specification lines (TransfContabilSpecification.cpp, with HookSpecification())
-    // ==== accounting entries (TransfContabilEntries.cpp, with HookEntries())
-    // Each comes as the other concerns do: its handlers, checks and internals here, in this
-    // order, its hook called from the constructor after HookLifeCycle().
+public:
+    // ==== specification lines (TransfContabilSpecLines.cpp)
+
+    /// Asks the server to load the item's lines for the operation type, reads them back on
+    /// the specification page, and says so.
+    void sbtCarregarEspecClick(plat::TControl& sender);
+    /// The line's specification code, asked of the server; one row completes name and kind.
+    void Vd_Especificacao(bool required);
+    /// The grid's editing for the selected column and the line's state.
+    void habilitaCampoEspec();
+    /// The value column's edit mask for the current line's kind.
+    void AplicaMascaraEspec();
+    /// The code, the value of the line's kind, then the stamps.
+    void cdsEspecOperaBemBeforePost(plat::TDataSet& dataSet);
+    /// Sends the line's change set, then switches typing off until a cell is chosen again.
+    void cdsEspecOperaBemAfterPost(plat::TDataSet& dataSet);
+    /// Sends the deletion's change set.
+    void cdsEspecOperaBemAfterDelete(plat::TDataSet& dataSet);
+    void cdsEspecOperaBemAfterScroll(plat::TDataSet& dataSet);
+    /// Kind code to its catalogue text and back.
+    void cdsEspecOperaBemIDESPECIFICABEMGetText(plat::TField& sender, std::string& text,
+                                                bool displayText);
+    void cdsEspecOperaBemIDESPECIFICABEMSetText(plat::TField& sender, const std::string& text);
+    /// The value column shows, and takes into, the typed field of the line's kind.
+    void cdsEspecOperaBemVALORGetText(plat::TField& sender, std::string& text, bool displayText);
+    void cdsEspecOperaBemVALORSetText(plat::TField& sender, const std::string& text);
+    void dbgEspecificacaoColEnter(plat::TControl& sender);
+    void dbgEspecificacaoColExit(plat::TControl& sender);
+    void dbgEspecificacaoCellClick(plat::TDBGrid& sender, plat::TColumn& column);
+    /// The code column shows the specification's name.
+    void dbgEspecificacaoDrawColumnCell(plat::TDBGrid& sender, const plat::TRect& rect, int dataCol,
+                                        plat::TColumn& column, plat::TGridDrawState state);
+    /// The specification lookup, for a line being inserted.
+    void dbgEspecificacaoEditButtonClick(plat::TControl& sender);
+    void dbgEspecificacaoKeyDown(plat::TControl& sender, plat::TKey& key, plat::TShiftState shift);
+    void dbgEspecificacaoKeyPress(plat::TControl& sender, char32_t& key);
+
+private:
+    void HookSpecLines();
+    /// Sends every change of `lines` not yet merged as one change set, under the busy
+    /// indication, and merges the log after the server accepted it; a refused set stays in
+    /// the log and goes with the next send.
+    void SendLineChanges(plat::TClientDataSet& lines,
+                         const std::function<plat::TRemoteValue(std::string)>& send);
+    /// A lookup's choice on a browsing list: a new line when the list is empty, else the
+    /// current line in edit.
+    static void InsertOrEditForChoice(plat::TDataSet& lines);
+    /// Fails a check of a grid line: the grid's column of the field takes the focus.
+    [[noreturn]] void RefuseAtField(plat::TDataSet& lines, const char* field, const char* key);
+    /// True when the field holds what it held before the line went into edit state.
+    static bool UnchangedInEdit(const plat::TDataSet& lines, const char* field);
+    /// The grid's code columns show a name; in browse, selected without the focus, the code.
+    void DrawNameInstead(plat::TDBGrid& grid, const plat::TRect& rect, plat::TColumn& column,
+                         const char* codeField, const char* nameField, plat::TGridDrawState state);
+
+public:
+    // ==== accounting entries (TransfContabilEntries.cpp)
+
+    /// The entry's order, adjusted to 3 characters for a new entry, must be free in the
+    /// operation; an unchanged order is not asked for.
+    void VdNRSEQCTBLOP(bool required);
+    /// The entry's ledger account for its side, asked of the server as typed.
+    void VdContCtbl(bool required);
+    /// The entry's standard history for its side and account.
+    void VdHistPadr(bool required);
+    /// Stamps the item's key, the checks in order, then the operator.
+    void cdsCtblCapaOpeBeforePost(plat::TDataSet& dataSet);
+    /// Sends the entry's change set.
+    void cdsCtblCapaOpeAfterPost(plat::TDataSet& dataSet);
+    void cdsCtblCapaOpeAfterDelete(plat::TDataSet& dataSet);
+    /// Debit/credit code to its catalogue text and back.
+    void cdsCtblCapaOpeIDTIPOOPERCONTGetText(plat::TField& sender, std::string& text,
+                                             bool displayText);
+    void cdsCtblCapaOpeIDTIPOOPERCONTSetText(plat::TField& sender, const std::string& text);
+    void dbgContabilizacaoColEnter(plat::TControl& sender);
+    void dbgContabilizacaoColExit(plat::TControl& sender);
+    /// Account and history columns show names.
+    void dbgContabilizacaoDrawColumnCell(plat::TDBGrid& sender, const plat::TRect& rect,
+                                         int dataCol, plat::TColumn& column,
+                                         plat::TGridDrawState state);
+    /// The account and history lookups.
+    void dbgContabilizacaoEditButtonClick(plat::TControl& sender);
+    void dbgContabilizacaoKeyPress(plat::TControl& sender, char32_t& key);
+
+private:
+    void HookEntries();
+    void LookupAccount();
+    void LookupHistory();
 
 public:
     // ==== processing commands: process, post, cancel either (TransfContabilProcessing.cpp)

@@ -195,24 +195,9 @@ void TfrmTransfContabil::DescribeData() {
                              {"P_VIDAUTILFI", F}});
 
     // ---- specification lines
-    cdsEspecOperaBem = &Own<TClientDataSet>("cdsEspecOperaBem");
-    Declare(*cdsEspecOperaBem, {{"CDEMPRESA", S, 2, "", 0, kHidden},
-                                {"IDSIMULOPERABEM", S, 1, "", 0, kHidden},
-                                {"NRSEQCAPAOPEBEM", S, 10, "", 0, kHidden},
-                                {"NRSEQITCAPAOPE", S, 10, "", 0, kHidden},
-                                {"CDESPECIFICABEM", S, 6, "Descrição", 10},
-                                {"NMESPECIFICABEM", S, 50, "", 0, kHidden},
-                                {"IDESPECIFICABEM", S, 2, "Tipo", 10},
-                                {"DSESPECITCAPAOP", S, 255, "", 0, kHidden},
-                                {"DTESPECITCAPAOP", D, 0, "", 0, kHidden},
-                                {"VRESPECITCAPAOP", S, 9, "", 0, kHidden},
-                                {"DTINCESPEOPERA", D, 0, "", 0, kHidden},
-                                {"CDOPEINCESPOPER", S, 12, "", 0, kHidden},
-                                {"DTATUOPEESPOPER", D, 0, "", 0, kHidden},
-                                {"CDOPEATUESPOPER", S, 12, "", 0, kHidden},
-                                {"OPERATU", S, 40, "", 0, kHidden},
-                                {"OPERINCL", S, 40, "", 0, kHidden},
-                                {"VALOR", S, 50, "Valor"}});
+    cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kSpecLineDataSetName));
+    for (const TFieldDef& def : zep::FieldDefsOf(zep::SpecLineLayout()))
+        cdsEspecOperaBem->AddField(def);
     dtsEspecOperaBem = &SourceOf(*this, "dtsEspecOperaBem", *cdsEspecOperaBem);
     cdsVdEspec = &Own<TClientDataSet>("cdsVdEspec");
     Declare(*cdsVdEspec,
@@ -232,25 +217,9 @@ void TfrmTransfContabil::DescribeData() {
     dtsEspecificacao = &SourceOf(*this, "dtsEspecificacao", *qryEspecOperBem);
 
     // ---- accounting entries
-    cdsCtblCapaOpe = &Own<TClientDataSet>("cdsCtblCapaOpe");
-    Declare(*cdsCtblCapaOpe, {{"CDEMPRESA", S, 2, "", 0, kHidden},
-                              {"IDSIMULOPERABEM", S, 1, "", 0, kHidden},
-                              {"NRSEQCAPAOPEBEM", S, 10, "", 0, kHidden},
-                              {"NRSEQITCAPAOPE", S, 10, "", 0, kHidden},
-                              {"IDTIPOOPERCONT", S, 1, "Crédito\\Débito"},
-                              {"NRSEQCTBLITCAPA", S, 3, "Ordem"},
-                              {"VRCONTCTBLITC", F, 0, "Valor", 0, kHidden, "0.00"},
-                              {"DTINCCTBLITC", D, 0, "", 0, kHidden},
-                              {"CDOPEATUCTBLITC", S, 12, "", 0, kHidden},
-                              {"CDOPEINCCTBLITC", S, 12, "", 0, kHidden},
-                              {"DTATUOPECTBLITC", D, 0, "", 0, kHidden},
-                              {"OPERINCL", S, 50, "Operador Inclusão"},
-                              {"OPERATU", S, 50, "Operador Manutenção"},
-                              {"CDHISTPADR", S, 4, "Histórico Padrão"},
-                              {"DSHISTPADR", S, 60, "", 0, kHidden},
-                              {"LOCATE", S, 24, "", 0, kHidden},
-                              {"CDCONTCTBL", S, 20, "Conta Contábil"},
-                              {"NMCONTCTBL", S, 40, "", 0, kHidden}});
+    cdsCtblCapaOpe = &Own<TClientDataSet>(std::string(zep::kEntryDataSetName));
+    for (const TFieldDef& def : zep::FieldDefsOf(zep::EntryLayout()))
+        cdsCtblCapaOpe->AddField(def);
     dtsCtblCapaOpe = &SourceOf(*this, "dtsCtblCapaOpe", *cdsCtblCapaOpe);
     cdsContCtbl = &Own<TClientDataSet>("cdsContCtbl");
     Declare(*cdsContCtbl, {{"CDCONTCTBL", S, 20, "Código"}, {"NMCONTCTBL", S, 40, "Nome"}});

@@ -200,8 +200,11 @@ void TfrmTransfContabil::EnableAreasAndPages(const TEnablingInputs& in) {
          {static_cast<TWinControl*>(scbNovoGrupoBem), static_cast<TWinControl*>(tshDadosOperacao),
           static_cast<TWinControl*>(tshObservacao), static_cast<TWinControl*>(tshEspecificacao)})
         Consiste::SetChildEnabled(*area, open);
-    if (idle)
-        Consiste::SetChildEnabled(*tshContabilizacao, in.Processed() && !W && in.Accounting());
+    if (idle) {
+        const bool entries = in.Processed() && !W && in.Accounting();
+        Consiste::SetChildEnabled(*tshContabilizacao, entries);
+        dbgContabilizacao->SetEnabled(entries);
+    }
     // The company's name beside its code is display-only and stays so.
     SetChildEnabledNovo(*panEmpresa, idle);
     dbnPadrao->SetEnabled(idle);
@@ -271,8 +274,9 @@ void TfrmTransfContabil::dtsCtblCapaOpeStateChange(TDataSource&) {
 void TfrmTransfContabil::pgcDadosOperEnter(TControl&) {
     HabilitaBotao();
 }
-void TfrmTransfContabil::dbgEspecificacaoEnter(TControl&) {
+void TfrmTransfContabil::dbgEspecificacaoEnter(TControl& sender) {
     HabilitaBotao();
+    dbgEspecificacaoColEnter(sender);
 }
 void TfrmTransfContabil::dbgContabilizacaoEnter(TControl&) {
     HabilitaBotao();

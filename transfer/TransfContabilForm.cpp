@@ -525,8 +525,8 @@ void TfrmTransfContabil::DescribeLinePages() {
         LinesGrid(f, tshContabilizacao, "panContabilizacao", panContabilizacao, "grbContabilizacao",
                   grbContabilizacao, "Contabilização da Operação", "dbgContabilizacao", kPageWidth,
                   kPageHeight, dtsCtblCapaOpe);
-    // Read-only until the enabling rules open the entries of a processed operation.
-    dbgContabilizacao->SetReadOnly(true);
+    // Unavailable until the enabling rules open the entries of a processed operation.
+    dbgContabilizacao->SetEnabled(false);
     AddColumn(*dbgContabilizacao, "NRSEQCTBLITCAPA", 67);
     AddColumn(*dbgContabilizacao, "IDTIPOOPERCONT", 102);
     dbgContabilizacao->Columns(1).PickList = {"Crédito", "Débito"};

@@ -100,7 +100,16 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
     // No Consiste::RefreshGrid first: every post below gathers its bound controls' texts anyway,
     // and writing the focused remaining life early would turn a cleared "0" back into "0" and
     // hide the refusal of a revaluation with neither life nor value.
-    if (pgcDadosOper->ActivePage() != tshEspecificacao) {
+    // The stored operation counts itself: an item whose group is as stored needs no check,
+    // and the server still refuses a real duplicate. A store the server refused left its item
+    // browsing with the changes unsent, and is checked as before.
+    const TClientDataSet& item = *cdsItCapa;
+    const bool groupAsked =
+        item.State() == S::Insert ||
+        (item.State() == S::Edit && item.FieldByName("CDGRUPOITCNOVO").Value() !=
+                                        item.FieldByName("CDGRUPOITCNOVO").OldValue()) ||
+        (item.State() != S::Edit && HasUnsentChanges());
+    if (pgcDadosOper->ActivePage() != tshEspecificacao && groupAsked) {
         if (!ExisteItemCheck())
             throw std::logic_error("the transfer existence check is not part of this package");
         const bool exists = ExisteItemCheck()(Str(*cdsItCapa, "CDGRUPOITCNOVO"),

@@ -10,6 +10,7 @@
 #include "library/Showavi.h"
 #include "platform/data/Format.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FieldDataLink.h"
 #include "records/CodeDomains.h"
 
 using namespace plat;
@@ -290,6 +291,14 @@ void TfrmTransfContabil::sbtIncluirClick(TControl& sender) {
                                                     : static_cast<TDataSet&>(*cdsEspecOperaBem);
         if (lines.State() == TDataSetState::Browse)
             lines.Append();
+        TDBGrid& grid = page == tshContabilizacao ? *dbgContabilizacao : *dbgEspecificacao;
+        // The new line's first column takes the focus; its editing follows the new state.
+        if (TField* first = grid.ColumnCount() > 0 ? grid.Columns(0).Field() : nullptr)
+            FocusFieldControl(*first);
+        if (page == tshEspecificacao)
+            dbgEspecificacaoColEnter(grid);
+        else
+            dbgContabilizacaoColEnter(grid);
         return;
     }
     tshFormulario->SetEnabled(true);

@@ -150,6 +150,7 @@ void TDBGrid::SetSelectedIndex(int i) {
         OnColExit(*this);
     editor_.active_ = false;
     editor_.modified_ = false;
+    pickIndex_ = -1;
     selected_ = i;
     Changed(TProperty::SelectedIndex);
     if (OnColEnter)
@@ -283,10 +284,6 @@ void TDBGrid::DataChanged(TField* field) {
 }
 
 void TDBGrid::ApplyChar(char32_t key) {
-    if (key == 13) {
-        UpdateData();
-        return;
-    }
     if ((key < 32 && key != 8) || !CanEditCell())
         return;
     TDataSet* ds = DataSet();
@@ -323,6 +320,7 @@ void TDBGrid::ApplyChar(char32_t key) {
 }
 
 void TDBGrid::ChoosePick(const std::string& text) {
+    ClosePickList();
     TColumn* c = SelectedColumn();
     if (!c || std::find(c->PickList.begin(), c->PickList.end(), text) == c->PickList.end())
         throw EUserActionRefused("the selected column offers no \"" + text + "\" in its list");
@@ -365,6 +363,7 @@ void TDBGrid::ClickCell(int row, int col) {
 }
 
 void TDBGrid::DoExit() {
+    ClosePickList();
     TDataSet* ds = DataSet();
     if (ds && ds->Active()) {
         if (options_.Has(dgCancelOnExit) && ds->State() == TDataSetState::Insert &&
@@ -380,9 +379,63 @@ bool TDBGrid::WantsKey(TKey key, TShiftState) const {
     return key != vk::Tab || options_.Has(dgTabs);
 }
 
+void TDBGrid::ClosePickList() {
+    if (pickIndex_ < 0)
+        return;
+    pickIndex_ = -1;
+    Changed(TProperty::EditorMode); // the dropped list belongs to the editor
+}
+
+bool TDBGrid::PickListKey(TKey key) {
+    TColumn* c = SelectedColumn();
+    if (pickIndex_ < 0 || !c || c->PickList.empty()) {
+        pickIndex_ = -1;
+        return false;
+    }
+    const int last = static_cast<int>(c->PickList.size()) - 1;
+    switch (key) {
+    case vk::Up:
+    case vk::Down:
+        pickIndex_ = std::clamp(pickIndex_ + (key == vk::Up ? -1 : 1), 0, last);
+        Changed(TProperty::EditorMode); // the dropped list belongs to the editor
+        return true;
+    case vk::Return: {
+        const std::string text = c->PickList[static_cast<std::size_t>(pickIndex_)];
+        ClosePickList();
+        ChoosePick(text);
+        return true;
+    }
+    case vk::Escape:
+    case vk::Tab:
+        ClosePickList();
+        return key == vk::Escape; // Tab goes on to move the cell
+    default:
+        return true; // the open list takes the keys
+    }
+}
+
 void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
     TDataSet* ds = DataSet();
     bool editable = options_.Has(dgEditing) && !readOnly_ && ds && ds->Active();
+    if (PickListKey(key))
+        return;
+    if (TColumn* c = SelectedColumn()) {
+        if (key == vk::Down && shift.Alt && !c->PickList.empty()) {
+            if (CanEditCell()) {
+                const std::string now = SelectedText();
+                auto at = std::find(c->PickList.begin(), c->PickList.end(), now);
+                pickIndex_ =
+                    at == c->PickList.end() ? 0 : static_cast<int>(at - c->PickList.begin());
+                Changed(TProperty::EditorMode); // the dropped list belongs to the editor
+            }
+            return;
+        }
+        if (key == vk::Return && shift.Ctrl && c->ButtonStyle == cbsEllipsis) {
+            if (OnEditButtonClick)
+                OnEditButtonClick(*this);
+            return;
+        }
+    }
     switch (key) {
     case vk::Tab: {
         int next = selected_ + (shift.Shift ? -1 : 1);
@@ -427,6 +480,11 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
             ResetEditor();
         else if (ds && ds->Active() && ds->State() != TDataSetState::Browse)
             ds->Cancel();
+        break;
+    case vk::Return:
+        // Taken on key-down, so a key-press filter of a column cannot keep what was typed from
+        // reaching its field.
+        UpdateData();
         break;
     case vk::F2:
         if (editor_.active_)

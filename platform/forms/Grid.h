@@ -228,6 +228,12 @@ public:
     /// least 1, stays until changed again.
     void ResizeColumn(int col, int width);
 
+    // ---- the keyboard's way to the cell's buttons: Ctrl+Return presses the ellipsis; Alt+Down
+    // drops the pick list, Up and Down move in it, Return chooses, Escape or Tab closes it.
+    bool PickListDropped() const { return pickIndex_ >= 0; }
+    /// The entry of the dropped pick list the keys are on (-1 when closed).
+    int PickIndex() const { return pickIndex_; }
+
     void DoExit() override;
     bool WantsKey(TKey key, TShiftState shift) const override;
 
@@ -247,6 +253,9 @@ private:
     /// taken).
     bool AppendAtEnd();
     void DataChanged(TField* field);
+    /// Keys while the pick list is dropped; true when the key was the list's.
+    bool PickListKey(TKey key);
+    void ClosePickList();
     void RowsChanged(const TRowChange& change);
 
     std::unique_ptr<TGridLink> link_;
@@ -259,6 +268,7 @@ private:
     TInplaceEditor editor_;
     TCanvas canvas_;
     int drawingRow_ = -1;
+    int pickIndex_ = -1;
 };
 
 } // namespace plat

@@ -110,7 +110,9 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
         if (!f->PreviewKeyDown(k, shift))
             return;
         c.KeyDown(k, shift);
-        char32_t ch = k == vk::Return ? 13 : k == vk::Back ? 8 : k == vk::Escape ? 27 : 0;
+        // The character was made with the key: a key-down handler that discards the key does
+        // not take it back, and the key-press filters decide on it.
+        char32_t ch = key == vk::Return ? 13 : key == vk::Back ? 8 : key == vk::Escape ? 27 : 0;
         if (ch != 0 && f->PreviewKeyPress(ch))
             c.KeyPress(ch);
     });

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -319,6 +320,16 @@ public:
         button_->setFocusPolicy(Qt::NoFocus);
         button_->hide();
         QObject::connect(button_, &QToolButton::clicked, &context_, [this] { CellButton(); });
+        // The pick list the keyboard dropped (Alt+Down); a click on an entry chooses it.
+        list_ = new QListWidget(table_->viewport());
+        list_->setFocusPolicy(Qt::NoFocus);
+        list_->setObjectName(QStringLiteral("pickList"));
+        list_->hide();
+        QObject::connect(list_, &QListWidget::itemClicked, &context_, [this](QListWidgetItem* i) {
+            TDBGrid* g = &grid_;
+            std::string text = U8(i->text());
+            form_.Act([g, text] { TUser::ChoosePick(*g, text); });
+        });
 
         // The grid may go before the view (a form destroys its controls first): the listener
         // asks the shared link whether the view is still there, and the view never calls the
@@ -457,6 +468,7 @@ private:
         int col = model_.QtColumn(grid_.SelectedIndex());
         editor_->hide();
         button_->hide();
+        list_->hide();
         if (row < 0 || row >= model_.rowCount() || col < 0)
             return;
         QModelIndex idx = model_.index(row, col);
@@ -480,6 +492,16 @@ private:
             editor_->setText(Q(ed.Text()));
             editor_->setCursorPosition(ed.SelStart());
             editor_->show();
+        }
+        if (focused && column && grid_.PickListDropped()) {
+            list_->clear();
+            for (const auto& text : column->PickList)
+                list_->addItem(Q(text));
+            list_->setCurrentRow(grid_.PickIndex());
+            const int height = list_->sizeHintForRow(0) * int(column->PickList.size()) + 4;
+            list_->setGeometry(cell.left(), cell.bottom() + 1, cell.width(), height);
+            list_->show();
+            list_->raise();
         }
     }
 
@@ -514,6 +536,7 @@ private:
     int recordedFirst_ = -1, recordedLast_ = -1; ///< the rows ops_ holds
     QLineEdit* editor_;
     QToolButton* button_;
+    QListWidget* list_;
 };
 
 } // namespace

@@ -143,3 +143,27 @@ TEST(CodeCheck, ARefusalThatReturnsIsAFault) {
 }
 
 } // namespace
+
+TEST(CodeCheck, AnUnchangedCodeThatNeedsNoAskingIsNotAskedFor) {
+    TClientDataSet reply;
+    reply.AddField({"NAME", TFieldType::String, 20});
+    reply.CreateDataSet();
+    reply.Append();
+    reply.FieldByName("NAME").SetAsString("x");
+    reply.Post();
+    for (const bool unchanged : {true, false}) {
+        int asked = 0;
+        const TCodeCheck check{.Typed = "7",
+                               .Keys = {"X_INF", nullptr, "X_CAD"},
+                               .Answer = TRowAnswer::AnyRowRefuses,
+                               .Ask = {[&](const std::string&) { ++asked; }, &reply},
+                               .Unchanged = [unchanged] { return unchanged; },
+                               .WhenUnchanged = TUnchangedRule::NotAsked,
+                               .Refuse = [](const char* key) { throw TRefused(key); }};
+        if (unchanged)
+            EXPECT_TRUE(CheckCode(check, kRequired));
+        else
+            EXPECT_THROW(CheckCode(check, kRequired), TRefused);
+        EXPECT_EQ(asked, unchanged ? 0 : 1);
+    }
+}

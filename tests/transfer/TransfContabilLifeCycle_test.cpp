@@ -130,9 +130,10 @@ TEST_F(LifeCycle, AnExistingTransferOfTheAssetToTheGroupStopsTheConfirmBeforeAny
 
 // ---- confirm with nothing changed in header and item
 
-// On "Especificação" confirm is offered while a line is being entered; header and item are
-// untouched, so the store goes with two empty values, and the existence check is not asked.
-TEST_F(LifeCycle, ConfirmingOnlyALineStillStoresTwoEmptyValuesAndReloadsTheList) {
+// On "Especificação" confirm is offered while a line is being entered: the line reaches the
+// server as its own change set; header and item are untouched, so their store goes with two
+// empty values, and the existence check is not asked.
+TEST_F(LifeCycle, ConfirmingOnlyALineSendsTheLineAndReloadsTheList) {
     LoadList({{"5", "42"}, {"6", "43"}});
     rec.Reply("GetTransContabil", ListPacket({{"5", "42"}, {"6", "43"}}));
     rec.Always("GetItBem", Answer(ItemPacket("1")));
@@ -143,12 +144,21 @@ TEST_F(LifeCycle, ConfirmingOnlyALineStillStoresTwoEmptyValuesAndReloadsTheList)
     EXPECT_FALSE(S->sbtConfirmar->Enabled()) << "nothing to confirm yet";
     TUser::Click(*S->sbtIncluir);
     ASSERT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Insert);
+    S->cdsEspecOperaBem->FieldByName("CDESPECIFICABEM").SetAsString("000012");
+    S->cdsEspecOperaBem->FieldByName("IDESPECIFICABEM").SetAsString("03");
+    S->cdsEspecOperaBem->FieldByName("DSESPECITCAPAOP").SetAsString("azul");
     rec.ClearRecord();
+    rec.Reply("GetVdEspec", Packet({{"CDESPECIFICABEM"}, {"NMESPECIFICABEM"}, {"IDESPECIFICABEM"}},
+                                   {{"000012", "Cor", "03"}}));
+    rec.Reply("SetEspecOperaBem", TRemoteValue());
 
     Confirm({{"5", "42"}, {"6", "43"}});
 
     EXPECT_EQ(CallsOf("GetIxisteItem"), 0);
     EXPECT_EQ(CallsOf("PrxCapaOperaBem"), 0);
+    ASSERT_EQ(CallsOf("SetEspecOperaBem"), 1);
+    EXPECT_EQ(Sent(ArgsOf("SetEspecOperaBem").at(0)).Ops(),
+              std::vector<TChange::Op>{TChange::Op::Insert});
     const std::vector<TRemoteValue> store = LastStore();
     ASSERT_EQ(store.size(), 3u);
     EXPECT_TRUE(store[0].IsEmpty());
@@ -383,3 +393,27 @@ TEST_F(LifeCycle, TheOrderChosenByATitleHoldsForReloadsAndForTheOperationADelete
 }
 
 } // namespace
+
+// The stored operation counts itself in the existence check: an item whose new group is as
+// stored is not asked about (the server still refuses a real duplicate); a changed group is.
+TEST_F(LifeCycle, TheExistenceCheckAsksOnlyForANewOrChangedGroup) {
+    LoadList({{"5", "42"}});
+    S->cdsItCapa->Edit();
+    rec.ClearRecord();
+    rec.Reply("SetTransContabil", TRemoteValue());
+    rec.Reply("GetTransContabil", ListPacket({{"5", "42"}}));
+    rec.Always("GetItBem", Answer(ItemPacket("1")));
+    rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
+    // Confirm is offered while inserting; the handler itself is what is looked at here.
+    S->sbtConfirmarClick(*S->sbtConfirmar);
+    EXPECT_EQ(CallsOf("GetIxisteItem"), 0);
+    EXPECT_EQ(CallsOf("SetTransContabil"), 1);
+
+    S->cdsItCapa->Edit();
+    S->cdsItCapa->FieldByName("CDGRUPOITCNOVO").SetAsString("000004");
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
+    port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
+    EXPECT_THROW(S->sbtConfirmarClick(*S->sbtConfirmar), std::exception);
+    EXPECT_EQ(Methods(), std::vector<std::string>{"GetIxisteItem"});
+}

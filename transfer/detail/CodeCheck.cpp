@@ -59,8 +59,11 @@ bool CheckCode(const TCodeCheck& check, bool required) {
         code = Consiste::Ajusta(code, check.Adjust.Width);
         check.Adjust.WriteBack(code);
     }
+    const bool unchanged = check.Unchanged && check.Unchanged();
+    if (unchanged && check.WhenUnchanged == TUnchangedRule::NotAsked)
+        return true;
     check.Ask.Query(code);
-    if (check.Unchanged && check.Unchanged())
+    if (unchanged)
         return true;
     const plat::TDataSet& rows = *check.Ask.Rows;
     switch (check.Answer) {

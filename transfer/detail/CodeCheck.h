@@ -23,6 +23,14 @@ enum class TRowAnswer {
     AnyRowRefuses,
 };
 
+/// What the unchanged-code shortcut spares.
+enum class TUnchangedRule {
+    /// The code is still asked for; the reply is then not looked at.
+    AskedAnyway,
+    /// The code is not asked for at all.
+    NotAsked,
+};
+
 /// How the typed code is brought to its width before it is asked for.
 struct TCodeAdjust {
     /// The width for Consiste::Ajusta; 0 sends the code as typed.
@@ -59,6 +67,7 @@ struct TCodeCheck {
     /// True when the code is the one the record had before the edit: it is then accepted
     /// whatever the reply. Empty: no such shortcut.
     std::function<bool()> Unchanged = {};
+    TUnchangedRule WhenUnchanged = TUnchangedRule::AskedAnyway;
     /// Takes what an accepted code brings (its name); may still refuse.
     std::function<void(const plat::TDataSet& row)> Accept = {};
     /// Shows a refusal and ends the action; it must not return.

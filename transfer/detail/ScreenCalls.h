@@ -5,6 +5,7 @@
 #include "library/Consiste.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/forms/Grid.h"
 #include "platform/net/RemoteValue.h"
 #include "platform/sql/SqlQuery.h"
 
@@ -54,6 +55,12 @@ inline bool Editing(const plat::TDataSet& ds) {
 inline void EditIfBrowsing(plat::TDataSet& ds) {
     if (ds.State() == plat::TDataSetState::Browse && !ds.IsEmpty())
         ds.Edit();
+}
+
+/// True when the grid's selected column shows the field.
+inline bool IsSelectedColumn(const plat::TDBGrid& grid, std::string_view field) {
+    const int col = Consiste::IndiceCol(grid, field);
+    return col >= 0 && grid.SelectedIndex() == col;
 }
 
 } // namespace zep::transfer::detail

@@ -172,6 +172,39 @@ TEST_F(Grid, EditButtonOnlyOnAnEllipsisColumn) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
+    int clicks = 0;
+    g.OnEditButtonClick = [&](TControl&) { ++clicks; };
+    const TShiftState ctrl{false, true, false}, alt{false, false, true};
+    TUser::SelectCell(g, 0, 0);
+    TUser::PressKey(g, vk::Return, ctrl);
+    EXPECT_EQ(clicks, 1) << "Ctrl+Return presses the ellipsis";
+
+    TUser::SelectCell(g, 0, 1);
+    TUser::PressKey(g, vk::Return, ctrl);
+    EXPECT_EQ(clicks, 1) << "no ellipsis on the side column";
+    TUser::PressKey(g, vk::Down, alt);
+    ASSERT_TRUE(g.PickListDropped());
+    EXPECT_EQ(g.PickIndex(), 0);
+    TUser::PressKey(g, vk::Down);
+    TUser::PressKey(g, vk::Down); // stays on the last entry
+    EXPECT_EQ(g.Row(), 0) << "the dropped list takes the arrows";
+    TUser::PressKey(g, vk::Return);
+    EXPECT_FALSE(g.PickListDropped());
+    EXPECT_EQ(g.SelectedText(), "Débito");
+    EXPECT_EQ(cds.State(), TDataSetState::Edit);
+
+    TUser::PressKey(g, vk::Down, alt);
+    EXPECT_EQ(g.PickIndex(), 1) << "the list opens on the cell's text";
+    TUser::PressKey(g, vk::Escape);
+    EXPECT_FALSE(g.PickListDropped());
+    EXPECT_EQ(g.SelectedText(), "Débito");
+
+    g.SetOption(dgEditing, false);
+    TUser::PressKey(g, vk::Down, alt);
+    EXPECT_FALSE(g.PickListDropped()) << "a cell that cannot be edited offers no list";
+}
+
 TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {
     TUser::SelectCell(g, 0, 0);
     TUser::PressKey(g, vk::Insert);
@@ -223,6 +256,30 @@ TEST_F(Grid, KeyDownHandlerCanDiscardNavigationKeys) {
     EXPECT_EQ(cds.State(), TDataSetState::Browse);
     TUser::PressKey(g, vk::Tab);
     EXPECT_EQ(Selected(), "SIDE");
+}
+
+// A discarded key-down never takes back the character its key made: digits and backspace still
+// reach the key-press filter, and Return still writes the cell when key-press discards it.
+TEST_F(Grid, ADiscardedKeyDownLeavesTheCharacterToTheKeyPress) {
+    g.OnKeyDown = [](TControl&, TKey& k, TShiftState) {
+        if (k != vk::Tab)
+            k = 0;
+    };
+    std::vector<char32_t> pressed;
+    g.OnKeyPress = [&](TControl&, char32_t& k) {
+        pressed.push_back(k);
+        if (k == 13)
+            k = 0;
+    };
+    TUser::SelectCell(g, 0, 2);
+    TUser::TypeInCell(g, "12");
+    TUser::PressKey(g, vk::Back);
+    EXPECT_EQ(g.SelectedText(), "1");
+    EXPECT_THAT(pressed, ElementsAre(U'1', U'2', char32_t(8)));
+
+    g.OnKeyDown = nullptr;
+    TUser::PressKey(g, vk::Return);
+    EXPECT_EQ(cds.FieldByName("VALUE").AsString(), "1");
 }
 
 TEST_F(Grid, AskingAFieldForTheFocusSelectsItsColumn) {

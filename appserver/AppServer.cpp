@@ -1,5 +1,6 @@
 #include "appserver/AppServer.h"
 
+#include "appserver/Passwords.h"
 #include "appserver/TransferModule.h"
 #include "appserver/detail/Log.h"
 #include "platform/net/Protocol.h"
@@ -225,7 +226,7 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
             throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                      "Módulo remoto não disponível neste servidor.");
         try {
-            TCallEnv env{db, op, numbers_, references_};
+            TCallEnv env{db, op, numbers_, references_, TokenHash(context.Token)};
             plat::TCallReply reply = CallTransferModule(env, request);
             log("ok", nullptr, {});
             return reply;

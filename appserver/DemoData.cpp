@@ -1,8 +1,10 @@
 #include "appserver/DemoData.h"
 
+#include "appserver/Admin.h"
 #include "appserver/Codes.h"
 #include "appserver/Passwords.h"
 #include "appserver/Schema.h"
+#include "appserver/TransferModule.h"
 #include "platform/data/Format.h"
 
 #include <cmath>
@@ -91,12 +93,14 @@ TRow AssetRow(const std::string& company, long long index, TRandom& rnd, TDateTi
                               : (index % 7 == 0 ? 0 : 1 + rnd.Below(static_cast<int>(period) - 1));
     const double monthly = period > 0 ? acquisition / period : 0;
     const double already = done >= period && period > 0 ? acquisition : Cents(monthly * done);
-    // The last depreciation was at the end of last month; the start lies `done` months before.
+    // The last depreciation was at the end of the month before last, so operations dated up to
+    // four weeks back lie after it on any day of the month; the start lies `done` months before.
     const TDateTime start =
-        FirstOfMonth(parts.year, parts.month, done > 0 ? -static_cast<int>(done) : 0);
-    const TValue lastValue = done > 0 ? TValue(LastOfMonth(parts.year, parts.month, -1)) : TValue();
+        FirstOfMonth(parts.year, parts.month, done > 0 ? -static_cast<int>(done) - 1 : 0);
+    const TValue lastValue = done > 0 ? TValue(LastOfMonth(parts.year, parts.month, -2)) : TValue();
     TDateTime end;
-    end = period > 0 ? LastOfMonth(parts.year, parts.month, static_cast<int>(period - done) - 1)
+    end = period > 0 ? LastOfMonth(parts.year, parts.month,
+                                   static_cast<int>(period - done) - (done > 0 ? 2 : 1))
                      : start;
     const double fiscal = group.FiscalMonths;
     const double fiscalDone = std::min(done, fiscal);
@@ -225,7 +229,9 @@ std::vector<TRow> Assets(const std::string& company, long long first, int count,
     return rows;
 }
 
-/// One operation: header, item and, when given, its accounting entries.
+/// One operation: header, item and, for a transfer that is processed, its accounting entries.
+/// Every operation is stored pending; those meant processed or posted go through the server's own
+/// processing afterwards, so their asset figures, snapshots and lots are what processing makes.
 struct TDemoOperation {
     const char* Number;
     const char* Asset;
@@ -234,45 +240,63 @@ struct TDemoOperation {
     const char* Ident;
     const char* Situation;
     const char* Closing;
+    /// The operation's date, in days before today; less than four weeks, so after every last
+    /// depreciation. Negative: that many days into the month three months back (a past lot).
     int DaysAgo;
     const char* NewGroup;
     const char* NewType;
+    /// A transfer's new period and rate; a revaluation's remaining life (at most the months
+    /// left of its closing kind) and remaining value (negative: none).
     double NewMonths;
     double NewRate;
+    double NewValue;
+};
+
+// Op 4's asset has not started depreciating, so its date may lie in a past month, whose lot was
+// released; op 5's asset was written off after the revaluation. Transfers go to a group whose
+// period is above any months already depreciated.
+constexpr TDemoOperation kDemoOperations[] = {
+    {"0000000001", "0000000002", "000009", "000001", "09", "1", "C", 5, "000001", "000001", 300, 4,
+     -1},
+    {"0000000002", "0000000003", "000006", "000001", "06", "1", "F", 3, nullptr, nullptr, 12, 0,
+     -1},
+    {"0000000003", "0000000005", "000009", "000002", "09", "2", "C", 10, "000002", "000002", 120,
+     15, -1},
+    {"0000000004", "0000000006", "000009", "000001", "09", "4", "C", -10, "000002", "000001", 120,
+     10, -1},
+    {"0000000005", "0000000007", "000007", "000001", "06", "2", "C", 2, nullptr, nullptr, 24, 0,
+     -1},
 };
 
 void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
     const TDateTime today = now.DatePart();
     const auto parts = today.Decode();
-    const int lotDaysAgo = static_cast<int>(
-        today.Days() - FirstOfMonth(parts.year, parts.month, -3).AddDays(9).Days());
-    const TDemoOperation ops[] = {
-        {"0000000001", "0000000002", "000009", "000001", "09", "1", "C", 5, "000003", "000001", 60,
-         20},
-        {"0000000002", "0000000003", "000006", "000001", "06", "1", "F", 3, nullptr, nullptr, 0,
-         10},
-        {"0000000003", "0000000005", "000009", "000002", "09", "2", "C", 10, "000005", "000002", 60,
-         30},
-        {"0000000004", "0000000006", "000009", "000001", "09", "4", "C", lotDaysAgo, "000002",
-         "000001", 120, 10},
-        {"0000000005", "0000000007", "000007", "000001", "06", "2", "C", 2, nullptr, nullptr, 24,
-         50},
-    };
     std::vector<TRow> headers, items, entries;
-    for (const TDemoOperation& op : ops) {
+    for (const TDemoOperation& op : kDemoOperations) {
         const auto asset = db.QueryOne(
             "SELECT CDGRUPOBEM, CDTIPODEPREC, QTMESDEPBEM, VRTAXANODEPBEM, VRFALTADEPBEM, "
             "VRAQUIBEMATIVO, VRJADEPBEMATIVO, VRULTDEPBEM, DTINIDEPRECBEM, DTULTDEPBEM, "
-            "DTFINDEPBEM, QTATUABEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
+            "DTFINDEPBEM, QTATUABEMATIVO, QTMESFALTADBEM, QTMESFALTDBEMFIS FROM BEMATIVO "
+            "WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
             {TValue(company), TValue(op.Asset)});
         if (!asset)
             continue;
         const TRow& a = *asset;
-        const TDateTime date = today.AddDays(-op.DaysAgo);
+        const TDateTime date =
+            op.DaysAgo >= 0 ? today.AddDays(-op.DaysAgo)
+                            : FirstOfMonth(parts.year, parts.month, -3).AddDays(-op.DaysAgo - 1);
+        const bool transfer = std::string(op.Ident) == "09";
+        double months = op.NewMonths, rate = op.NewRate;
+        if (!transfer) {
+            // The revaluation's remaining life, within what the asset has left.
+            const double left = (std::string(op.Closing) == "F" ? a[13] : a[12]).Float();
+            months = std::min(months, left);
+            rate = months > 0 ? 1200.0 / months : 0.0;
+        }
         headers.push_back({TValue(company), TValue(op.Number), TValue(op.Asset), TValue(op.Motive),
                            TValue("000000000001"), TValue("000000000001"), TValue("000000000002"),
                            TValue(op.Type), TValue(date), TValue(now), TValue(now),
-                           TValue(op.Ident), TValue(op.Situation), TValue(), TValue(op.Closing)});
+                           TValue(op.Ident), TValue("1"), TValue(), TValue(op.Closing)});
         auto code = [](const char* c) { return c ? TValue(c) : TValue(); };
         items.push_back({TValue(company),
                          TValue(op.Number),
@@ -297,20 +321,20 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
                          TValue(0.0),
                          a[11],
                          a[11],
-                         TValue(op.NewMonths),
+                         TValue(months),
                          a[2],
                          TValue(0.0),
                          a[5],
                          a[6],
-                         TValue(),
+                         op.NewValue >= 0 ? TValue(op.NewValue) : TValue(),
                          a[4],
                          a[3],
                          a[4],
-                         TValue(op.NewRate),
+                         TValue(rate),
                          a[7],
                          a[5]});
-        if (std::string(op.Situation) != "1") {
-            const double value = a[4].IsFloat() ? a[4].Float() : 0.0;
+        if (transfer && std::string(op.Situation) != "1") {
+            const double value = std::max(Cents(a[5].Float() / 10.0), 0.01);
             for (const auto& [order, side, account, history] :
                  {std::tuple{"001", "D", "1.2.3.01.0002", "0001"},
                   std::tuple{"002", "C", "1.2.3.01.0001", "0001"}})
@@ -353,20 +377,34 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
             {TValue(company), TValue("R"), TValue("0000000002"), TValue("0000000002"),
              TValue("000003"), TValue("Eng. Carla Souza"), TValue(), TValue(), TValue(now),
              TValue("000000000001"), TValue(now), TValue("000000000002")}});
-    // The lot of the month of operation 4 was generated from its entries and released.
-    const TDateTime lotMonth = FirstOfMonth(parts.year, parts.month, -3);
-    Insert(db, "LOTECTBL",
-           {"CDEMPRESA", "DTMESLOTECTBL", "IDLIBLOTECTBL", "DTATULOTECTBL", "CDOPEATULOTECTBL"},
-           {{TValue(company), TValue(lotMonth), TValue("S"), TValue(now), TValue("000000000001")}});
-    std::vector<TRow> lotLines;
-    for (const TRow& e : entries)
-        if (e[2].Text() == "0000000004")
-            lotLines.push_back(
-                {e[0], TValue(lotMonth), e[2], e[3], e[4], e[5], e[13], e[11], e[6]});
-    Insert(db, "ITLOTECTBL",
-           {"CDEMPRESA", "DTMESLOTECTBL", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "NRSEQCTBLITCAPA",
-            "IDTIPOOPERCONT", "CDCONTCTBL", "CDHISTPADR", "VRITLOTECTBL"},
-           lotLines);
+}
+
+/// Carries the operations meant processed or posted through the server's own steps, as an
+/// operator would, and releases the lot of the posted one's month.
+void ProcessOperations(TDatabase& db, const std::string& company) {
+    TNumberIssuer numbers(1);
+    TReferenceCache references(0);
+    TCallEnv env{db, "000000000001", numbers, references, std::string()};
+    auto call = [&](const char* method, const char* number) {
+        plat::TCallRequest request;
+        request.Method = method;
+        for (const char* a : {company.c_str(), "", number, "R", "000000000002"})
+            request.Args.push_back(plat::TRemoteValue::FromText(a));
+        CallTransferModule(env, request);
+    };
+    for (const TDemoOperation& op : kDemoOperations) {
+        const auto date = db.QueryOne("SELECT DTCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? "
+                                      "AND NRSEQCAPAOPEBEM = ?",
+                                      {TValue(company), TValue(op.Number)});
+        if (!date || std::string(op.Situation) == "1")
+            continue;
+        call("SetProcessar", op.Number);
+        if (std::string(op.Situation) == "4") {
+            call("SetContabilizar", op.Number);
+            const std::string month = plat::DateTimeToIso(TDatabase::DateOf((*date)[0]).DateTime());
+            SetLotReleased(db, company, month.substr(0, 7), true, "000000000001");
+        }
+    }
 }
 
 } // namespace
@@ -389,10 +427,6 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
                Assets("01", 1, options.AssetsFirstCompany, now.DatePart()));
         Insert(db, "BEMATIVO", kAssetColumns,
                Assets("02", 1, options.AssetsSecondCompany, now.DatePart()));
-        // One asset of each company was written off at the end of last month.
-        const auto p = now.Decode();
-        db.Exec("UPDATE BEMATIVO SET DTBAIXATOTABEMA = ? WHERE CDBEMATIVO = ?",
-                {TValue(LastOfMonth(p.year, p.month, -1)), TValue("0000000007")});
         SeedOperations(db, "01", now);
         // Every demo operator works on both companies but the analyst, who keeps to the first.
         Insert(db, "ACESSOEMPRESA", {"CDOPERADOR", "CDEMPRESA", "DTINCACESSO"},
@@ -403,6 +437,11 @@ TSeedReport SeedDemo(TDatabase& db, const TDemoOptions& options) {
                 {TValue("000000000003"), TValue("01"), TValue(now)}});
         tx.Commit();
     }
+    ProcessOperations(db, "01");
+    // One asset of each company was written off at the end of last month.
+    const auto p = now.Decode();
+    db.Exec("UPDATE BEMATIVO SET DTBAIXATOTABEMA = ? WHERE CDBEMATIVO = ?",
+            {TValue(LastOfMonth(p.year, p.month, -1)), TValue("0000000007")});
     for (const char* op : {"000000000001", "000000000002", "000000000003"}) {
         const std::string password = options.Password.empty() ? RandomPassword() : options.Password;
         SetOperatorPassword(db, op, password);
@@ -436,9 +475,19 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         "SELECT B.CDEMPRESA, B.CDBEMATIVO, B.VRINIDEPBEM, B.VRJADEPBEMATIVO, B.VRFALTADEPBEM, "
         "B.QTMESDEPBEM, B.QTMESJADEPBEM, B.QTMESFALTADBEM, B.VRJADEPBEMFIS, B.VRFALTDEPBEMFIS, "
         "B.QTMESDEPBEMFISC, B.QTMESJADEPBEMFIS, B.QTMESFALTDBEMFIS, B.DTINIDEPRECBEM, "
-        "B.DTULTDEPBEM, B.DTFINDEPBEM, G.QTMESDEPREGRBEM "
+        "B.DTULTDEPBEM, B.DTFINDEPBEM, G.QTMESDEPREGRBEM, S.VRGRAVADO "
         "FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = B.CDEMPRESA AND G.CDGRUPOBEM = "
-        "B.CDGRUPOBEM",
+        "B.CDGRUPOBEM "
+        // A fiscal revaluation of the remaining value in force: the fiscal books have no initial
+        // value of their own, so their remaining value is the one the revaluation wrote.
+        "LEFT JOIN (SELECT C.CDEMPRESA, C.CDBEMATIVO, S.VRGRAVADO, C.NRORDPROCBEM FROM "
+        "CAPAOPERABEM C JOIN SNAPPROCBEM S ON S.CDEMPRESA = C.CDEMPRESA AND S.NRSEQCAPAOPEBEM = "
+        "C.NRSEQCAPAOPEBEM AND S.NMCOLUNABEM = 'VRFALTDEPBEMFIS' WHERE C.IDIDENTCAPAOPER = '06' "
+        "AND C.IDSITCAPAOPER IN ('2', '4')) S ON S.CDEMPRESA = B.CDEMPRESA AND S.CDBEMATIVO = "
+        "B.CDBEMATIVO AND S.NRORDPROCBEM = (SELECT MAX(C2.NRORDPROCBEM) FROM CAPAOPERABEM C2 "
+        "JOIN SNAPPROCBEM S2 ON S2.CDEMPRESA = C2.CDEMPRESA AND S2.NRSEQCAPAOPEBEM = "
+        "C2.NRSEQCAPAOPEBEM AND S2.NMCOLUNABEM = 'VRFALTDEPBEMFIS' WHERE C2.CDEMPRESA = "
+        "B.CDEMPRESA AND C2.CDBEMATIVO = B.CDBEMATIVO AND C2.IDSITCAPAOPER IN ('2', '4'))",
         {}, [&](const TRow& r) {
             const std::string who = "bem " + r[0].Text() + "/" + r[1].Text();
             auto num = [&](int i) { return r[static_cast<std::size_t>(i)].Float(); };
@@ -450,9 +499,15 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
                   "valor a depreciar difere de valor inicial - valor depreciado");
             check(num(5) - num(6) == num(7) && num(7) >= 0,
                   "meses restantes diferem de período - meses depreciados");
-            check(std::fabs(num(2) - num(8) - num(9)) < 0.005 && num(9) >= 0,
-                  "valor fiscal a depreciar difere de valor inicial - valor depreciado fiscal");
-            check(num(10) - num(11) == num(12) && num(12) >= 0,
+            if (r[17].IsNull())
+                check(std::fabs(num(2) - num(8) - num(9)) < 0.005 && num(9) >= 0,
+                      "valor fiscal a depreciar difere de valor inicial - valor depreciado fiscal");
+            else
+                check(std::fabs(num(17) - num(9)) < 0.005,
+                      "valor fiscal a depreciar difere do valor da reavaliação fiscal");
+            // A transfer to a group with a shorter fiscal period leaves no fiscal months, not
+            // fewer than none.
+            check(std::max(0.0, num(10) - num(11)) == num(12),
                   "meses fiscais restantes diferem de período fiscal - meses depreciados");
             const TValue start = TDatabase::DateOf(r[13]), last = TDatabase::DateOf(r[14]),
                          end = TDatabase::DateOf(r[15]);
@@ -466,6 +521,29 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         });
     if (!periodReached)
         faults.push_back("nenhum bem tem meses depreciados iguais ao período do seu grupo");
+    // A processed operation keeps what it wrote and its place among the asset's processings; a
+    // processed transfer has entries whose debits and credits balance.
+    db.QueryEach(
+        "SELECT C.CDEMPRESA, C.NRSEQCAPAOPEBEM, C.NRORDPROCBEM, C.IDIDENTCAPAOPER, "
+        "(SELECT COUNT(*) FROM SNAPPROCBEM S WHERE S.CDEMPRESA = C.CDEMPRESA AND "
+        "S.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM), "
+        "(SELECT COUNT(*) FROM CTBLITCAPAOPER E WHERE E.CDEMPRESA = C.CDEMPRESA AND "
+        "E.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM), "
+        "(SELECT SUM(CASE WHEN E.IDTIPOOPERCONT = 'D' THEN E.VRCONTCTBLITC ELSE -E.VRCONTCTBLITC "
+        "END) FROM CTBLITCAPAOPER E WHERE E.CDEMPRESA = C.CDEMPRESA AND E.NRSEQCAPAOPEBEM = "
+        "C.NRSEQCAPAOPEBEM) "
+        "FROM CAPAOPERABEM C WHERE C.IDSITCAPAOPER IN ('2', '4') "
+        "ORDER BY C.CDEMPRESA, C.NRSEQCAPAOPEBEM",
+        {}, [&](const TRow& r) {
+            const std::string who = "operação " + r[0].Text() + "/" + r[1].Text();
+            if (!r[2].IsFloat())
+                faults.push_back(who + ": processada sem ordem de processamento");
+            if (r[4].Float() == 0)
+                faults.push_back(who + ": processada sem os valores anteriores do bem");
+            if (r[3].Text() == "09" &&
+                (r[5].Float() == 0 || std::fabs(r[6].IsFloat() ? r[6].Float() : 0.0) >= 0.005))
+                faults.push_back(who + ": transferência processada sem contabilização que confere");
+        });
     return faults;
 }
 

@@ -43,6 +43,10 @@ plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
     {
         auto tx = db.WriteTransaction();
         db.Exec("DELETE FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ?", {TValue(TDateTime(now))});
+        // Retry keys serve only their session's repeats; they go with it.
+        db.Exec("DELETE FROM CHAVEESCRITA WHERE DSHASHSESSAO NOT IN (SELECT DSHASHSESSAO FROM "
+                "SESSAOOPERADOR)",
+                {});
         db.Exec(
             "INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
             "VALUES (?, ?, ?, ?)",

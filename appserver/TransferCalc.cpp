@@ -2,6 +2,7 @@
 
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"
+#include "appserver/detail/Rates.h"
 
 namespace zep::server::detail {
 namespace {
@@ -64,15 +65,14 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const TArgs& args) {
     const double coefficient = g[4].Float();
     const double incentive = g[5].Float();
     const double fiscalMonths = g[3].Float();
-    const double fiscalRate =
-        fiscalMonths > 0 ? 1200.0 / fiscalMonths * coefficient * (1 + incentive / 100.0) : 0.0;
+    const double fiscalRate = FiscalRate(fiscalMonths, coefficient, incentive);
     TPacketWriter w(
         {TFieldDef("P_DEPRECIA", TFieldType::String, 1),
          TFieldDef("P_DEPRECIAFI", TFieldType::String, 1), TFieldDef("P_MESES", TFieldType::Float),
          TFieldDef("P_MESESFI", TFieldType::Float), TFieldDef("P_VIDAUTIL", TFieldType::Float),
          TFieldDef("P_VIDAUTILFI", TFieldType::Float)});
     w.Row({g[1], g[2], TValue(months), TValue(fiscalMonths > 0 ? fiscalMonths : 0.0),
-           TValue(1200.0 / months * coefficient), TValue(fiscalRate)});
+           TValue(AccountingRate(months, coefficient)), TValue(fiscalRate)});
     return PacketReply(w.Finish());
 }
 

@@ -19,6 +19,8 @@ struct TCallEnv {
     std::string Operator;
     TNumberIssuer& Numbers;
     TReferenceCache& References;
+    /// The hash of the session's token, under which the session's retry keys are kept.
+    std::string Session = {};
 };
 
 /// Runs a method of the module. Refusals throw EOperatorError with the operator's message; a

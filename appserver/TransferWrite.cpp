@@ -10,6 +10,7 @@
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "appserver/detail/WriteRecords.h"
+#include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 
@@ -30,7 +31,8 @@ using namespace write;
 /// Runs the write of one call.
 class TWriter {
 public:
-    explicit TWriter(TCallEnv& env) : env_(env), db_(env.Db), now_(plat::TClock::Now()) {}
+    TWriter(TCallEnv& env, const plat::TCallRequest& request)
+        : env_(env), request_(request), db_(env.Db), now_(plat::TClock::Now()) {}
 
     void Run(std::vector<TEntry> headers, std::vector<TEntry> items, bool whole) {
         if (whole)
@@ -42,8 +44,11 @@ public:
         for (TEntry& e : items)
             if (e.Op != TChange::Op::Delete)
                 CheckItemFigures(e.Current);
-        auto tx = db_.WriteTransaction();
-        LockAssets(items);
+        TWriteTransaction tx(env_, request_);
+        if (tx.Applied())
+            return;
+        LockAssets(headers, items);
+        LockHeaders(headers, items);
         LoadPendingTransfers();
         for (TEntry& e : items)
             if (e.Op == TChange::Op::Delete)
@@ -199,9 +204,26 @@ private:
 
     // ---- locks and set-based checks
 
-    /// Locks the assets the call's items name, in code order so two calls never deadlock, and
-    /// refuses assets that do not exist. SQLite has the whole database locked already.
-    void LockAssets(const std::vector<TEntry>& items) {
+    /// The stored operations the call changes or deletes, by company.
+    static std::map<std::string, std::set<std::string>>
+    StoredOperations(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
+        std::map<std::string, std::set<std::string>> ops;
+        for (const TEntry& e : headers)
+            if (e.Op != TChange::Op::Insert)
+                ops[Text(e.Original.Values[hEmpresa])].insert(Text(e.Original.Values[hNumero]));
+        for (const TEntry& e : items) {
+            const TKey key = ItemHeaderKey(e.Op == TChange::Op::Insert ? e.Current : e.Original);
+            ops[key.first].insert(key.second);
+        }
+        return ops;
+    }
+
+    /// Locks the assets the call's items name and those of the stored operations it changes or
+    /// deletes, in code order so two calls never deadlock, and refuses assets that do not exist.
+    /// Every write locks an operation's asset before its header and its header before its item,
+    /// so an edit or a delete racing a processing waits and then sees the processed operation.
+    /// SQLite has the whole database locked already.
+    void LockAssets(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
         std::map<std::string, std::set<std::string>> byCompany;
         for (const TEntry& e : items)
             if (e.Op != TChange::Op::Delete) {
@@ -210,6 +232,15 @@ private:
                     Refuse(ItemName(e.Current), "bem deve ser informado");
                 byCompany[Text(e.Current.Values[iEmpresa])].insert(asset);
             }
+        std::map<std::string, std::set<std::string>> storedAssets;
+        for (const auto& [company, numbers] : StoredOperations(headers, items))
+            db_.QueryEach(std::string("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA = ? "
+                                      "AND CDBEMATIVO IS NOT NULL AND NRSEQCAPAOPEBEM ") +
+                              std::string(db_.Dialect().InList()),
+                          {TValue(company), TDialect::ListParam(numbers)},
+                          [&](const TRow& r) { storedAssets[company].insert(Text(r[0])); });
+        for (const auto& [company, assets] : storedAssets)
+            byCompany[company].insert(assets.begin(), assets.end());
         for (const auto& [company, assets] : byCompany) {
             std::set<std::string> found;
             db_.QueryEach(std::string("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND "
@@ -223,6 +254,19 @@ private:
                     Refuse("Bem " + a + " da empresa " + company, "bem não cadastrado");
             touched_[company].insert(assets.begin(), assets.end());
         }
+    }
+
+    /// Locks the stored headers the call changes, deletes or adds an item to, in number order,
+    /// after their assets and before any item.
+    void LockHeaders(const std::vector<TEntry>& headers, const std::vector<TEntry>& items) {
+        if (db_.Dialect().ForUpdate().empty())
+            return;
+        for (const auto& [company, numbers] : StoredOperations(headers, items))
+            db_.QueryEach(std::string("SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE "
+                                      "CDEMPRESA = ? AND NRSEQCAPAOPEBEM ") +
+                              std::string(db_.Dialect().InList()) + " ORDER BY NRSEQCAPAOPEBEM" +
+                              std::string(db_.Dialect().ForUpdate()),
+                          {TValue(company), TDialect::ListParam(numbers)}, [](const TRow&) {});
     }
 
     /// The pending transfers of the touched assets as stored before this call's writes (the
@@ -594,6 +638,7 @@ private:
     }
 
     TCallEnv& env_;
+    const plat::TCallRequest& request_;
     TDatabase& db_;
     plat::TDateTime now_;
     std::map<std::string, std::optional<std::string>> lookups_;
@@ -629,7 +674,7 @@ plat::TCallReply SetTransContabil(TCallEnv& env, const TArgs& args) {
     const bool changes = headerArg.IsPacket() ? headerChanges : itemChanges;
     auto headers = Entries(headerArg, HeaderLayout(), true, changes);
     auto items = Entries(itemArg, ItemLayout(), false, changes);
-    TWriter(env).Run(std::move(headers), std::move(items), !changes);
+    TWriter(env, args.Request()).Run(std::move(headers), std::move(items), !changes);
     return {};
 }
 

@@ -6,7 +6,10 @@
 #include "appserver/DemoData.h"
 #include "appserver/Passwords.h"
 #include "appserver/Schema.h"
+#include "platform/net/RemoteError.h"
 #include "platform/net/RpcServer.h"
+#include "platform/net/TcpTransport.h"
+#include "server/ServerContract.h"
 
 #include <CLI/CLI.hpp>
 
@@ -46,6 +49,31 @@ void PrintPasswords(const TSeedReport& report) {
         if (!password.empty())
             std::cout << "operador " << op << " senha " << password << "\n";
     std::cout.flush();
+}
+
+/// Whether a running server answers in time: opening the module with a token no session has
+/// takes a worker and a look at the sessions, and must come back refused. A database outage still
+/// counts as an answer, since it strikes every server alike and a balancer that dropped them all
+/// would only hide its message from the operator.
+bool Answers(const plat::TRpcServerSettings& rpc, int timeoutMs) {
+    plat::TTransportSettings s;
+    s.Host = rpc.Address == "0.0.0.0" ? "127.0.0.1" : rpc.Address;
+    s.Port = rpc.Port;
+    s.ConnectTimeoutMs = timeoutMs;
+    s.ReadTimeoutMs = timeoutMs;
+    plat::TTcpTransport t(s);
+    try {
+        t.Connect();
+        t.OpenModule(std::string(64, '0'), std::string(zep::kServerName));
+        std::cerr << "zep-server: uma sessão inexistente foi aceita\n";
+        return false;
+    } catch (const plat::ERemoteError& e) {
+        std::cout << "responde: " << e.what() << "\n";
+        return true;
+    } catch (const plat::ETransportError& e) {
+        std::cerr << "zep-server: " << e.what() << "\n";
+        return false;
+    }
 }
 
 } // namespace
@@ -133,8 +161,15 @@ int main(int argc, char** argv) {
     lot->add_option("--month", month, "Mês (aaaa-mm)")->required();
     lot->add_option("--operator", op, "Operador responsável");
 
+    auto* health =
+        app.add_subcommand("health", "Verifica se o servidor em --address:--port responde");
+    int healthTimeoutMs = 2000;
+    health->add_option("--timeout-ms", healthTimeoutMs, "Espera pela resposta");
+
     CLI11_PARSE(app, argc, argv);
     try {
+        if (*health)
+            return Answers(rpc, healthTimeoutMs) ? 0 : 1;
         if (*migrate) {
             auto db = Connect(database);
             const auto applied = Migrate(*db);

@@ -27,6 +27,8 @@ public:
     /// A date argument: nullopt for an empty value, an empty text or the zero date.
     std::optional<plat::TDateTime> Date(std::size_t i) const;
     const plat::TRemoteValue& Raw(std::size_t i) const { return request_.Args.at(i); }
+    /// The call as it came, for what is keyed on the whole call (its retry key).
+    const plat::TCallRequest& Request() const { return request_; }
 
 private:
     const plat::TCallRequest& request_;

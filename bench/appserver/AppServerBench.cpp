@@ -4,7 +4,9 @@
 //    SetTransContabil with N headers and N items) against raw TCP echo round trips and a
 //    straight insert of the same rows in one transaction;
 //  - GetTransContabil of many operations: time and peak memory of both processes;
-//  - small reads with 1, 2 and 8 concurrent clients.
+//  - small reads with 1, 2 and 8 concurrent clients;
+//  - processing N pending transfers, one SetProcessar call each (with its retry key), against the
+//    same statements run bare, one transaction per operation, on a copy of the data.
 // SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
 
 #include "appserver/Codes.h"
@@ -243,18 +245,156 @@ void ReadsBench(TProduct product, const char* name, double seconds) {
     }
 }
 
+/// Stores `count` pending transfers of assets that pass every processing check (new group
+/// 000001, whose 300 months exceed what any other group's asset has depreciated); returns their
+/// numbers.
+std::vector<std::string> PendingTransfers(TDatabase& conn, int count) {
+    std::vector<std::string> assets;
+    conn.QueryEach("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDGRUPOBEM <> "
+                   "'000001' AND DTBAIXATOTABEMA IS NULL ORDER BY CDBEMATIVO",
+                   {}, [&](const TRow& r) {
+                       if (static_cast<int>(assets.size()) < count)
+                           assets.push_back(r[0].Text());
+                   });
+    TBatch batch;
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        const std::string n = ZeroPadded(2000000 + static_cast<int>(i));
+        AddOperation(batch, n, n, assets[i], 300, 4);
+        batch.Items.Rows.back()[static_cast<std::size_t>(
+            zep::FieldIndex(zep::ItemLayout(), "CDGRUPOITCNOVO"))] = TValue("000001");
+        numbers.push_back(n);
+    }
+    std::vector<std::string> hNames, iNames;
+    auto hRows = StoredRows(batch.Headers, zep::HeaderLayout(), hNames);
+    const auto iRows = StoredRows(batch.Items, zep::ItemLayout(), iNames);
+    for (std::size_t r = 0; r < hRows.size(); ++r)
+        hRows[r][0] = iRows[r][2];
+    auto tx = conn.WriteTransaction();
+    conn.InsertRows("CAPAOPERABEM", hNames, hRows);
+    conn.InsertRows("ITCAPAOPERABEM", iNames, iRows);
+    tx.Commit();
+    return numbers;
+}
+
+/// What one processing runs, statement by statement, without the server around it.
+void BareProcessing(TDatabase& db, const std::string& number, int key) {
+    const std::string lock(db.Dialect().ForUpdate());
+    auto tx = db.WriteTransaction();
+    db.Exec("INSERT INTO CHAVEESCRITA (DSHASHSESSAO, DSCHAVEESCRITA, NMMETODO, DSHASHARGUMENTO, "
+            "DTINCCHAVE) VALUES ('bare', ?, 'SetProcessar', 'x', ?) ON CONFLICT "
+            "(DSHASHSESSAO, DSCHAVEESCRITA) DO NOTHING",
+            {TValue(std::to_string(key)), TValue(plat::TClock::Now())});
+    const TValue n(number), c("01");
+    const std::string asset = db.QueryOne("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA "
+                                          "= ? AND NRSEQCAPAOPEBEM = ?",
+                                          {c, n})
+                                  ->at(0)
+                                  .Text();
+    const auto a = db.QueryOne(
+        "SELECT DTBAIXATOTABEMA, DTULTDEPBEM, DTINIDEPRECBEM, QTMESJADEPBEM, QTMESJADEPBEMFIS, "
+        "VRJADEPBEMATIVO, CDGRUPOBEM, CDTIPODEPREC, VRTAXANODEPBEM, QTMESDEPBEM, QTMESFALTADBEM, "
+        "DTFINDEPBEM, VRINIDEPBEM, VRFALTADEPBEM, QTMESDEPBEMFISC, QTMESFALTDBEMFIS, "
+        "VRTXANODEPBEMFI, VRFALTDEPBEMFIS FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?" +
+            lock,
+        {c, TValue(asset)});
+    db.QueryOne("SELECT CDBEMATIVO, IDSITCAPAOPER, IDIDENTCAPAOPER, IDTIPOFECHAOPER, "
+                "DTCAPAOPEBEM, NRORDPROCBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND "
+                "NRSEQCAPAOPEBEM = ?" +
+                    lock,
+                {c, n});
+    db.QueryOne("SELECT NRSEQITCAPAOPE, CDBEMATIVO, CDGRUPOITCNOVO, CDTIPDEPITCNOVO, "
+                "QTMESDEPITCNOVO, VRTAXDEPITCNOVO, VRFALTADEPNOVO FROM ITCAPAOPERABEM WHERE "
+                "CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?" +
+                    lock,
+                {c, n});
+    db.QueryOne("SELECT QTMESDEPREGRBEM, QTMESDEPREFISC, IDDEPRECIAGRBEM, IDDEPRECIAFISC FROM "
+                "GRUPOBEM WHERE CDEMPRESA = ? AND CDGRUPOBEM = '000001'",
+                {c});
+    db.QueryOne("SELECT NRCOETIPODEP, VRTXINCFISTPDEP FROM TIPODEPREC WHERE CDEMPRESA = ? AND "
+                "CDTIPODEPREC = '000001'",
+                {c});
+    db.QueryOne("SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND CDBEMATIVO = ? "
+                "AND IDIDENTCAPAOPER = '09' AND IDTIPOFECHAOPER = 'C' AND IDSITCAPAOPER IN ('2', "
+                "'4') AND DTCAPAOPEBEM >= ? AND DTCAPAOPEBEM < ? AND NRSEQCAPAOPEBEM <> ?",
+                {c, TValue(asset), TValue(plat::TClock::Today()),
+                 TValue(plat::TClock::Today().AddDays(1)), n});
+    const auto top = db.QueryOne(
+        "SELECT MAX(NRORDPROCBEM) FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
+        {c, TValue(asset)});
+    const double order = (top->at(0).IsFloat() ? top->at(0).Float() : 0.0) + 1;
+    const double done = a->at(3).Float();
+    db.Exec("UPDATE BEMATIVO SET CDGRUPOBEM = ?, CDTIPODEPREC = ?, QTMESDEPBEM = ?, "
+            "QTMESDEPBEMFISC = ?, QTMESFALTADBEM = ?, QTMESFALTDBEMFIS = ?, VRTAXANODEPBEM = ?, "
+            "VRTXANODEPBEMFI = ?, DTFINDEPBEM = ? WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
+            {TValue("000001"), TValue("000001"), TValue(300.0), TValue(300.0), TValue(300 - done),
+             TValue(300 - a->at(4).Float()), TValue(4.0), TValue(4.0),
+             TValue(plat::TClock::Today().AddDays(9000)), c, TValue(asset)});
+    std::vector<TRow> snapshot;
+    for (const char* column :
+         {"CDGRUPOBEM", "CDTIPODEPREC", "QTMESDEPBEM", "QTMESDEPBEMFISC", "QTMESFALTADBEM",
+          "QTMESFALTDBEMFIS", "VRTAXANODEPBEM", "VRTXANODEPBEMFI", "DTFINDEPBEM"})
+        snapshot.push_back({c, n, TValue(column), TValue(), TValue(1.0), TValue(), TValue(),
+                            TValue(2.0), TValue()});
+    db.InsertRows("SNAPPROCBEM",
+                  {"CDEMPRESA", "NRSEQCAPAOPEBEM", "NMCOLUNABEM", "DSANTERIOR", "VRANTERIOR",
+                   "DTANTERIOR", "DSGRAVADO", "VRGRAVADO", "DTGRAVADO"},
+                  snapshot);
+    db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '2', NRORDPROCBEM = ?, CDOPEPROCCAPA = "
+            "'000000000001', DTPROCCAPAOPER = ?, CDRESPPROCCAPA = '000000000002' WHERE "
+            "CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
+            {TValue(order), TValue(plat::TClock::Now()), c, n});
+    tx.Commit();
+}
+
+void ProcessBench(TProduct product, const char* name, int count) {
+    // A sixth of the assets is in group 000001 already: generate enough.
+    const int assets = count + count / 4 + 10;
+    auto db = Prepare(product, kPassword, assets);
+    const auto numbers = PendingTransfers(*db->Connect(), count);
+    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "2"});
+    server.SetPassword(kPassword);
+    auto [t, token] = server.Client();
+    const auto t0 = Clock::now();
+    int key = 0;
+    for (const std::string& n : numbers) {
+        plat::TCallRequest r{"SetProcessar",
+                             {TRemoteValue::FromText("01"), TRemoteValue::FromText(""),
+                              TRemoteValue::FromText(n), TRemoteValue::FromText("R"),
+                              TRemoteValue::FromText("000000000002")},
+                             {}};
+        r.Key = "bench-" + std::to_string(++key);
+        t->Call(token, r);
+    }
+    const double calls = Seconds(t0, Clock::now());
+
+    auto floorDb = Prepare(product, kPassword, assets);
+    auto conn = floorDb->Connect();
+    const auto floorNumbers = PendingTransfers(*conn, count);
+    const auto t1 = Clock::now();
+    key = 0;
+    for (const std::string& n : floorNumbers)
+        BareProcessing(*conn, n, ++key);
+    const double bare = Seconds(t1, Clock::now());
+    std::printf("%-10s processing %zu operations one call each: %.3f s (%.0f calls/s), the same "
+                "statements bare %.3f s, ratio %.2f\n",
+                name, numbers.size(), calls, numbers.size() / calls, bare, calls / bare);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int assets = 10000, operations = 100000;
+    int assets = 10000, operations = 100000, process = 10000;
     double seconds = 2;
-    std::string cases = "batch,list,reads";
+    std::string cases = "batch,list,reads,process";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--assets")
             assets = std::atoi(argv[i + 1]);
         else if (k == "--operations")
             operations = std::atoi(argv[i + 1]);
+        else if (k == "--process")
+            process = std::atoi(argv[i + 1]);
         else if (k == "--seconds")
             seconds = std::atof(argv[i + 1]);
         else if (k == "--cases")
@@ -274,6 +414,8 @@ int main(int argc, char** argv) {
                 ListBench(product, name, operations);
             if (cases.find("reads") != std::string::npos)
                 ReadsBench(product, name, seconds);
+            if (cases.find("process") != std::string::npos)
+                ProcessBench(product, name, process);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zep-bench-appserver: %s\n", e.what());

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace plat {
@@ -51,7 +53,22 @@ TArg Ref(std::string& variable) {
     return TArg(&variable);
 }
 
-TNetConnection::TNetConnection() : factory_(TTcpTransport::Factory()) {}
+namespace {
+
+/// A prefix no other connection object of the session is likely to have: keys must be unique
+/// within a session, and several objects (or processes) may share one session.
+std::string RandomKeyPrefix() {
+    std::random_device device;
+    const unsigned long long high = device(), low = device();
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", (high << 32) ^ low);
+    return text;
+}
+
+} // namespace
+
+TNetConnection::TNetConnection()
+    : factory_(TTcpTransport::Factory()), keyPrefix_(RandomKeyPrefix()) {}
 
 TNetConnection::~TNetConnection() {
     Disconnect();
@@ -118,9 +135,18 @@ TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> arg
         if (args[i].IsRef())
             request.ByRef.push_back(i);
     }
+    request.Key = keyPrefix_ + "-" + std::to_string(++keyCount_);
     TCallReply reply;
     try {
-        reply = transport_->Call(token_, request);
+        try {
+            reply = transport_->Call(token_, request);
+        } catch (const ETransportError&) {
+            // The reply may be lost after the server ran the call: the same key makes the
+            // repeat harmless.
+            Disconnect();
+            Connect();
+            reply = transport_->Call(token_, request);
+        }
     } catch (const ETransportError&) {
         // The connection is gone; the next call connects afresh (running BeforeConnect).
         Disconnect();

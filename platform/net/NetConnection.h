@@ -52,11 +52,12 @@ TArg Ref(std::string& variable);
 /// SetConnected(true) runs BeforeConnect (every time, so the handler can supply host and port
 /// afresh), connects, and opens the module with Token. When that fails and ThrowException is
 /// false, the failure is kept in LastConnectError() and the connection stays closed; otherwise
-/// it is thrown. Call connects first when not connected, and then always throws on failure:
-/// ETransportError when the server is unreachable, the connection drops or a reply times out
-/// (the connection is closed and the next call connects again, running BeforeConnect), and
-/// ERemoteError for an error reply. A call that failed on the way is never repeated by itself: it
-/// may have run on the server. Used from one thread (the screens' thread).
+/// it is thrown. Call connects first when not connected. Every call carries a retry key of its
+/// own (platform/net/Protocol.h): when the connection fails on the way, Call connects again
+/// (running BeforeConnect) and sends the identical request, key included, once; the server applies
+/// a write only once per key. A second failure throws ETransportError (the connection is closed
+/// and the next call connects again); an error reply throws ERemoteError. Used from one thread
+/// (the screens' thread).
 class TNetConnection {
 public:
     using TEvent = std::function<void(TNetConnection&)>;
@@ -118,6 +119,9 @@ private:
     std::string lastConnectError_;
     TTransportFactory factory_;
     std::unique_ptr<ITransport> transport_;
+    /// Retry keys: a random prefix for this connection object and a counter.
+    std::string keyPrefix_;
+    unsigned long long keyCount_ = 0;
 };
 
 /// Logs the operator in on the server at the settings' host and port (session.login) on a

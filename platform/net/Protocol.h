@@ -61,7 +61,7 @@
 ///     binding holds).
 ///
 /// module.call     params {"token": text, "method": text, "args": [value, ...],
-///                         "byref": [index, ...]}
+///                         "byref": [index, ...], "key": text}
 ///                 result {"value": value, "byref": {"index": value, ...}}
 ///     Calls a method of the bound module by name with positional arguments. "byref" lists the
 ///     0-based indexes of the arguments passed by reference; the reply's "byref" object holds,
@@ -77,6 +77,19 @@
 ///      {"t":"text","v":"TC"}],"byref":[2]}}
 ///     {"jsonrpc":"2.0","id":12,"result":{"value":{"t":"packet","v":{"fields":[...],"rows":[...]}},
 ///      "byref":{"2":{"t":"text","v":"R"}}}}
+///
+/// Retried writes
+/// --------------
+/// A client whose connection drops after it sent a call cannot know whether the call ran. So each
+/// call carries a "key" (at most 64 characters) that the client makes unique within its session;
+/// it is not the "id", which starts again on every connection. After a lost reply the client
+/// connects again and sends the identical request, key included, once. The server records the
+/// key of every write (the methods named Set...) with the method and a fingerprint of its
+/// arguments, in the write's own transaction: a repeated key is answered with the first outcome
+/// and applies nothing again, and the same key with another method or other arguments is refused
+/// (kErrServer). A refused write records nothing, so its repeat runs afresh. A repeat that arrives
+/// while the first call still runs waits for it. Reads ignore the key: running one twice is
+/// harmless. "key" may be left out; such a call is never recognised as a repeat.
 ///
 /// Sessions
 /// --------

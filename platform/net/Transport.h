@@ -19,6 +19,9 @@ struct TCallRequest {
     std::vector<TRemoteValue> Args;
     /// 0-based indexes into Args of the arguments passed by reference, ascending, no repeats.
     std::vector<std::size_t> ByRef;
+    /// The retry key of the call ("key" in module.call), unique within the session; empty for
+    /// none. A resent call carries the same key.
+    std::string Key = {};
 };
 
 /// The reply to a call: the method's value and the new values of by-reference arguments, by index.

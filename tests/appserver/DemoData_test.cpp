@@ -1,5 +1,7 @@
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
+#include "platform/data/Format.h"
+#include "tests/appserver/TestServer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestParams.h"
 
@@ -88,6 +90,63 @@ TEST_P(DemoData, TheBatchQueriesMatchCodesBySubstringOnBothProducts) {
     EXPECT_EQ(listed[0][0].Text(), "0000000002"); // a code, still text with its zeros
     for (const auto& row : run("000002;000003", "T", "0001"))
         EXPECT_TRUE(row[2].Text() == "000002" || row[2].Text() == "000003");
+}
+
+/// The seeded pending operations pass every check of processing whatever day of the month the
+/// demo was seeded on, and processing them, a fiscal revaluation of the remaining value
+/// included, keeps the invariants.
+TEST_P(DemoData, PendingOperationsProcessOnAnyDayOfTheMonthAndKeepTheInvariants) {
+    const plat::TDateTime today = plat::TClock::Today();
+    const auto p = today.Decode();
+    const plat::TDateTime first = plat::TDateTime::Encode(p.year, p.month, 1);
+    const plat::TDateTime last =
+        plat::TDateTime::Encode(p.month == 12 ? p.year + 1 : p.year, p.month % 12 + 1, 1)
+            .AddDays(-1);
+    struct TClockReset {
+        ~TClockReset() { plat::TClock::Reset(); }
+    } reset;
+    for (const plat::TDateTime day : {first, first.AddDays(14), last}) {
+        plat::TClock::Set(plat::TDateTime(day.Days() + 0.5)); // noon
+        zeptest::TModuleClient client(GetParam(), 12);
+        EXPECT_EQ(zep::server::CheckInvariants(client.Db()), std::vector<std::string>{});
+        // The fiscal revaluation restates the remaining value too, below what is left.
+        client.Db().Exec("UPDATE ITCAPAOPERABEM SET VRFALTADEPNOVO = (SELECT VRFALTDEPBEMFIS / 2 "
+                         "FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = '0000000003') "
+                         "WHERE NRSEQCAPAOPEBEM = '0000000002'",
+                         {});
+        for (const char* number : {"0000000001", "0000000002"})
+            EXPECT_EQ(zeptest::ErrorOf([&] {
+                          client.Call("SetProcessar",
+                                      {zeptest::Txt("01"), zeptest::Txt(""), zeptest::Txt(number),
+                                       zeptest::Txt("R"), zeptest::Txt("000000000002")});
+                      }),
+                      "")
+                << number << " on " << plat::DateToText(day);
+        // Processed transfers need their entries for the invariants: operation 1 has none yet.
+        client.Db().Exec("INSERT INTO CTBLITCAPAOPER SELECT CDEMPRESA, IDSIMULOPERABEM, "
+                         "'0000000001', '0000000001', NRSEQCTBLITCAPA, IDTIPOOPERCONT, "
+                         "VRCONTCTBLITC, DTINCCTBLITC, CDOPEATUCTBLITC, CDOPEINCCTBLITC, "
+                         "DTATUOPECTBLITC, CDHISTPADR, LOCATE, CDCONTCTBL FROM CTBLITCAPAOPER "
+                         "WHERE NRSEQCAPAOPEBEM = '0000000003'",
+                         {});
+        EXPECT_EQ(zep::server::CheckInvariants(client.Db()), std::vector<std::string>{})
+            << plat::DateToText(day);
+    }
+}
+
+TEST_P(DemoData, InvariantsNameAProcessedOperationWithoutItsSnapshotOrBalance) {
+    zep::server::TDemoOptions options;
+    options.Password = "demo";
+    options.AssetsFirstCompany = 12;
+    zep::server::SeedDemo(*db_, options);
+    db_->Exec("DELETE FROM SNAPPROCBEM WHERE NRSEQCAPAOPEBEM = '0000000005'", {});
+    db_->Exec("UPDATE CTBLITCAPAOPER SET VRCONTCTBLITC = VRCONTCTBLITC + 1 WHERE "
+              "NRSEQCAPAOPEBEM = '0000000003' AND NRSEQCTBLITCAPA = '001'",
+              {});
+    EXPECT_EQ(zep::server::CheckInvariants(*db_),
+              (std::vector<std::string>{
+                  "operação 01/0000000003: transferência processada sem contabilização que confere",
+                  "operação 01/0000000005: processada sem os valores anteriores do bem"}));
 }
 
 struct ConstraintCase {

@@ -221,6 +221,21 @@ TEST_P(Administration, CreatesSeedsSetsPasswordsAndReleasesLots) {
         0);
 }
 
+TEST_P(Administration, HealthAnswersForARunningServerOnly) {
+    ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+    TTestDatabase db(GetParam());
+    zep::server::Migrate(*db.Connect());
+    std::optional<TServerProcess> server(std::in_place, ZEP_SERVER_BINARY, db);
+    const std::string port = std::to_string(server->Port());
+    const auto [up, said] = RunCommand({"health", "--port", port});
+    EXPECT_EQ(up, 0) << said;
+    EXPECT_EQ(said, "responde: Sessão expirada ou inválida. Entre novamente no sistema.\n");
+    server.reset();
+    const auto [down, saidDown] = RunCommand({"health", "--port", port, "--timeout-ms", "500"});
+    EXPECT_EQ(down, 1);
+    EXPECT_NE(saidDown.find("Servidor de aplicação inacessível"), std::string::npos) << saidDown;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, Administration, BothProducts(), ProductName);
 
 } // namespace

@@ -82,11 +82,11 @@ TEST_P(Module, ExistenceCheckCountsPendingTransfersOnly) {
         const char* Asset;
         double Count;
     };
-    // Seeded: operation 1 is a pending transfer of asset 2 to group 000003; operation 3 a
-    // processed one of asset 5 to 000005; operation 4 a posted one of asset 6 to 000002.
-    for (const Case& c : {Case{"000003", "0000000002", 1}, Case{"3", "2", 1},
-                          Case{"000005", "0000000005", 0}, Case{"000002", "0000000006", 0},
-                          Case{"", "0000000002", 0}, Case{"000002", "0000000002", 0}})
+    // Seeded: operation 1 is a pending transfer of asset 2 to group 000001; operation 3 a
+    // processed one of asset 5 to 000002; operation 4 a posted one of asset 6 to 000002.
+    for (const Case& c : {Case{"000001", "0000000002", 1}, Case{"1", "2", 1},
+                          Case{"000002", "0000000005", 0}, Case{"000002", "0000000006", 0},
+                          Case{"", "0000000002", 0}, Case{"000003", "0000000002", 0}})
         EXPECT_EQ(
             client_->Call("GetIxisteItem", {Txt(c.Group), Txt(c.Asset), Txt("01")}).Value.Number(),
             c.Count)

@@ -20,10 +20,8 @@ using plat::TRemoteValue;
 // The contract's methods this server does not serve yet. Each method that lands comes off this
 // list; once it is empty, the server serves the whole contract.
 const std::set<std::string_view> kNotServedYet = {
-    "GetVdEspec",        "SetEspecOperaBem",   "SetCarregaEspec",       "GetContCtbl",
-    "GetHistPadr",       "GetVdContCtbl",      "GetVdHistPadr",         "GetVdNrSeqCtbl",
-    "SetCtblItCapaoper", "BloqNDeprec",        "SetProcessar",          "SetContabilizar",
-    "SetCancelar",       "GetVerificaSitlote", "SetCancelaContabiliza",
+    "GetVdEspec",    "SetEspecOperaBem", "SetCarregaEspec", "GetContCtbl",       "GetHistPadr",
+    "GetVdContCtbl", "GetVdHistPadr",    "GetVdNrSeqCtbl",  "SetCtblItCapaoper",
 };
 
 TEST(TransferModule, ServesEveryMethodOfTheContractOrListsItAsNotServedYet) {

@@ -116,8 +116,8 @@ TEST_P(Reads, TheItemSetsTheKindFromTheStoredIdentification) {
     }
     auto item = client_->Load("GetItBem", {Txt("01"), Txt("0000000001"), Txt("")}, {2});
     EXPECT_EQ(item->FieldCount(), 43);
-    EXPECT_EQ(item->FieldByName("CDGRUPOITCNOVO").AsString(), "000003");
-    EXPECT_EQ(item->FieldByName("NMGRUPONOVO").AsString(), "Veículos");
+    EXPECT_EQ(item->FieldByName("CDGRUPOITCNOVO").AsString(), "000001");
+    EXPECT_EQ(item->FieldByName("NMGRUPONOVO").AsString(), "Edificações");
     EXPECT_EQ(item->FieldByName("IDSIMULOPERABEM").AsString(), "R");
 }
 

@@ -188,14 +188,14 @@ TEST_P(Writes, StaleOriginalsAreRefusedButStampsAndCopiesAreNot) {
 
 TEST_P(Writes, AnItemChangedIntoASecondTransferToAGroupIsRefused) {
     auto sets = EmptySets(*client_);
-    Append(*client_, sets, TNew("0000000002", "000004")); // operation 1 moves it to 000003
+    Append(*client_, sets, TNew("0000000002", "000004")); // operation 1 moves it to 000001
     Send(Changes(*sets.Headers), Changes(*sets.Items));
     auto item = Item(sets.Items->FieldByName("NRSEQCAPAOPEBEM").AsString());
     item->Edit();
-    item->FieldByName("CDGRUPOITCNOVO").SetAsString("000003");
+    item->FieldByName("CDGRUPOITCNOVO").SetAsString("000001");
     item->Post();
     EXPECT_EQ(Refusal(Empty(), Changes(*item)).rfind(kGroupExists, 0), 0u);
-    EXPECT_EQ(client_->Call("GetIxisteItem", {Txt("000003"), Txt("0000000002"), Txt("01")})
+    EXPECT_EQ(client_->Call("GetIxisteItem", {Txt("000001"), Txt("0000000002"), Txt("01")})
                   .Value.Number(),
               1);
 }
@@ -322,8 +322,8 @@ const BatchFault kBatchFaults[] = {
      "sem a sua operação no pacote"},
     {"SecondTransferOfAnAssetToAGroup",
      [](TModuleClient&, TOperationSets& s) {
-         EditLast(*s.Items, "CDBEMATIVO", TValue("0000000002")); // pending to 000003 already
-         EditLast(*s.Items, "CDGRUPOITCNOVO", TValue("000003"));
+         EditLast(*s.Items, "CDBEMATIVO", TValue("0000000002")); // pending to 000001 already
+         EditLast(*s.Items, "CDGRUPOITCNOVO", TValue("000001"));
      },
      kGroupExists.c_str()},
     {"SameAssetAndGroupTwiceInThePacket",

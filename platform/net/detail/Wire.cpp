@@ -351,7 +351,12 @@ std::string EncodeCallRequest(std::uint64_t id, std::string_view token, const TC
             w.Char(',');
         w.Integer(static_cast<long long>(call.ByRef[i]));
     }
-    w.Raw("]}}");
+    w.Char(']');
+    if (!call.Key.empty()) {
+        w.Raw(",\"key\":");
+        WriteText(w, call.Key);
+    }
+    w.Raw("}}");
     return Finish(f, maxSize);
 }
 
@@ -461,6 +466,8 @@ TRequest DecodeRequest(const TPayload& payload) {
                 req.Call.ByRef.erase(std::unique(req.Call.ByRef.begin(), req.Call.ByRef.end()),
                                      req.Call.ByRef.end());
             }
+            if (auto key = params.find_field_unordered("key"); Present(key))
+                req.Call.Key = std::string(std::string_view(key.get_string()));
             break;
         }
         }

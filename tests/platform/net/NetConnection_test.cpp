@@ -145,15 +145,28 @@ TEST_F(NetConnectionTest, ExpiredSessionEndsTheConnectionSoTheNextCallPresentsTh
     EXPECT_EQ(rec.OpenCount(), 2);
 }
 
-TEST_F(NetConnectionTest, DroppedConnectionIsReportedAndTheNextCallReconnects) {
-    rec.Drop("GetBemAtiv").Reply("GetBemAtiv", TRemoteValue::FromText("ok"));
+TEST_F(NetConnectionTest, LostReplyIsResentOnceWithTheSameKeyOnANewConnection) {
+    rec.Drop("SetProcessar").Reply("SetProcessar", TRemoteValue());
+    net.Call("SetProcessar", {Arg("01"), Arg(""), Arg("0000000001"), Arg("R"), Arg("x")});
+    EXPECT_EQ(beforeConnects, 2) << "the resend connects afresh";
+    EXPECT_EQ(rec.OpenCount(), 2);
+    const auto calls = rec.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].Request.Key.empty());
+    EXPECT_EQ(calls[1].Request.Key, calls[0].Request.Key) << "the repeat is recognisable";
+    EXPECT_EQ(calls[1].Request.Args.size(), calls[0].Request.Args.size());
+
+    // The next call has a key of its own; a second loss is reported and not resent again.
+    rec.ClearRecord();
+    rec.Drop("GetBemAtiv").Drop("GetBemAtiv").Reply("GetBemAtiv", TRemoteValue::FromText("ok"));
     EXPECT_THROW(net.Call("GetBemAtiv", {Arg("01"), Arg("0000000001")}), ETransportError);
     EXPECT_FALSE(net.Connected());
     EXPECT_EQ(net.Call("GetBemAtiv", {Arg("01"), Arg("0000000001")}).Text(), "ok");
-    EXPECT_EQ(beforeConnects, 2);
-    EXPECT_EQ(rec.OpenCount(), 2);
-    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"GetBemAtiv", "GetBemAtiv"}))
-        << "a failed call is not repeated on its own";
+    const auto after = rec.Calls();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0].Request.Key, after[1].Request.Key);
+    EXPECT_NE(after[2].Request.Key, after[0].Request.Key);
+    EXPECT_NE(after[0].Request.Key, calls[0].Request.Key);
 }
 
 TEST_F(NetConnectionTest, UnscriptedCallFailsLoudly) {

@@ -236,7 +236,7 @@ TEST_F(RpcServerTest, AfterARestartTheNextCallReconnects) {
     settings.Port = port;
     Start(settings);
     EXPECT_EQ(net.Call("Echo", {Arg("de novo")}).Text(), "de novo");
-    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(connects, 3) << "the failed call tried to connect once more before it gave up";
 }
 
 // The handler hears who logs in (so it can slow down guessing from one address) and who leaves.

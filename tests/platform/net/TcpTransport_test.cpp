@@ -120,7 +120,7 @@ TEST_F(TcpTest, TimeoutIsReportedPromptlyAndTheNextCallReconnects) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_FALSE(net.Connected());
     EXPECT_EQ(net.Call("Echo", {Arg("de volta")}).Text(), "de volta");
-    EXPECT_EQ(handler.opens, 2);
+    EXPECT_EQ(handler.opens, 3) << "the timed-out call was resent once on a new connection";
 }
 
 TEST(TcpTransport, UnreachableServerNamesHostAndPort) {

@@ -1,0 +1,36 @@
+#pragma once
+/// The transaction of a write call, which also records the call's retry key.
+
+#include "appserver/TransferModule.h"
+
+namespace zep::server::detail {
+
+/// Begins a write transaction and claims the call's key (the client's key in module.call) in it,
+/// before anything else is read or locked. A key already recorded for the session means the write
+/// was applied once: Applied() is true, nothing is done again and the caller answers with the
+/// empty reply every write gives. The same key with another method or other arguments is refused.
+/// The key is recorded only when the write commits, so a refused write can be retried.
+///
+/// A repeat that arrives while the first call still runs (the client saw the connection drop
+/// before its reply) waits for the first call's key row and then answers as above.
+/// @warning Write methods answer nothing but success; a write that returns a value cannot be
+/// replayed by its key.
+class TWriteTransaction {
+public:
+    TWriteTransaction(TCallEnv& env, const plat::TCallRequest& request);
+    TWriteTransaction(const TWriteTransaction&) = delete;
+    TWriteTransaction& operator=(const TWriteTransaction&) = delete;
+
+    /// True when this key's write was already committed.
+    bool Applied() const { return applied_; }
+    void Commit();
+
+private:
+    plat::TTransaction tx_;
+    bool applied_ = false;
+};
+
+/// The fingerprint of a call: a hash of its method and of every argument's kind and content.
+std::string CallFingerprint(const plat::TCallRequest& request);
+
+} // namespace zep::server::detail

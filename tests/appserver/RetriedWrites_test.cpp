@@ -1,0 +1,213 @@
+// Retried writes over TCP against the real server: a reply lost after the server committed, and a
+// server killed between its commit and its reply, are resent by the connection with the same key
+// and applied once.
+
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Format.h"
+#include "platform/net/NetConnection.h"
+#include "platform/net/RemoteError.h"
+#include "platform/net/TcpTransport.h"
+#include "server/ServerContract.h"
+#include "tests/appserver/TestServer.h"
+#include "tests/support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace zeptest;
+using plat::TValue;
+using zep::server::TProduct;
+
+namespace {
+
+/// What the transports of one connection do with the reply of a method: hand it over, or drop
+/// the connection instead (once), after running AfterReply.
+struct TLossPlan {
+    std::string Method;
+    std::function<void()> AfterReply;
+    int Lost = 0;
+    int Sent = 0;
+};
+
+/// A TCP transport that loses the reply its plan names: the server has run and committed the
+/// call, the client never hears of it.
+class TLosingTransport : public plat::TTcpTransport {
+public:
+    TLosingTransport(plat::TTransportSettings s, TLossPlan& plan)
+        : plat::TTcpTransport(std::move(s)), plan_(plan) {}
+    plat::TCallReply Call(const std::string& token, const plat::TCallRequest& request) override {
+        if (request.Method == plan_.Method)
+            ++plan_.Sent;
+        plat::TCallReply reply = plat::TTcpTransport::Call(token, request);
+        if (request.Method == plan_.Method && plan_.Lost == 0) {
+            ++plan_.Lost;
+            if (plan_.AfterReply)
+                plan_.AfterReply();
+            Close();
+            throw plat::ETransportError("Conexão perdida (teste).");
+        }
+        return reply;
+    }
+
+private:
+    TLossPlan& plan_;
+};
+
+class RetriedWrites : public testing::TestWithParam<TProduct> {
+protected:
+    void SetUp() override {
+        ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+        db_ = std::make_unique<TTestDatabase>(GetParam());
+        conn_ = db_->Connect();
+        zep::server::Migrate(*conn_);
+        zep::server::TDemoOptions options;
+        options.AssetsFirstCompany = 12;
+        options.AssetsSecondCompany = 1;
+        options.Password = kTestPassword;
+        zep::server::SeedDemo(*conn_, options);
+        server_.emplace(ZEP_SERVER_BINARY, *db_);
+        port_ = server_->Port();
+        plat::TTransportSettings s;
+        s.Port = port_;
+        net_.SetToken(plat::LoginToServer(s, "000000000001", kTestPassword).Token);
+        net_.SetServerName(std::string(zep::kServerName));
+        net_.BeforeConnect = [this](plat::TNetConnection& c) {
+            c.SetHost("127.0.0.1");
+            c.SetPort(port_);
+        };
+        net_.SetTransportFactory([this](const plat::TTransportSettings& s) {
+            return std::make_unique<TLosingTransport>(s, plan_);
+        });
+    }
+    std::string Situation(const char* number) {
+        return conn_
+            ->QueryOne("SELECT IDSITCAPAOPER FROM CAPAOPERABEM WHERE CDEMPRESA = '01' AND "
+                       "NRSEQCAPAOPEBEM = ?",
+                       {TValue(number)})
+            ->at(0)
+            .Text();
+    }
+    double Count(const std::string& sql) { return conn_->QueryOne(sql)->at(0).Float(); }
+    void Process(const char* method, const char* number) {
+        zep::CallServer(net_, method,
+                        {plat::Arg("01"), plat::Arg(""), plat::Arg(number), plat::Arg("R"),
+                         plat::Arg("000000000002")});
+    }
+
+    std::unique_ptr<TTestDatabase> db_;
+    std::unique_ptr<zep::server::TDatabase> conn_;
+    std::optional<TServerProcess> server_;
+    int port_ = 0;
+    TLossPlan plan_;
+    plat::TNetConnection net_;
+};
+
+TEST_P(RetriedWrites, LostRepliesOfAProcessingAndAPostingAreResentAndAppliedOnce) {
+    plan_.Method = "SetProcessar";
+    // Without the key, the resend would be refused: the operation is processed already.
+    Process("SetProcessar", "0000000001");
+    EXPECT_EQ(plan_.Sent, 2);
+    EXPECT_EQ(Situation("0000000001"), "2");
+    EXPECT_EQ(Count("SELECT NRORDPROCBEM FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = '0000000001'"),
+              1);
+
+    plan_ = {"SetContabilizar", nullptr};
+    Process("SetContabilizar", "0000000003");
+    EXPECT_EQ(plan_.Sent, 2);
+    EXPECT_EQ(Situation("0000000003"), "4");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ITLOTECTBL WHERE NRSEQCAPAOPEBEM = '0000000003'"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 2);
+}
+
+TEST_P(RetriedWrites, ALostReplyOfAnEditIsResentAndAppliedOnce) {
+    std::string kind = "T"; // all periods
+    const plat::TDateTime today = plat::TClock::Today();
+    plat::TClientDataSet list("cdsTransferContabil");
+    list.SetData(
+        zep::CallServer(net_, "GetTransContabil",
+                        {plat::Arg("01"), plat::Arg(today), plat::Arg(today), plat::Ref(kind)})
+            .Packet());
+    kind = "TC";
+    ASSERT_TRUE(list.Locate("NRSEQCAPAOPEBEM", {TValue("0000000001")}));
+    list.Edit();
+    list.FieldByName("CDMOTIVOOPER").SetAsString("000002");
+    list.Post();
+    plan_.Method = "SetTransContabil";
+    // Without the key, the resend would find the motive changed and refuse it as another
+    // operator's edit.
+    zep::CallServer(net_, "SetTransContabil",
+                    {plat::PacketArg(list.Delta()), plat::PacketArg(""), plat::Ref(kind)});
+    EXPECT_EQ(plan_.Sent, 2);
+    EXPECT_EQ(conn_
+                  ->QueryOne("SELECT CDMOTIVOOPER FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = "
+                             "'0000000001'")
+                  ->at(0)
+                  .Text(),
+              "000002");
+}
+
+TEST_P(RetriedWrites, AServerKilledBetweenCommitAndReplyIsAnsweredByItsSuccessor) {
+    plan_.Method = "SetProcessar";
+    plan_.AfterReply = [this] {
+        // The reply is written but never delivered: the process dies, another takes over the
+        // database and the port the client is given next.
+        kill(server_->Pid(), SIGKILL);
+        server_.reset();
+        server_.emplace(ZEP_SERVER_BINARY, *db_);
+        port_ = server_->Port();
+    };
+    Process("SetProcessar", "0000000001");
+    EXPECT_EQ(plan_.Sent, 2);
+    EXPECT_EQ(Situation("0000000001"), "2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CAPAOPERABEM WHERE NRORDPROCBEM IS NOT NULL AND "
+                    "CDBEMATIVO = '0000000002'"),
+              1);
+}
+
+TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
+    auto [t, token] = server_->Client();
+    auto call = [&, &t = t, &token = token](const char* method, const char* key,
+                                            std::vector<plat::TRemoteValue> args,
+                                            std::vector<std::size_t> byRef = {}) {
+        plat::TCallRequest r{method, std::move(args), std::move(byRef)};
+        r.Key = key;
+        return ErrorOf([&] { t->Call(token, r); });
+    };
+    const std::vector<plat::TRemoteValue> process = {Txt("01"), Txt(""), Txt("0000000001"),
+                                                     Txt("R"), Txt("000000000002")};
+    // A refused write keeps no key: posting a pending operation is refused, then the same key
+    // serves the processing.
+    EXPECT_NE(call("SetContabilizar", "k-1", process), "");
+    EXPECT_EQ(call("SetProcessar", "k-1", process), "");
+    EXPECT_EQ(call("SetProcessar", "k-1", process), "") << "the repeat answers the first outcome";
+    const std::string other = call(
+        "SetCancelar", "k-1",
+        {Txt("01"), Txt("0000000001"), Txt("R"), Txt("000000000002"), Txt("C"), Txt("TC")}, {5});
+    EXPECT_NE(other.find("já foi usada nesta sessão por outra chamada"), std::string::npos)
+        << other;
+    EXPECT_EQ(Situation("0000000001"), "2");
+    // Without a key, a repeat runs afresh and is refused.
+    EXPECT_NE(call("SetProcessar", "", process).find("já foi processada"), std::string::npos);
+}
+
+TEST_P(RetriedWrites, KeysGoWithTheirSessionAtTheNextLogin) {
+    auto [t, token] = server_->Client();
+    plat::TCallRequest r{
+        "SetProcessar", {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")}, {}};
+    r.Key = "k-1";
+    t->Call(token, r);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
+    server_->Client(); // a login while the session lives keeps its keys
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
+    conn_->Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = DTINCSESSAO", {});
+    server_->Client();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, RetriedWrites, BothProducts(), ProductName);
+
+} // namespace

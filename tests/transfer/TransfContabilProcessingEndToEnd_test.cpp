@@ -101,17 +101,6 @@ protected:
         EXPECT_TRUE(S->sbtProcessar->Enabled());
     }
 
-    /// The operator selects an operation in the list by its number.
-    void SelectOperation(const std::string& operation) {
-        const int number = Consiste::IndiceCol(*S->dbgPadrao, "NRSEQCAPAOPEBEM");
-        for (int row = 0; row < S->cdsTransferContabil->RecordCount(); ++row)
-            if (S->dbgPadrao->CellText(row, number) == operation) {
-                TUser::SelectCell(*S->dbgPadrao, row, 0);
-                break;
-            }
-        ASSERT_EQ(Field("NRSEQCAPAOPEBEM"), operation);
-    }
-
     /// The company's accounting lot of a month ("yyyy-mm") released or reopened by the
     /// administrator's command.
     void SetLot(const char* action, const std::string& month) {
@@ -121,23 +110,33 @@ protected:
             << action << " " << month;
     }
 
+    /// The operator types an accounting entry into a new row of the grid, then leaves it, which
+    /// posts it.
+    void TypeEntry(const std::string& order, const std::string& side, const std::string& account,
+                   const std::string& value, const std::string& history) {
+        TDBGrid& g = *S->dbgContabilizacao;
+        TUser::Focus(g);
+        TUser::PressKey(g, vk::Insert);
+        ASSERT_EQ(S->cdsCtblCapaOpe->State(), TDataSetState::Insert) << order;
+        TUser::SelectCell(g, g.Row(), 0);
+        TUser::TypeInCell(g, order);
+        TUser::SelectCell(g, g.Row(), 1);
+        TUser::ChoosePick(g, side);
+        TUser::SelectCell(g, g.Row(), 2);
+        TUser::TypeInCell(g, account);
+        TUser::SelectCell(g, g.Row(), 3);
+        TUser::TypeInCell(g, value);
+        TUser::SelectCell(g, g.Row(), 4);
+        TUser::TypeInCell(g, history);
+        // Down posts the entry and opens a new one, which Escape leaves again.
+        TUser::MoveRow(g, 1);
+        TUser::PressKey(g, vk::Escape);
+    }
+
     std::string Field(const char* name) const {
         return S->cdsTransferContabil->FieldByName(name).AsString();
     }
 };
-
-TEST_P(ProcessingEndToEnd, ATransferIsProcessedAndCancelledBackToTheAssetsFigures) {
-    const auto assets = FreeAssets(*sql);
-    ASSERT_FALSE(assets.empty());
-    const auto& asset = assets.front();
-    const std::string newGroup = NewGroupFor(*sql, asset);
-    ASSERT_FALSE(newGroup.empty());
-    const std::vector<TValue> before = AssetFigures(asset[1].Text());
-
-    TypeTransfer(asset, newGroup);
-    TUser::Click(*S->sbtConfirmar);
-    ProcessAndCancel(asset[1].Text(), before);
-}
 
 TEST_P(ProcessingEndToEnd, AFiscalRevaluationIsProcessedAndCancelledBackToTheAssetsFigures) {
     // An asset whose group depreciates on the fiscal books, with more than a year left on them.
@@ -190,53 +189,73 @@ TEST_P(ProcessingEndToEnd, ProcessingAnOperationProcessedMeanwhileEndsInTheServe
     EXPECT_EQ(StoredSituation(operation), "2");
 }
 
-// The demo data's processed transfer, whose entries balance: posted, kept while its month's lot
-// is released, its posting cancelled once the lot is reopened, then the operation cancelled.
-TEST_P(ProcessingEndToEnd, APostingIsCancelledOnlyWhileItsLotIsOpenThenTheOperationIsCancelled) {
-    const TResultSet demo = sql->Query(
-        "SELECT C.NRSEQCAPAOPEBEM, C.DTCAPAOPEBEM, C.CDBEMATIVO, I.CDGRUPOITCANTE, "
-        "I.CDTIPDEPITCANTE, I.QTMESDEPITCANTE FROM CAPAOPERABEM C JOIN ITCAPAOPERABEM I ON "
-        "I.CDEMPRESA = C.CDEMPRESA AND I.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM WHERE C.CDEMPRESA = "
-        "'01' AND C.IDSITCAPAOPER = '2' AND C.IDIDENTCAPAOPER = '09' AND C.IDTIPOFECHAOPER = 'C' "
-        "ORDER BY C.NRSEQCAPAOPEBEM");
-    ASSERT_FALSE(demo.Rows.empty());
-    const std::vector<TValue>& op = demo.Rows[0];
-    const std::string operation = op[0].Text(), asset = op[2].Text();
-    const auto date = op[1].DateTime().Decode();
-    const std::string month =
-        std::to_string(date.year) + "-" + (date.month < 10 ? "0" : "") + std::to_string(date.month);
+// A transfer through its whole life: confirmed, its specification loaded and filled, processed,
+// a balanced debit and credit typed, posted; its posting kept while the month's lot is released
+// and cancelled once it is reopened; then the operation cancelled, back to the asset's figures.
+TEST_P(ProcessingEndToEnd, ATransferThroughItsWholeLife) {
+    const auto assets = FreeAssets(*sql);
+    ASSERT_FALSE(assets.empty());
+    const auto& asset = assets.front();
+    const std::string newGroup = NewGroupFor(*sql, asset);
+    ASSERT_FALSE(newGroup.empty());
+    const std::vector<TValue> before = AssetFigures(asset[1].Text());
 
-    TUser::Type(*S->medCdEmpresa, "1");
-    TUser::Focus(*S->dbgPadrao);
-    SelectOperation(operation);
-    ASSERT_TRUE(S->sbtContabilizar->Enabled());
+    TypeTransfer(asset, newGroup);
+    TUser::Click(*S->sbtConfirmar);
+    const std::vector<TValue> stored = ExpectStoredPending(asset[1].Text());
+    ASSERT_FALSE(stored.empty());
+    const std::string operation = stored[0].Text();
+
+    // The specification the type asks for, loaded and given its value.
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshEspecificacao);
+    ClickTold(*S->sbtCarregarEspec, "Especificação carregada com sucesso.");
+    ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
+    TDBGrid& spec = *S->dbgEspecificacao;
+    TUser::SelectCell(spec, 0, 2);
+    TUser::TypeInCell(spec, "Processo 17");
+    // Down posts the line and opens a new one, which Escape leaves again.
+    TUser::MoveRow(spec, 1);
+    TUser::PressKey(spec, vk::Escape);
+    ASSERT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Browse);
+    ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
+    ASSERT_EQ(S->cdsEspecOperaBem->ChangeCount(), 0);
+    EXPECT_EQ(sql->Query("SELECT DSESPECITCAPAOP FROM ESPECITCAPAOPER WHERE CDEMPRESA = '01' AND "
+                         "NRSEQCAPAOPEBEM = :P_NR",
+                         {{"P_NR", operation}})
+                  .Rows.at(0)[0]
+                  .Text(),
+              "Processo 17");
+
+    ClickTold(*S->sbtProcessar, "Transferência contábil realizada com sucesso.");
+    EXPECT_EQ(StoredSituation(operation), "2");
+    EXPECT_EQ(SituationShown(), "Processado");
+
+    // A balanced debit and credit.
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshContabilizacao);
+    TypeEntry("1", "Débito", "1.2.3.01.0002", "150", "1");
+    TypeEntry("2", "Crédito", "1.2.3.01.0001", "150", "1");
+    ASSERT_EQ(S->cdsCtblCapaOpe->ChangeCount(), 0);
+    ASSERT_EQ(S->cdsCtblCapaOpe->RecordCount(), 2);
+
     ClickTold(*S->sbtContabilizar, "Contabilização realizada com sucesso.");
     EXPECT_EQ(StoredSituation(operation), "4");
     EXPECT_EQ(SituationShown(), "Lote Gerado");
-    EXPECT_GT(S->cdsCtblCapaOpe->RecordCount(), 0) << "the posted entries are read again";
-    ASSERT_TRUE(S->sbtCancelaConta->Enabled());
 
+    const auto date = S->cdsTransferContabil->FieldByName("DTCAPAOPEBEM").AsDateTime().Decode();
+    const std::string month =
+        std::to_string(date.year) + "-" + (date.month < 10 ? "0" : "") + std::to_string(date.month);
     SetLot("release", month);
     ClickRefused(*S->sbtCancelaConta, "Operação Bloqueada. Não é permitido cancelar uma "
                                       "contabilização cujo lote contábil esteja liberado.");
     EXPECT_EQ(StoredSituation(operation), "4");
-
     SetLot("reopen", month);
     ClickTold(*S->sbtCancelaConta, "Contabilização cancelada com sucesso.");
     EXPECT_EQ(StoredSituation(operation), "2");
-    EXPECT_EQ(SituationShown(), "Processado");
 
     ClickTold(*S->sbtCancelaTrans, "Transferência contábil cancelada.");
     EXPECT_EQ(StoredSituation(operation), "1");
     EXPECT_EQ(SituationShown(), "Pendente");
-    // The asset is back on the group, type and period it had before the processing.
-    const TResultSet now = sql->Query("SELECT CDGRUPOBEM, CDTIPODEPREC, QTMESDEPBEM FROM "
-                                      "BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = :P_BEM",
-                                      {{"P_BEM", asset}});
-    ASSERT_EQ(now.Rows.size(), 1u);
-    EXPECT_EQ(now.Rows[0][0].Text(), op[3].Text());
-    EXPECT_EQ(now.Rows[0][1].Text(), op[4].Text());
-    EXPECT_EQ(now.Rows[0][2].Float(), op[5].Float());
+    EXPECT_EQ(AssetFigures(asset[1].Text()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ProcessingEndToEnd,

@@ -202,6 +202,7 @@ std::string TQtInteraction::BusyText(int kind) {
 void TQtInteraction::ShowBusy(int kind) {
     busyKinds_.push_back(kind);
     if (!busy_) {
+        activeBeforeBusy_ = QApplication::activeWindow();
         auto* w = new QWidget(QApplication::activeWindow(),
                               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         w->setObjectName(QStringLiteral("busyIndication"));
@@ -235,6 +236,10 @@ void TQtInteraction::HideBusy() {
     }
     delete busy_.data();
     QApplication::restoreOverrideCursor();
+    // Some platforms leave no window active once the tool window goes, and keys then reach none.
+    if (activeBeforeBusy_ && !QApplication::activeWindow())
+        activeBeforeBusy_->activateWindow();
+    activeBeforeBusy_ = nullptr;
 }
 
 void TQtInteraction::CursorChanged(plat::TCursor cursor) {

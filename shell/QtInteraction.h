@@ -62,6 +62,8 @@ private:
     TFormWindows& windows_;
     plat::IInteraction* previous_ = nullptr;
     QPointer<QWidget> busy_;
+    /// The window active when the indication came, given the activation back when it goes.
+    QPointer<QWidget> activeBeforeBusy_;
     QPointer<QLabel> busyText_;
     std::vector<int> busyKinds_;
     bool waitCursor_ = false;

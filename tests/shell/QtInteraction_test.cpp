@@ -146,6 +146,20 @@ TEST_F(QtInteractionTest, BusyIndicationOfBothKindsStacksAndShowsTheWaitCursor) 
               TQtInteraction::BusyText(Showavi::kBusyWrite));
 }
 
+// The keys typed after a read must reach the window the operator was working in.
+TEST_F(QtInteractionTest, TheWindowActiveBeforeTheBusyIndicationIsActiveAfterIt) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    {
+        Showavi::TBusy reading(Showavi::kBusyRead);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
 TEST_F(QtInteractionTest, ScreenCursorSwitchesTheWaitCursor) {
     Screen().SetCursor(crHourGlass);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);

@@ -2,6 +2,8 @@
 // set scripts/cluster starts.
 
 #include "appserver/Admin.h"
+#include "appserver/Database.h"
+#include "appserver/detail/RefusalTexts.h"
 #include "platform/net/RemoteError.h"
 #include "tests/appserver/TestServer.h"
 #include "tests/support/Cluster.h"
@@ -22,6 +24,13 @@ namespace {
 const plat::TCallRequest kDraw{"PrxCapaOperaBem", {Txt("01"), Txt("R")}, {}};
 const plat::TCallRequest kTypes{"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}};
 const char* const kDatabaseDown = "O banco de dados do servidor de aplicação está inacessível.";
+
+std::vector<plat::TRemoteValue> ProcessArgs(const std::string& number) {
+    return {Txt("01"), Txt(""), Txt(number), Txt("R"), Txt("000000000002")};
+}
+// Processing operation 1 (a transfer of asset 2) locks the asset row first.
+constexpr const char* kLockAsset2 = "SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                                    "CDBEMATIVO = '0000000002' FOR UPDATE";
 
 class Cluster : public testing::Test {
 protected:
@@ -57,6 +66,34 @@ protected:
         }
         void Reconnect() { T.reset(); }
     };
+
+    std::unique_ptr<zep::server::TDatabase> Open() const {
+        return zep::server::TDatabase::Open(zep::server::ParseDatabase(cluster_->Database()));
+    }
+    std::string Situation(zep::server::TDatabase& db, const std::string& number) const {
+        return db
+            .QueryOne("SELECT IDSITCAPAOPER FROM CAPAOPERABEM WHERE CDEMPRESA = '01' AND "
+                      "NRSEQCAPAOPEBEM = ?",
+                      {plat::TValue(number)})
+            ->at(0)
+            .Text();
+    }
+    /// The servers (their numbers) whose calls wait for a row lock, once `count` of them do;
+    /// each server names its database connections after itself.
+    std::vector<std::string> LockWaiters(std::size_t count) const {
+        auto db = Open();
+        std::vector<std::string> servers;
+        for (int i = 0; i < 200 && servers.size() < count; ++i) {
+            servers.clear();
+            for (const auto& row :
+                 db->Query("SELECT application_name FROM pg_stat_activity WHERE wait_event_type "
+                           "= 'Lock' AND application_name LIKE 'zep-server-%'"))
+                servers.push_back(row.at(0).Text().substr(11));
+            if (servers.size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return servers;
+    }
 
     std::unique_ptr<TCluster> cluster_;
 };
@@ -175,6 +212,60 @@ TEST_F(Cluster, AcknowledgedWritesSurviveThePromotionOfTheStandby) {
     EXPECT_EQ(all.size(), before.size() + after.size());
     auto resumed = cluster_->Resume(otherToken);
     EXPECT_TRUE(resumed->Call(otherToken, kTypes).Value.IsPacket());
+}
+
+TEST_F(Cluster, TheSameOperationProcessedOnBothServersAtOnceSucceedsOnce) {
+    Start();
+    auto db = Open();
+    auto [a, tokenA] = cluster_->Client(cluster_->ServerPort(1));
+    auto [b, tokenB] = cluster_->Client(cluster_->ServerPort(2));
+    const plat::TCallRequest process{"SetProcessar", ProcessArgs("0000000001"), {}};
+    std::string outA, outB;
+    {
+        // Both calls queue on the asset and are let go together.
+        auto tx = db->WriteTransaction();
+        db->Query(kLockAsset2);
+        std::thread x(
+            [&, &a = a, &tokenA = tokenA] { outA = ErrorOf([&] { a->Call(tokenA, process); }); });
+        std::thread y(
+            [&, &b = b, &tokenB = tokenB] { outB = ErrorOf([&] { b->Call(tokenB, process); }); });
+        const auto waiting = LockWaiters(2);
+        tx.Commit();
+        x.join();
+        y.join();
+        ASSERT_EQ(std::set<std::string>(waiting.begin(), waiting.end()),
+                  (std::set<std::string>{"1", "2"}));
+    }
+    EXPECT_EQ(int(outA.empty()) + int(outB.empty()), 1) << outA << " / " << outB;
+    // The other sees the operation already processed, not a busy or broken database.
+    const std::string refusal = outA + outB;
+    EXPECT_TRUE(refusal.ends_with(zep::server::detail::texts::kTransJProc)) << refusal;
+    EXPECT_EQ(Situation(*db, "0000000001"), "2");
+}
+
+TEST_F(Cluster, AWriteResentAfterItsServerWasKilledIsAppliedOnce) {
+    Start();
+    auto db = Open();
+    TClient client(*cluster_);
+    const plat::TCallRequest process{"SetProcessar", ProcessArgs("0000000001"), {}, "k-1"};
+    std::string out = "not run";
+    {
+        auto tx = db->WriteTransaction();
+        db->Query(kLockAsset2);
+        std::thread x([&] { out = ErrorOf([&] { client.Call(process); }); });
+        const auto waiting = LockWaiters(1);
+        if (waiting.size() == 1)
+            cluster_->Command("kill " + waiting.front());
+        // The killed server's database connection goes with it and its transaction rolls back;
+        // the lock is let go only then, so the resend is what processes the operation.
+        tx.Commit();
+        x.join();
+        ASSERT_EQ(waiting.size(), 1u);
+    }
+    EXPECT_EQ(out, "");
+    EXPECT_GT(client.Reconnects, 0);
+    EXPECT_EQ(Situation(*db, "0000000001"), "2");
+    EXPECT_EQ(db->QueryOne("SELECT COUNT(*) FROM CHAVEESCRITA")->at(0).Float(), 1);
 }
 
 } // namespace

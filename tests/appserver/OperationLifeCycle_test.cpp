@@ -8,7 +8,7 @@
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
 #include "appserver/detail/AccountingLot.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/net/NetConnection.h"
@@ -208,7 +208,7 @@ TEST_P(LifeCycle, ATransferGoesThroughEverySituationAndTheAssetEndsAsItBegan) {
     const std::string refusal = ErrorOf([&] {
         Call("SetCancelaContabiliza", {Arg("01"), Arg(number), Arg("R"), Arg("000000000002")});
     });
-    EXPECT_NE(refusal.find(zep::server::detail::texts::kLoteLib), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(zep::server::detail::Wording("LOTE_LIB")), std::string::npos) << refusal;
     zep::server::SetLotReleased(*conn_, "01", month, false, "000000000001");
     Call("SetCancelaContabiliza", {Arg("01"), Arg(number), Arg("R"), Arg("000000000002")});
     EXPECT_EQ(Situation(number), "2");

@@ -33,7 +33,7 @@ long long TLoginThrottle::WaitMs(const std::string& op, const std::string& peer)
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     long long wait = WaitOf(OperatorKey(op), now);
-    if (!peer.empty())
+    if (settings_.CountByAddress && !peer.empty())
         wait = std::max(wait, WaitOf(PeerKey(peer), now));
     return wait;
 }
@@ -59,7 +59,7 @@ void TLoginThrottle::Failed(const std::string& op, const std::string& peer) {
         c.Last = now;
     };
     add(OperatorKey(op));
-    if (!peer.empty())
+    if (settings_.CountByAddress && !peer.empty())
         add(PeerKey(peer));
 }
 

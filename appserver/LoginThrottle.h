@@ -18,6 +18,10 @@ struct TLoginThrottleSettings {
     int MaxDelayMs = 5 * 60 * 1000;
     /// A count no failure has added to for this long starts again from zero.
     int ForgetAfterMs = 30 * 60 * 1000;
+    /// False when the server's peers are a balancer: their address is the balancer's, the same
+    /// for every client, so counting by it would slow every operator's login after anyone's
+    /// failures. Only the operator's count applies then.
+    bool CountByAddress = true;
 };
 
 class TLoginThrottle {

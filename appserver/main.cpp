@@ -124,6 +124,11 @@ int main(int argc, char** argv) {
     app.add_option("--busy-timeout-ms", busyTimeoutMs,
                    "SQLite: espera pelo bloqueio de gravação de outra conexão")
         ->envname("ZEP_BUSY_TIMEOUT_MS");
+    bool behindBalancer = false;
+    app.add_flag("--behind-balancer", behindBalancer,
+                 "Conexões chegam por um balanceador: tentativas de entrada contadas só por "
+                 "operador, não pelo endereço (o do balanceador)")
+        ->envname("ZEP_BEHIND_BALANCER");
     app.add_flag("--demo", demo, "Cria e semeia o banco de demonstração se vazio, e o serve");
     app.add_option("--demo-password", demoPassword, "Senha dos operadores de demonstração")
         ->envname("ZEP_DEMO_PASSWORD");
@@ -167,6 +172,7 @@ int main(int argc, char** argv) {
     health->add_option("--timeout-ms", healthTimeoutMs, "Espera pela resposta");
 
     CLI11_PARSE(app, argc, argv);
+    settings.LoginThrottle.CountByAddress = !behindBalancer;
     try {
         if (*health)
             return Answers(rpc, healthTimeoutMs) ? 0 : 1;

@@ -52,6 +52,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookLifeCycle();
     HookSpecLines();
     HookEntries();
+    HookProcessing();
     DoCreate();
 }
 

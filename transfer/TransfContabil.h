@@ -342,6 +342,8 @@ private:
     void ShowListCount();
     /// Specification lines or accounting entries of the current operation, for the open page.
     void LoadOpenPageLines();
+    /// The accounting entries of the current operation.
+    void LoadEntries();
 
 public:
     // ==== the asset (TransfContabilAsset.cpp)
@@ -647,9 +649,29 @@ private:
     void LookupAccount();
     void LookupHistory();
 
-    // ==== processing commands (TransfContabilProcessing.cpp, with HookProcessing())
-    // Comes as the other concerns do: its handlers, checks and internals here, its hook called
-    // from the constructor after HookEntries().
+public:
+    // ==== processing commands: process, post, cancel either (TransfContabilProcessing.cpp)
+
+    /// Processes a pending operation; a revaluation first asks whether its asset depreciates on
+    /// the books of its closing type.
+    void sbtProcessarClick(plat::TControl& sender);
+    /// Posts a processed operation to accounting, then reads its entries again.
+    void sbtContabilizarClick(plat::TControl& sender);
+    /// Cancels the processing of a processed operation; "Dados da Operação" comes to the front.
+    void sbtCancelaTransClick(plat::TControl& sender);
+    /// Cancels the posting of an operation whose lot was generated, unless the month's
+    /// accounting lot is released.
+    void sbtCancelaContaClick(plat::TControl& sender);
+
+private:
+    void HookProcessing();
+    /// A command's main call, under the writing indication, through the reply check.
+    using TProcessingCall = std::function<plat::TRemoteValue(zep::TTransferContabilServer&)>;
+    void RunProcessingCall(const TProcessingCall& call);
+    /// A revaluation whose asset does not depreciate on the books of its closing type is refused.
+    void RefuseNonDepreciatingAsset();
+    /// Tells an outcome in an information box with the catalogue's text.
+    void Inform(const char* key);
 
     // ==== the form description
     /// The control tree with its design-time settings (TransfContabilForm.cpp), by area.

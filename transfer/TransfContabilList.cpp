@@ -178,10 +178,14 @@ void TfrmTransfContabil::LoadOpenPageLines() {
                                                Str(*cdsItCapa, "NRSEQITCAPAOPE"));
         });
     else if (page == tshContabilizacao)
-        LoadChecked(*cdsCtblCapaOpe, [&] {
-            return Server().GetCtblItCapaOper(Empresa(), Str(*cdsTransferContabil, "DTCAPAOPEBEM"),
-                                              Str(*cdsTransferContabil, "CDBEMATIVO"));
-        });
+        LoadEntries();
+}
+
+void TfrmTransfContabil::LoadEntries() {
+    LoadChecked(*cdsCtblCapaOpe, [&] {
+        return Server().GetCtblItCapaOper(Empresa(), Str(*cdsTransferContabil, "DTCAPAOPEBEM"),
+                                          Str(*cdsTransferContabil, "CDBEMATIVO"));
+    });
 }
 
 void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
@@ -206,6 +210,9 @@ void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
     tshFormularioEnter(*tshFormulario);
     if (ds.IsEmpty())
         pgcDadosOper->SetActivePage(tshDadosOperacao);
+    // The commands follow the operation now current: a reload replaces the item in place, so
+    // no state change of the item would run the enabling for it.
+    HabilitaBotao();
 }
 
 void TfrmTransfContabil::tshFormularioEnter(TControl&) {

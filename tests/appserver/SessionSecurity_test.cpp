@@ -114,6 +114,26 @@ TEST_P(SessionSecurity, RepeatedFailuresWaitLongerBeforeThePasswordIsTried) {
     EXPECT_FALSE(server.Login(kOperator, kTestPassword, "198.51.100.1").Token.empty());
 }
 
+// Behind a balancer every client has the balancer's address: one operator's failures must not
+// slow another's login, while the failing operator still waits.
+TEST_P(SessionSecurity, BehindABalancerFailuresCountByOperatorOnly) {
+    zep::server::TServerSettings settings;
+    settings.LoginThrottle.FreeFailures = 3;
+    settings.LoginThrottle.FirstDelayMs = 60000;
+    settings.LoginThrottle.CountByAddress = false;
+    TModuleClient c(*client_, settings);
+    auto& server = c.Server();
+    const std::string balancer = "127.0.0.1";
+    for (const char* op :
+         {"000000000002", "000000000003", "999999999999", "999999999999", "999999999999"})
+        ErrorOf([&] { server.Login(op, "errada", balancer); });
+    EXPECT_FALSE(server.Login(kOperator, kTestPassword, balancer).Token.empty());
+    EXPECT_NE(ErrorOf([&] {
+                  server.Login("999999999999", "errada", balancer);
+              }).find("Muitas tentativas"),
+              std::string::npos);
+}
+
 TEST_P(SessionSecurity, TheLogKeepsNoTypedSecretAndNoHugeValue) {
     zep::server::detail::SetLogEnabled(true);
     testing::internal::CaptureStderr();

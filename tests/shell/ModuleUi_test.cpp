@@ -1,7 +1,7 @@
 // The module's transfer screen in the shell, against a real zep-server on the demo data: what
 // the operator does with the mouse and the keyboard on the real widgets.
 
-#include "ShellTest.h"
+#include "ModuleUiTest.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/forms/Grid.h"
@@ -34,53 +34,7 @@ namespace {
 
 using namespace plat;
 
-class ModuleUiTest : public TShellTest {
-protected:
-    void SetUp() override {
-        TShellTest::SetUp();
-        if (server_.Port() == 0)
-            GTEST_SKIP() << server_.Why();
-        TLoginRequest r;
-        r.Server.Port = server_.Port();
-        r.Operator = "000000000002";
-        r.Password = server_.Password();
-        r.Database = server_.Database();
-        session_.Login(r);
-        main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
-        main_->show();
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        ASSERT_TRUE(main_->OpenModule());
-        for (TForm* f : Application().Forms())
-            if (f->Caption() == "Transferência Contábil")
-                screen_ = f;
-        ASSERT_NE(screen_, nullptr);
-        view_ = windows_->ViewOf(*screen_);
-        ASSERT_NE(view_, nullptr);
-    }
-    void TearDown() override {
-        main_.reset(); // the package's finalisation closes the screen
-        TShellTest::TearDown();
-    }
-    template <class T> T& Control(const char* name) {
-        T* c = screen_->Find<T>(name);
-        EXPECT_NE(c, nullptr) << name;
-        return *c;
-    }
-    QTableView* ListView() { return qobject_cast<QTableView*>(view_->FocusWidgetOf(Grid())); }
-    TDBGrid& Grid() { return Control<TDBGrid>("dbgPadrao"); }
-    /// Types a company code and leaves the company panel for the list.
-    void ChooseCompany(const QString& code) {
-        ClickOn(view_->WidgetOf(Control<TMaskEdit>("medCdEmpresa")));
-        TypeText(code);
-        ClickOn(ListView()->viewport(), QPoint(20, 5));
-    }
-
-    TServerProcess server_;
-    TShellSession session_;
-    std::unique_ptr<TMainWindow> main_;
-    TForm* screen_ = nullptr;
-};
+using ModuleUiTest = TModuleUiTest;
 
 TEST_F(ModuleUiTest, IniProcOpensTheTransferScreenAsAnMdiChildWithTheFocusOnTheCompany) {
     auto subs = main_->MdiArea()->subWindowList();

@@ -5,7 +5,7 @@
 #include "appserver/detail/AccountingLot.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/OperationFigures.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 
@@ -24,7 +24,7 @@ plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const TArgs& args) {
         op.Refuse("a operação não está contabilizada");
     const plat::TDateTime month = LotMonth(op.Date());
     if (LockLot(env.Db, company, month, false, env.Operator).value_or(false))
-        op.Refuse(texts::kLoteLib);
+        op.Refuse(Wording("LOTE_LIB"));
     env.Db.Exec("DELETE FROM ITLOTECTBL WHERE CDEMPRESA = ? AND DTMESLOTECTBL = ? AND "
                 "NRSEQCAPAOPEBEM = ?",
                 {TValue(company), TValue(month), TValue(number)});

@@ -5,7 +5,7 @@
 #include "appserver/detail/AccountingLot.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/OperationFigures.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 
@@ -22,7 +22,7 @@ plat::TCallReply SetContabilizar(TCallEnv& env, const TArgs& args) {
         return {};
     const TOperationFigures op(env.Db, company, number);
     if (op.Situation() == "4")
-        op.Refuse(texts::kContJProc);
+        op.Refuse(Wording("Cont_J_Proc"));
     if (op.Situation() != "2")
         op.Refuse("a operação não está processada");
     if (op.Ident() != "09" || op.Closing() != "C")
@@ -34,7 +34,7 @@ plat::TCallReply SetContabilizar(TCallEnv& env, const TArgs& args) {
         "ORDER BY NRSEQCTBLITCAPA",
         {TValue(company), TValue(number), TValue(op.ItemNumber())});
     if (entries.empty())
-        op.Refuse(texts::kProCtbl);
+        op.Refuse(Wording("PRO_CTBL"));
     long long debits = 0, credits = 0;
     std::vector<TRow> lines;
     const plat::TDateTime month = LotMonth(op.Date());

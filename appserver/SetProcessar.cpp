@@ -8,7 +8,7 @@
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/OperationFigures.h"
 #include "appserver/detail/Rates.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 
@@ -61,14 +61,14 @@ private:
     void CheckCommon() {
         const auto& f = op_.Figures();
         if (op_.Situation() != "1")
-            op_.Refuse(texts::kTransJProc);
+            op_.Refuse(Wording("Trans_J_Proc"));
         if (f.at("DTBAIXATOTABEMA").IsDateTime())
             op_.Refuse("o bem " + op_.Asset() + " foi baixado em " +
                        plat::DateToText(f.at("DTBAIXATOTABEMA").DateTime()) +
                        " e não pode ser processado");
         const TValue& last = f.at("DTULTDEPBEM");
         if (last.IsDateTime() && op_.Date().DatePart() <= last.DateTime().DatePart())
-            op_.Refuse(texts::kDtOperMaior);
+            op_.Refuse(Wording("DTOPER_MAIOR"));
     }
 
     /// The group's periods and flags and, when given, the type's coefficient and incentive.
@@ -89,7 +89,7 @@ private:
                                         "WHERE CDEMPRESA = ? AND CDTIPODEPREC = ?",
                                         {TValue(op_.Company()), TValue(type)});
             if (!t)
-                op_.Refuse(texts::kTipoDeprecCad);
+                op_.Refuse(Wording("TIPODEPREC_CAD"));
             r.Coefficient = Number((*t)[0]);
             r.Incentive = Number((*t)[1]);
         }
@@ -101,20 +101,20 @@ private:
         const std::string group = Text(op_.ItemValue("CDGRUPOITCNOVO"));
         const std::string type = Text(op_.ItemValue("CDTIPDEPITCNOVO"));
         if (group.empty())
-            op_.Refuse(texts::kGrupoBemInf);
+            op_.Refuse(Wording("GRUPOBEM_INF"));
         if (type.empty())
-            op_.Refuse(texts::kTipoDeprecInf);
+            op_.Refuse(Wording("TIPODEPREC_INF"));
         const auto ref = Reference(group, type);
         if (!ref || ref->Depreciates != "S")
-            op_.Refuse(texts::kGrupoBemCad);
+            op_.Refuse(Wording("GRUPOBEM_CAD"));
         if (group == f.at("CDGRUPOBEM").Text() && type == f.at("CDTIPODEPREC").Text())
-            op_.Refuse(texts::kGrupoBemDiferente);
+            op_.Refuse(Wording("GRUPOBEM_DIFERENTE"));
         // The new period must exceed the months already depreciated: the group's, and the
         // item's, which is the one written.
         const double done = Number(f.at("QTMESJADEPBEM"));
         const double period = Number(op_.ItemValue("QTMESDEPITCNOVO"));
         if (ref->Months <= done || period <= done)
-            op_.Refuse(texts::kDeprMaiorVdut);
+            op_.Refuse(Wording("DEPR_>_VDUT"));
         const double left = period - done;
         const double fiscalPeriod = ref->FiscalMonths > 0 ? ref->FiscalMonths : 0.0;
         changes_ = {
@@ -138,22 +138,22 @@ private:
         // Group and type stay: a stale new group or type on the item is not looked at.
         const auto ref = Reference(f.at("CDGRUPOBEM").Text(), std::string());
         if (!ref)
-            op_.Refuse(texts::kGrupoBemCad);
+            op_.Refuse(Wording("GRUPOBEM_CAD"));
         if (!fiscal && ref->Depreciates != "S")
-            op_.Refuse(texts::kBemNDepC);
+            op_.Refuse(Wording("Bem_NDep_C"));
         if (fiscal && ref->DepreciatesFiscal != "S")
-            op_.Refuse(texts::kBemNDepF);
+            op_.Refuse(Wording("Bem_NDep_F"));
         const double life = Number(op_.ItemValue("QTMESDEPITCNOVO"));
         const TValue value = op_.ItemValue("VRFALTADEPNOVO");
         if (life <= 0 && value.IsNull())
-            op_.Refuse(texts::kVdReavaliacao);
+            op_.Refuse(Wording("VD_Reavaliação"));
         const char* leftColumn = fiscal ? "QTMESFALTDBEMFIS" : "QTMESFALTADBEM";
         const char* valueColumn = fiscal ? "VRFALTDEPBEMFIS" : "VRFALTADEPBEM";
         if (life > Number(f.at(leftColumn)))
-            op_.Refuse(texts::kVdNovoMaiorVdOri);
+            op_.Refuse(Wording("VDNOVO>VDORI"));
         if (value.IsFloat() &&
             (value.Float() < 0 || CentsOf(value.Float()) > CentsOf(Number(f.at(valueColumn)))))
-            op_.Refuse(texts::kVdNovoMaiorVdOri2);
+            op_.Refuse(Wording("VDNOVO>VDORI2"));
         changes_[fiscal ? "VRTXANODEPBEMFI" : "VRTAXANODEPBEM"] =
             TValue(Number(op_.ItemValue("VRTAXDEPITCNOVO")));
         if (life > 0) {

@@ -1,6 +1,6 @@
 // An operation's whole life over TCP against the real server, every call checked against the
-// contract as the screens make it: a transfer created, processed, given balanced entries,
-// posted, refused cancelling while its lot is released,
+// contract as the screens make it: a transfer created, given its specification lines and a value,
+// processed, given balanced entries, posted, refused cancelling while its lot is released,
 // cancelled once the lot is reopened, and cancelled; then a fiscal revaluation processed and
 // cancelled. The asset ends exactly as it began.
 
@@ -8,7 +8,7 @@
 #include "appserver/DemoData.h"
 #include "appserver/Schema.h"
 #include "appserver/detail/AccountingLot.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/net/NetConnection.h"
@@ -150,6 +150,16 @@ TEST_P(LifeCycle, ATransferGoesThroughEverySituationAndTheAssetEndsAsItBegan) {
     });
     EXPECT_EQ(Situation(number), "1");
 
+    // Specification lines: loaded for the type, one given its text.
+    Call("SetCarregaEspec",
+         {Arg("000009"), Arg("01"), Arg(number), Arg(item_), Arg("000000000001")});
+    auto lines = Load("GetEspecItCapaOper", {Arg("01"), Arg(number), Arg(item_)});
+    ASSERT_EQ(lines->RecordCount(), 1);
+    lines->Edit();
+    lines->FieldByName("DSESPECITCAPAOP").SetAsString("Processo 42/2026");
+    lines->Post();
+    Call("SetEspecOperaBem", {PacketArg(lines->Delta())});
+
     Call("SetProcessar", Step(number));
     EXPECT_EQ(Situation(number), "2");
     EXPECT_NE(Asset(asset), before);
@@ -163,17 +173,23 @@ TEST_P(LifeCycle, ATransferGoesThroughEverySituationAndTheAssetEndsAsItBegan) {
 
     // Balanced entries, then the posting into the month's new lot.
     const std::string date = plat::DateToText(plat::TClock::Today());
-    for (const auto& [order, side, account] :
-         {std::tuple{"001", "D", "1.2.3.01.0002"}, std::tuple{"002", "C", "1.2.3.01.0001"}})
-        conn_->Exec("INSERT INTO CTBLITCAPAOPER (CDEMPRESA, IDSIMULOPERABEM, NRSEQCAPAOPEBEM, "
-                    "NRSEQITCAPAOPE, NRSEQCTBLITCAPA, IDTIPOOPERCONT, VRCONTCTBLITC, DTINCCTBLITC, "
-                    "CDOPEATUCTBLITC, CDOPEINCCTBLITC, DTATUOPECTBLITC, CDHISTPADR, CDCONTCTBL) "
-                    "VALUES ('01', 'R', ?, ?, ?, ?, 1234.565, ?, '000000000001', "
-                    "'000000000001', ?, '0001', ?)",
-                    {TValue(number), TValue(item_), TValue(order), TValue(side),
-                     TValue(plat::TClock::Now()), TValue(plat::TClock::Now()), TValue(account)});
     auto entries = Load("GetCtblItCapaOper", {Arg("01"), Arg(date), Arg(asset)});
-    EXPECT_EQ(entries->RecordCount(), 2);
+    for (const auto& [order, side, account, history] :
+         {std::tuple{"001", "D", "1.2.3.01.0002", "0001"},
+          std::tuple{"002", "C", "1.2.3.01.0001", "0001"}}) {
+        entries->Append();
+        entries->FieldByName("CDEMPRESA").SetAsString("01");
+        entries->FieldByName("IDSIMULOPERABEM").SetAsString("R");
+        entries->FieldByName("NRSEQCAPAOPEBEM").SetAsString(number);
+        entries->FieldByName("NRSEQITCAPAOPE").SetAsString(item_);
+        entries->FieldByName("NRSEQCTBLITCAPA").SetAsString(order);
+        entries->FieldByName("IDTIPOOPERCONT").SetAsString(side);
+        entries->FieldByName("CDCONTCTBL").SetAsString(account);
+        entries->FieldByName("CDHISTPADR").SetAsString(history);
+        entries->FieldByName("VRCONTCTBLITC").SetAsFloat(1234.565);
+        entries->Post();
+    }
+    Call("SetCtblItCapaoper", {PacketArg(entries->Delta())});
     EXPECT_EQ(LotReleased(), "N");
     Call("SetContabilizar", Step(number));
     EXPECT_EQ(Situation(number), "4");
@@ -192,7 +208,7 @@ TEST_P(LifeCycle, ATransferGoesThroughEverySituationAndTheAssetEndsAsItBegan) {
     const std::string refusal = ErrorOf([&] {
         Call("SetCancelaContabiliza", {Arg("01"), Arg(number), Arg("R"), Arg("000000000002")});
     });
-    EXPECT_NE(refusal.find(zep::server::detail::texts::kLoteLib), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(zep::server::detail::Wording("LOTE_LIB")), std::string::npos) << refusal;
     zep::server::SetLotReleased(*conn_, "01", month, false, "000000000001");
     Call("SetCancelaContabiliza", {Arg("01"), Arg(number), Arg("R"), Arg("000000000002")});
     EXPECT_EQ(Situation(number), "2");

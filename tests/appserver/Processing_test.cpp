@@ -7,8 +7,7 @@
 
 #include "appserver/Admin.h"
 #include "appserver/detail/AccountingLot.h"
-#include "appserver/detail/RefusalTexts.h"
-#include "catalog/Catalogs.h"
+#include "appserver/detail/Wordings.h"
 #include "platform/data/Format.h"
 #include "server/ServerContract.h"
 #include "tests/appserver/TestServer.h"
@@ -20,7 +19,7 @@
 using namespace zeptest;
 using plat::TValue;
 using zep::server::TProduct;
-namespace texts = zep::server::detail::texts;
+using zep::server::detail::Wording;
 
 namespace {
 
@@ -103,8 +102,9 @@ void Sql(TModuleClient& c, const std::string& sql) {
 }
 
 const RefusalCase kRefusals[] = {
-    {"ProcessedAlready", nullptr, "SetProcessar", ProcessArgs("0000000003"), texts::kTransJProc},
-    {"PostedAlready", nullptr, "SetProcessar", ProcessArgs("0000000004"), texts::kTransJProc},
+    {"ProcessedAlready", nullptr, "SetProcessar", ProcessArgs("0000000003"),
+     Wording("Trans_J_Proc")},
+    {"PostedAlready", nullptr, "SetProcessar", ProcessArgs("0000000004"), Wording("Trans_J_Proc")},
     {"UnknownOperation", nullptr, "SetProcessar", ProcessArgs("0000009999"),
      "operação não cadastrada"},
     {"AssetWrittenOff",
@@ -119,51 +119,51 @@ const RefusalCase kRefusals[] = {
                 "CDEMPRESA = '01' AND CDBEMATIVO = '0000000002') WHERE NRSEQCAPAOPEBEM = "
                 "'0000000001'");
      },
-     "SetProcessar", ProcessArgs("0000000001"), texts::kDtOperMaior},
+     "SetProcessar", ProcessArgs("0000000001"), Wording("DTOPER_MAIOR")},
     {"SameGroupAndType",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET CDGRUPOITCNOVO = '000002', CDTIPDEPITCNOVO = "
                 "(SELECT CDTIPODEPREC FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = "
                 "'0000000002') WHERE NRSEQCAPAOPEBEM = '0000000001'");
      },
-     "SetProcessar", ProcessArgs("0000000001"), texts::kGrupoBemDiferente},
+     "SetProcessar", ProcessArgs("0000000001"), Wording("GRUPOBEM_DIFERENTE")},
     {"GroupPeriodNotAboveMonthsDepreciated",
      // Asset 2 has depreciated more than the 60 months of group 000003.
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET CDGRUPOITCNOVO = '000003' WHERE NRSEQCAPAOPEBEM = "
                 "'0000000001'");
      },
-     "SetProcessar", ProcessArgs("0000000001"), texts::kDeprMaiorVdut},
+     "SetProcessar", ProcessArgs("0000000001"), Wording("DEPR_>_VDUT")},
     {"NewGroupDoesNotDepreciate",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET CDGRUPOITCNOVO = '000006' WHERE NRSEQCAPAOPEBEM = "
                 "'0000000001'");
      },
-     "SetProcessar", ProcessArgs("0000000001"), texts::kGrupoBemCad},
+     "SetProcessar", ProcessArgs("0000000001"), Wording("GRUPOBEM_CAD")},
     {"RevaluationWithoutLifeOrValue",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET QTMESDEPITCNOVO = 0, VRFALTADEPNOVO = NULL WHERE "
                 "NRSEQCAPAOPEBEM = '0000000002'");
      },
-     "SetProcessar", ProcessArgs("0000000002"), texts::kVdReavaliacao},
+     "SetProcessar", ProcessArgs("0000000002"), Wording("VD_Reavaliação")},
     {"RevaluationLifeAboveMonthsLeft",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET QTMESDEPITCNOVO = 999 WHERE NRSEQCAPAOPEBEM = "
                 "'0000000002'");
      },
-     "SetProcessar", ProcessArgs("0000000002"), texts::kVdNovoMaiorVdOri},
+     "SetProcessar", ProcessArgs("0000000002"), Wording("VDNOVO>VDORI")},
     {"RevaluationValueAboveRemaining",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET VRFALTADEPNOVO = 999999999 WHERE NRSEQCAPAOPEBEM = "
                 "'0000000002'");
      },
-     "SetProcessar", ProcessArgs("0000000002"), texts::kVdNovoMaiorVdOri2},
+     "SetProcessar", ProcessArgs("0000000002"), Wording("VDNOVO>VDORI2")},
     {"FiscalRevaluationOfAGroupWithoutFiscalDepreciation",
      [](TModuleClient& c) {
          Sql(c, "UPDATE GRUPOBEM SET IDDEPRECIAFISC = 'N' WHERE CDEMPRESA = '01' AND CDGRUPOBEM = "
                 "'000003'");
      },
-     "SetProcessar", ProcessArgs("0000000002"), texts::kBemNDepF},
+     "SetProcessar", ProcessArgs("0000000002"), Wording("Bem_NDep_F")},
     {"AccountingRevaluationOfAGroupWithoutDepreciation",
      [](TModuleClient& c) {
          Sql(c, "UPDATE CAPAOPERABEM SET IDTIPOFECHAOPER = 'C' WHERE NRSEQCAPAOPEBEM = "
@@ -171,20 +171,20 @@ const RefusalCase kRefusals[] = {
          Sql(c, "UPDATE GRUPOBEM SET IDDEPRECIAGRBEM = 'N' WHERE CDEMPRESA = '01' AND CDGRUPOBEM "
                 "= '000003'");
      },
-     "SetProcessar", ProcessArgs("0000000002"), texts::kBemNDepC},
+     "SetProcessar", ProcessArgs("0000000002"), Wording("Bem_NDep_C")},
     {"SecondTransferOfTheAssetOnTheSameDay",
      [](TModuleClient& c) { SecondOperationOnAsset5(c.Db(), true); }, "SetProcessar",
      ProcessArgs("0000000001"), "a transferência contábil 0000000003 do mesmo bem e da mesma data"},
     {"PostPending", nullptr, "SetContabilizar", ProcessArgs("0000000001"),
      "a operação não está processada"},
-    {"PostPosted", nullptr, "SetContabilizar", ProcessArgs("0000000004"), texts::kContJProc},
+    {"PostPosted", nullptr, "SetContabilizar", ProcessArgs("0000000004"), Wording("Cont_J_Proc")},
     {"PostRevaluation", nullptr, "SetContabilizar", ProcessArgs("0000000005"),
      "somente uma transferência contábil de fechamento contábil"},
     {"PostWithoutEntries",
      [](TModuleClient& c) {
          Sql(c, "DELETE FROM CTBLITCAPAOPER WHERE NRSEQCAPAOPEBEM = '0000000003'");
      },
-     "SetContabilizar", ProcessArgs("0000000003"), texts::kProCtbl},
+     "SetContabilizar", ProcessArgs("0000000003"), Wording("PRO_CTBL")},
     {"PostImbalanced",
      [](TModuleClient& c) {
          Sql(c, "UPDATE CTBLITCAPAOPER SET VRCONTCTBLITC = VRCONTCTBLITC + 0.005 WHERE "
@@ -204,7 +204,7 @@ const RefusalCase kRefusals[] = {
      },
      "SetContabilizar", ProcessArgs("0000000003"), "está liberado"},
     {"CancelPostingOfAReleasedLot", nullptr, "SetCancelaContabiliza",
-     CancelPostingArgs("0000000004"), texts::kLoteLib},
+     CancelPostingArgs("0000000004"), Wording("LOTE_LIB")},
     {"CancelPostingOfAProcessedOperation", nullptr, "SetCancelaContabiliza",
      CancelPostingArgs("0000000003"), "a operação não está contabilizada"},
     {"CancelPending", nullptr, "SetCancelar", CancelArgs("0000000001"),
@@ -279,36 +279,6 @@ TEST_P(ProcessReads, FlagsAndLotSituationAnswerOneRowEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ProcessReads, BothProducts(), ProductName);
-
-TEST(RefusalTexts, AreTheScreensCatalogueWordsWordForWord) {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"GRUPOBEM_INF", texts::kGrupoBemInf},
-        {"GRUPOBEM_CAD", texts::kGrupoBemCad},
-        {"TIPODEPREC_INF", texts::kTipoDeprecInf},
-        {"TIPODEPREC_CAD", texts::kTipoDeprecCad},
-        {"DEPR_>_VDUT", texts::kDeprMaiorVdut},
-        {"GRUPOBEM_DIFERENTE", texts::kGrupoBemDiferente},
-        {"Bem_NDep_C", texts::kBemNDepC},
-        {"Bem_NDep_F", texts::kBemNDepF},
-        {"VD_Reavaliação", texts::kVdReavaliacao},
-        {"VDNOVO>VDORI", texts::kVdNovoMaiorVdOri},
-        {"VDNOVO>VDORI2", texts::kVdNovoMaiorVdOri2},
-        {"DTOPER_MAIOR", texts::kDtOperMaior},
-        {"Trans_J_Proc", texts::kTransJProc},
-        {"Cont_J_Proc", texts::kContJProc},
-        {"PRO_CTBL", texts::kProCtbl},
-        {"LOTE_LIB", texts::kLoteLib},
-    };
-    // The first entry of a key is the one the screen shows.
-    auto catalogue = [](const std::string& key) {
-        for (const std::string& line : zep::TransferContabilLines())
-            if (line.rfind(key + "|", 0) == 0)
-                return line.substr(key.size() + 1);
-        return std::string("(sem a chave)");
-    };
-    for (const auto& [key, text] : pairs)
-        EXPECT_EQ(catalogue(key), text) << key;
-}
 
 TEST(Cents, RoundHalfAwayFromZeroFromTheDigitsTyped) {
     using zep::server::detail::CentsOf;

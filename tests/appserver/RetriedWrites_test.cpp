@@ -150,6 +150,30 @@ TEST_P(RetriedWrites, ALostReplyOfAnEditIsResentAndAppliedOnce) {
               "000002");
 }
 
+TEST_P(RetriedWrites, ALostReplyOfALineEditIsResentAndAppliedOnce) {
+    plat::TClientDataSet lines("cdsEspecItCapaOper");
+    lines.SetData(
+        zep::CallServer(net_, "GetEspecItCapaOper",
+                        {plat::Arg("01"), plat::Arg("0000000002"), plat::Arg("0000000002")})
+            .Packet());
+    ASSERT_TRUE(lines.Locate("CDESPECIFICABEM", {TValue("000003")}));
+    lines.Edit();
+    lines.FieldByName("DSESPECITCAPAOP").SetAsString("Eng. Rui Prado");
+    lines.Post();
+    plan_.Method = "SetEspecOperaBem";
+    // Without the key, the resend would find the text changed and refuse it as another
+    // operator's edit.
+    zep::CallServer(net_, "SetEspecOperaBem", {plat::PacketArg(lines.Delta())});
+    EXPECT_EQ(plan_.Sent, 2);
+    EXPECT_EQ(conn_
+                  ->QueryOne("SELECT DSESPECITCAPAOP FROM ESPECITCAPAOPER WHERE "
+                             "NRSEQCAPAOPEBEM = '0000000002' AND CDESPECIFICABEM = '000003'")
+                  ->at(0)
+                  .Text(),
+              "Eng. Rui Prado");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
+}
+
 TEST_P(RetriedWrites, AServerKilledBetweenCommitAndReplyIsAnsweredByItsSuccessor) {
     plan_.Method = "SetProcessar";
     plan_.AfterReply = [this] {

@@ -3,7 +3,7 @@
 
 #include "appserver/Admin.h"
 #include "appserver/Database.h"
-#include "appserver/detail/RefusalTexts.h"
+#include "appserver/detail/Wordings.h"
 #include "platform/net/RemoteError.h"
 #include "tests/appserver/TestServer.h"
 #include "tests/support/Cluster.h"
@@ -239,7 +239,7 @@ TEST_F(Cluster, TheSameOperationProcessedOnBothServersAtOnceSucceedsOnce) {
     EXPECT_EQ(int(outA.empty()) + int(outB.empty()), 1) << outA << " / " << outB;
     // The other sees the operation already processed, not a busy or broken database.
     const std::string refusal = outA + outB;
-    EXPECT_TRUE(refusal.ends_with(zep::server::detail::texts::kTransJProc)) << refusal;
+    EXPECT_TRUE(refusal.ends_with(zep::server::detail::Wording("Trans_J_Proc"))) << refusal;
     EXPECT_EQ(Situation(*db, "0000000001"), "2");
 }
 

@@ -9,7 +9,7 @@ namespace zep::server {
 /// Widths of the codes the server stores.
 inline constexpr int kWidthEmpresa = 2;
 inline constexpr int kWidthFilial = 4;
-inline constexpr int kWidthCodigo = 6; ///< type, motive, group, depreciation type, specification
+inline constexpr int kWidthCodigo = 6; ///< type, motive, group, depreciation type, especificação
 inline constexpr int kWidthBem = 10;
 inline constexpr int kWidthOperador = 12;
 inline constexpr int kWidthNumero = 10; ///< operation and item numbers

@@ -25,7 +25,7 @@ struct TSeedReport {
 
 /// Seeds a migrated, empty database: two companies with branches, asset groups (depreciating
 /// and not, one without fiscal depreciation), depreciation types, operation types with their
-/// motives and specifications, operators, assets (some fully depreciated, one written off),
+/// motives and especificações, operators, assets (some fully depreciated, one written off),
 /// ledger accounts and standard histories for both sides, and operations in every situation: the
 /// pending ones pass the processing checks on any day of the month, the others were processed
 /// (and one posted, its past month's lot released) by the server's own steps. Runs in one

@@ -78,7 +78,7 @@ namespace {
 using TMethod = plat::TCallReply (*)(TCallEnv&, const detail::TArgs&);
 
 struct TServed {
-    const TMethodSpec* Spec;
+    const TMethodSpec* Signature;
     TMethod Run;
 };
 
@@ -86,11 +86,11 @@ const std::unordered_map<std::string_view, TServed>& Methods() {
     static const std::unordered_map<std::string_view, TServed> methods = [] {
         std::unordered_map<std::string_view, TServed> m;
         auto serve = [&](std::string_view name, TMethod run) {
-            const TMethodSpec* spec = FindServerMethod(name);
-            if (!spec)
+            const TMethodSpec* signature = FindServerMethod(name);
+            if (!signature)
                 throw std::logic_error("served method " + std::string(name) +
                                        " is not in the contract");
-            m.emplace(spec->Name, TServed{spec, run});
+            m.emplace(signature->Name, TServed{signature, run});
         };
 #define ZEP_METHOD(name) serve(#name, detail::name);
 #include "appserver/detail/MethodTable.h"
@@ -164,12 +164,13 @@ void AddPacketCompanies(const plat::TRemoteValue& v, std::set<std::string>& comp
 /// Refuses a call about a company the operator was not granted: its company argument, or a
 /// company of the rows its packets carry. Done here, once for every method the contract gives a
 /// company argument or a packet.
-void CheckCompanies(TCallEnv& env, const TMethodSpec& spec, const plat::TCallRequest& request) {
+void CheckCompanies(TCallEnv& env, const TMethodSpec& signature,
+                    const plat::TCallRequest& request) {
     std::set<std::string> companies;
-    for (std::size_t i = 0; i < spec.Params.size() && i < request.Args.size(); ++i) {
-        if (spec.Params[i].Name == kCompanyParam)
+    for (std::size_t i = 0; i < signature.Params.size() && i < request.Args.size(); ++i) {
+        if (signature.Params[i].Name == kCompanyParam)
             companies.insert(detail::TArgs(request).Code(i, kWidthEmpresa));
-        else if (spec.Params[i].Kind == TArgKind::Changes)
+        else if (signature.Params[i].Kind == TArgKind::Changes)
             AddPacketCompanies(request.Args[i], companies);
     }
     // A grant read a moment ago stands for the references' lifetime (a second), like a session:
@@ -229,7 +230,7 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
         throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
                                    std::string(kServerName) + ".");
     CheckCall(request);
-    CheckCompanies(env, *it->second.Spec, request);
+    CheckCompanies(env, *it->second.Signature, request);
     return it->second.Run(env, detail::TArgs(request));
 }
 

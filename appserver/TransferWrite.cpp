@@ -380,7 +380,7 @@ private:
             return;
         RequirePending(Text(stored->Values[hSit]), name);
         RequireUnchanged(H, original, *stored, name);
-        // The item, its specification lines and its entries go with it (ON DELETE CASCADE).
+        // The item, its especificação lines and its entries go with it (ON DELETE CASCADE).
         Write(name, "DELETE FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
               {original.Values[hEmpresa], original.Values[hNumero]});
         opIdent_[HeaderKey(original)] = ""; // its items count no more

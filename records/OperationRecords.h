@@ -16,8 +16,8 @@ inline constexpr std::string_view kHeaderDataSetName = "cdsTransferContabil";
 /// Name of the operation item dataset.
 inline constexpr std::string_view kItemDataSetName = "cdsItCapa";
 
-/// Name of the specification lines dataset of an item.
-inline constexpr std::string_view kSpecLineDataSetName = "cdsEspecOperaBem";
+/// Name of the especificação lines dataset of an item.
+inline constexpr std::string_view kEspecLineDataSetName = "cdsEspecOperaBem";
 /// Name of the accounting entries dataset of an item.
 inline constexpr std::string_view kEntryDataSetName = "cdsCtblCapaOpe";
 
@@ -61,9 +61,9 @@ const std::vector<TRecordField>& HeaderLayout();
 /// its header's key plus `NRSEQITCAPAOPE`.
 const std::vector<TRecordField>& ItemLayout();
 
-/// The 17 fields of a specification line in packet order. A line is identified by its item's
+/// The 17 fields of an especificação line in packet order. A line is identified by its item's
 /// key plus `CDESPECIFICABEM`; `VALOR` is the screen's value column.
-const std::vector<TRecordField>& SpecLineLayout();
+const std::vector<TRecordField>& EspecLineLayout();
 
 /// The 18 fields of an accounting entry in packet order. An entry is identified by its item's
 /// key plus `NRSEQCTBLITCAPA`, its order, unique in the operation.

@@ -96,7 +96,7 @@ const std::vector<TMethodSpec>& ServerMethods() {
         {"GetIxisteItem", {Text("newGroup"), A, C}, Number},
         {"SetEspecOperaBem", {Changes("changes")}, None},
         {"SetCarregaEspec", {Text("typeCode"), C, N, I, Text("operator")}, None},
-        {"GetVdEspec", {C, Text("specCode"), N, I, Text("typeCode")}, Packet, "cdsVdEspec"},
+        {"GetVdEspec", {C, Text("especCode"), N, I, Text("typeCode")}, Packet, "cdsVdEspec"},
         {"SetCtblItCapaoper", {Changes("changes")}, None},
         {"GetContCtbl", {C, K, N, I}, Packet, "cdsContCtbl"},
         {"GetHistPadr", {C, K, N, I, Text("account")}, Packet, "cdsHistPadr"},

@@ -34,7 +34,7 @@ public:
     plat::TRemoteValue GetItBem(TText company, TText operation, std::string& stTipoOper);
     /// The patrimony code of an asset (`cdsCdpatriBem`).
     plat::TRemoteValue GetCdPatrBem(TText company, TText asset);
-    /// Specification lines of an item (`cdsEspecOperaBem`).
+    /// Especificação lines of an item (`cdsEspecOperaBem`).
     plat::TRemoteValue GetEspecItCapaOper(TText company, TText operation, TText item);
     /// Accounting entries of an operation (`cdsCtblCapaOpe`); the date travels as text.
     plat::TRemoteValue GetCtblItCapaOper(TText company, TText operationDate, TText asset);
@@ -61,11 +61,11 @@ public:
     plat::TRemoteValue GetIxisteItem(TText newGroup, TText asset, TText company);
     /// Stores the changes of `cdsEspecOperaBem`.
     plat::TRemoteValue SetEspecOperaBem(std::string changes);
-    /// Loads the specification lines an operation type asks for.
+    /// Loads the especificação lines an operation type asks for.
     plat::TRemoteValue SetCarregaEspec(TText typeCode, TText company, TText operation, TText item,
                                        TText op);
-    /// Validation reply for a specification code (`cdsVdEspec`).
-    plat::TRemoteValue GetVdEspec(TText company, TText specCode, TText operation, TText item,
+    /// Validation reply for an especificação code (`cdsVdEspec`).
+    plat::TRemoteValue GetVdEspec(TText company, TText especCode, TText operation, TText item,
                                   TText typeCode);
     /// Stores the changes of `cdsCtblCapaOpe`.
     plat::TRemoteValue SetCtblItCapaoper(std::string changes);

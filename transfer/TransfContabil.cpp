@@ -50,7 +50,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookFields();
     HookEnabling();
     HookLifeCycle();
-    HookSpecLines();
+    HookEspecLines();
     HookEntries();
     HookProcessing();
     DoCreate();

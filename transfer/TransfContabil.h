@@ -1,6 +1,6 @@
 #pragma once
 /// The accounting-transfer screen `TfrmTransfContabil`: the operations of a company and period,
-/// their header and item, specification lines, accounting entries and processing commands.
+/// their header and item, especificação lines, accounting entries and processing commands.
 ///
 /// The control tree and the non-visual parts are the screen's form description
 /// (TransfContabilForm.cpp, TransfContabilData.cpp); this class adds its handlers, one source
@@ -216,7 +216,7 @@ public:
     TTransfQuery* qryVdTipoDeprec;
     plat::TClientDataSet* cdsRetornaVal;
 
-    // ---- specification lines
+    // ---- especificação lines
     plat::TClientDataSet* cdsEspecOperaBem;
     plat::TDataSource* dtsEspecOperaBem;
     plat::TClientDataSet* cdsVdEspec;
@@ -340,7 +340,7 @@ private:
     /// The status line: how many operations the list holds ("Nenhuma operação no período" for
     /// none), nothing while no list is loaded.
     void ShowListCount();
-    /// Specification lines or accounting entries of the current operation, for the open page.
+    /// Especificação lines or accounting entries of the current operation, for the open page.
     void LoadOpenPageLines();
     /// The accounting entries of the current operation.
     void LoadEntries();
@@ -561,12 +561,12 @@ private:
     std::string unsentItemPacket_;
 
 public:
-    // ==== specification lines (TransfContabilSpecLines.cpp)
+    // ==== especificação lines (TransfContabilEspecLines.cpp)
 
     /// Asks the server to load the item's lines for the operation type, reads them back on
-    /// the specification page, and says so.
+    /// the especificação page, and says so.
     void sbtCarregarEspecClick(plat::TControl& sender);
-    /// The line's specification code, asked of the server; one row completes name and kind.
+    /// The line's especificação code, asked of the server; one row completes name and kind.
     void Vd_Especificacao(bool required);
     /// The grid's editing for the selected column and the line's state.
     void habilitaCampoEspec();
@@ -589,16 +589,16 @@ public:
     void dbgEspecificacaoColEnter(plat::TControl& sender);
     void dbgEspecificacaoColExit(plat::TControl& sender);
     void dbgEspecificacaoCellClick(plat::TDBGrid& sender, plat::TColumn& column);
-    /// The code column shows the specification's name.
+    /// The code column shows the especificação's name.
     void dbgEspecificacaoDrawColumnCell(plat::TDBGrid& sender, const plat::TRect& rect, int dataCol,
                                         plat::TColumn& column, plat::TGridDrawState state);
-    /// The specification lookup, for a line being inserted.
+    /// The especificação lookup, for a line being inserted.
     void dbgEspecificacaoEditButtonClick(plat::TControl& sender);
     void dbgEspecificacaoKeyDown(plat::TControl& sender, plat::TKey& key, plat::TShiftState shift);
     void dbgEspecificacaoKeyPress(plat::TControl& sender, char32_t& key);
 
 private:
-    void HookSpecLines();
+    void HookEspecLines();
     /// Sends every change of `lines` not yet merged as one change set, under the busy
     /// indication, and merges the log after the server accepted it; a refused set stays in
     /// the log and goes with the next send.

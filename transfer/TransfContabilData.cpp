@@ -194,9 +194,9 @@ void TfrmTransfContabil::DescribeData() {
                              {"P_VIDAUTIL", F},
                              {"P_VIDAUTILFI", F}});
 
-    // ---- specification lines
-    cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kSpecLineDataSetName));
-    for (const TFieldDef& def : zep::FieldDefsOf(zep::SpecLineLayout()))
+    // ---- especificação lines
+    cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kEspecLineDataSetName));
+    for (const TFieldDef& def : zep::FieldDefsOf(zep::EspecLineLayout()))
         cdsEspecOperaBem->AddField(def);
     dtsEspecOperaBem = &SourceOf(*this, "dtsEspecOperaBem", *cdsEspecOperaBem);
     cdsVdEspec = &Own<TClientDataSet>("cdsVdEspec");

@@ -69,7 +69,7 @@ struct TfrmTransfContabil::TEnablingInputs {
     bool W;
     /// P: the operation-data page in front.
     const TTabSheet* P;
-    /// E: the specification lines' state.
+    /// E: the especificação lines' state.
     TDataSetState E;
     /// C: the accounting entries' state.
     TDataSetState C;

@@ -186,10 +186,10 @@ void TfrmTransfContabil::sbtExcluirClick(TControl&) {
     const TMessages& standard = *msgMensagensPadroes;
     TTabSheet* page = pgcDadosOper->ActivePage();
     if (page == tshEspecificacao || page == tshContabilizacao) {
-        const bool spec = page == tshEspecificacao;
-        TDataSet& lines = spec ? *cdsEspecOperaBem : *cdsCtblCapaOpe;
-        TWinControl* grid = spec ? static_cast<TWinControl*>(dbgEspecificacao)
-                                 : static_cast<TWinControl*>(dbgContabilizacao);
+        const bool onEspecPage = page == tshEspecificacao;
+        TDataSet& lines = onEspecPage ? *cdsEspecOperaBem : *cdsCtblCapaOpe;
+        TWinControl* grid = onEspecPage ? static_cast<TWinControl*>(dbgEspecificacao)
+                                        : static_cast<TWinControl*>(dbgContabilizacao);
         if (ActiveControl() == grid && lines.State() == S::Browse && !lines.IsEmpty() &&
             Confirmed(standard, "Excl"))
             lines.Delete();

@@ -1,5 +1,5 @@
 #pragma once
-/// The write of a change packet of lines that belong to an operation's item (specification
+/// The write of a change packet of lines that belong to an operation's item (especificação
 /// lines, accounting entries): one transaction, all or nothing.
 
 #include "appserver/TransferModule.h"

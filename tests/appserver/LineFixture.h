@@ -1,6 +1,6 @@
 #pragma once
 /// Operations of a chosen kind and situation, with their lines and entries, written straight into
-/// a seeded database: the tests of specification lines and accounting entries start from them
+/// a seeded database: the tests of especificação lines and accounting entries start from them
 /// rather than from the demo's own operations.
 
 #include "tests/appserver/TestServer.h"
@@ -22,9 +22,9 @@ void InsertOperation(zep::server::TDatabase& db, const TFixtureOperation& op);
 void InsertEntry(zep::server::TDatabase& db, const std::string& number, const std::string& order,
                  const std::string& side, const std::string& account, const std::string& history,
                  double value);
-/// A specification line with a text value (empty: no value).
-void InsertSpecLine(zep::server::TDatabase& db, const std::string& number, const std::string& code,
-                    const std::string& text = {});
+/// An especificação line with a text value (empty: no value).
+void InsertEspecLine(zep::server::TDatabase& db, const std::string& number, const std::string& code,
+                     const std::string& text = {});
 
 /// A single value of a query, as text ("" for NULL).
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql);

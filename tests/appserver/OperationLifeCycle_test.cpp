@@ -1,5 +1,5 @@
 // An operation's whole life over TCP against the real server, every call checked against the
-// contract as the screens make it: a transfer created, given its specification lines and a value,
+// contract as the screens make it: a transfer created, given its especificação lines and a value,
 // processed, given balanced entries, posted, refused cancelling while its lot is released,
 // cancelled once the lot is reopened, and cancelled; then a fiscal revaluation processed and
 // cancelled. The asset ends exactly as it began.
@@ -150,7 +150,7 @@ TEST_P(LifeCycle, ATransferGoesThroughEverySituationAndTheAssetEndsAsItBegan) {
     });
     EXPECT_EQ(Situation(number), "1");
 
-    // Specification lines: loaded for the type, one given its text.
+    // Especificação lines: loaded for the type, one given its text.
     Call("SetCarregaEspec",
          {Arg("000009"), Arg("01"), Arg(number), Arg(item_), Arg("000000000001")});
     auto lines = Load("GetEspecItCapaOper", {Arg("01"), Arg(number), Arg(item_)});

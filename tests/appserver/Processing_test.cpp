@@ -36,9 +36,9 @@ std::vector<plat::TRemoteValue> CancelPostingArgs(const char* number) {
 /// The by-reference positions of a method, as the contract has them.
 std::vector<std::size_t> ByRef(const std::string& method) {
     std::vector<std::size_t> positions;
-    const zep::TMethodSpec* spec = zep::FindServerMethod(method);
-    for (std::size_t i = 0; spec && i < spec->Params.size(); ++i)
-        if (spec->Params[i].Kind == zep::TArgKind::RefText)
+    const zep::TMethodSpec* signature = zep::FindServerMethod(method);
+    for (std::size_t i = 0; signature && i < signature->Params.size(); ++i)
+        if (signature->Params[i].Kind == zep::TArgKind::RefText)
             positions.push_back(i);
     return positions;
 }

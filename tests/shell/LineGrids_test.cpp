@@ -1,5 +1,5 @@
 // The transfer screen's two line grids in the real window, driven by the keyboard: a date typed
-// into a specification line, "Débito" picked from the side's list, the account lookup opened
+// into an especificação line, "Débito" picked from the side's list, the account lookup opened
 // from its cell. The screen talks to a recording transport; its reference tables are SQLite.
 
 #include "ShellTest.h"
@@ -120,7 +120,7 @@ protected:
     TfrmTransfContabil* screen_ = nullptr;
 };
 
-TEST_F(LineGridsTest, ADateIsTypedIntoASpecificationLineAndTheLineIsSentOnLeavingIt) {
+TEST_F(LineGridsTest, ADateIsTypedIntoAEspecificacaoLineAndTheLineIsSentOnLeavingIt) {
     const std::vector<std::pair<std::string, TFieldType>> cols{
         {"CDEMPRESA", S},       {"IDSIMULOPERABEM", S}, {"NRSEQCAPAOPEBEM", S},
         {"NRSEQITCAPAOPE", S},  {"CDESPECIFICABEM", S}, {"NMESPECIFICABEM", S},
@@ -130,7 +130,7 @@ TEST_F(LineGridsTest, ADateIsTypedIntoASpecificationLineAndTheLineIsSentOnLeavin
         Packet(cols, {{"01", "R", "5", "3", "000001", "Data da vistoria", "01", TValue(), TValue()},
                       {"01", "R", "5", "3", "000003", "Observação", "03", TValue(), "ok"}}));
     TDBGrid& grid = *screen_->dbgEspecificacao;
-    // The code column shows the specification's name.
+    // The code column shows the especificação's name.
     EXPECT_EQ(TableOf(grid)->model()->rowCount(), 2);
 
     ClickCell(grid, 0, 2);

@@ -24,7 +24,7 @@ TRemoteValue SituationList(const std::string& situation, const std::string& clos
                     writtenOff ? TValue(Day(2026, 2, 1)) : TValue()}});
 }
 
-enum class TStep { None, Load, Insert, SpecPage, SpecLine, AccountingPage };
+enum class TStep { None, Load, Insert, EspecPage, EspecLine, AccountingPage };
 
 struct Case {
     const char* Name;
@@ -47,7 +47,7 @@ protected:
                 {"verify", S->sbtVerificar},
                 {"confirm", S->sbtConfirmar},
                 {"cancel", S->sbtCancelar},
-                {"loadSpec", S->sbtCarregarEspec},
+                {"loadEspec", S->sbtCarregarEspec},
                 {"process", S->sbtProcessar},
                 {"cancelProcess", S->sbtCancelaTrans},
                 {"post", S->sbtContabilizar},
@@ -57,7 +57,7 @@ protected:
                 {"type", S->dbeCdTipoOper},
                 {"listPage", S->tshPadrao},
                 {"formPage", S->tshFormulario},
-                {"specPage", S->tshEspecificacao},
+                {"especPage", S->tshEspecificacao},
                 {"accountingPage", S->tshContabilizacao}};
     }
 
@@ -74,14 +74,14 @@ protected:
         TUser::Focus(*S->dbgPadrao);
         if (c.Step == TStep::Insert)
             StartNew();
-        if (c.Step == TStep::SpecPage || c.Step == TStep::SpecLine ||
+        if (c.Step == TStep::EspecPage || c.Step == TStep::EspecLine ||
             c.Step == TStep::AccountingPage) {
             TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
             TUser::ChangePage(*S->pgcDadosOper, c.Step == TStep::AccountingPage
                                                     ? *S->tshContabilizacao
                                                     : *S->tshEspecificacao);
         }
-        if (c.Step == TStep::SpecLine)
+        if (c.Step == TStep::EspecLine)
             TUser::Click(*S->sbtIncluir);
     }
 };
@@ -122,37 +122,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"NewScreen", TStep::None, "", "", "", false, S{"company", "listPage"}},
                       Case{"Pending", TStep::Load, "1", "C", "09", false,
                            S{"include", "delete", "search", "verify", "process", "batch", "company",
-                             "listPage", "formPage", "specPage"}},
+                             "listPage", "formPage", "especPage"}},
                       Case{"ProcessedTransfer", TStep::Load, "2", "C", "09", false,
                            S{"include", "search", "verify", "post", "cancelProcess", "batch",
-                             "company", "listPage", "formPage", "specPage", "accountingPage"}},
+                             "company", "listPage", "formPage", "especPage", "accountingPage"}},
                       Case{"ProcessedRevaluation", TStep::Load, "2", "C", "06", false,
                            S{"include", "search", "verify", "cancelProcess", "batch", "company",
-                             "listPage", "formPage", "specPage"}},
+                             "listPage", "formPage", "especPage"}},
                       Case{"LotGeneratedFiscal", TStep::Load, "4", "F", "06", false,
                            S{"include", "search", "verify", "batch", "company", "listPage",
-                             "formPage", "specPage"}},
+                             "formPage", "especPage"}},
                       Case{"LotGeneratedAccounting", TStep::Load, "4", "C", "09", false,
                            S{"include", "search", "verify", "cancelPost", "batch", "company",
-                             "listPage", "formPage", "specPage", "accountingPage"}},
+                             "listPage", "formPage", "especPage", "accountingPage"}},
                       Case{"WrittenOff", TStep::Load, "1", "C", "09", true,
                            S{"include", "delete", "search", "verify", "batch", "company",
-                             "listPage", "formPage", "specPage"}},
+                             "listPage", "formPage", "especPage"}},
                       Case{"Inserting", TStep::Insert, "1", "C", "09", false,
                            S{"confirm", "cancel", "type", "formPage"}},
-                      Case{"SpecificationPage", TStep::SpecPage, "1", "C", "09", false,
-                           S{"include", "delete", "search", "verify", "loadSpec", "process",
-                             "batch", "company", "listPage", "formPage", "specPage"}},
-                      Case{"SpecificationLineEdited", TStep::SpecLine, "1", "C", "09", false,
+                      Case{"EspecificacaoPage", TStep::EspecPage, "1", "C", "09", false,
+                           S{"include", "delete", "search", "verify", "loadEspec", "process",
+                             "batch", "company", "listPage", "formPage", "especPage"}},
+                      Case{"EspecificacaoLineEdited", TStep::EspecLine, "1", "C", "09", false,
                            // The selection panel follows the list, which stays idle meanwhile.
                            S{"confirm", "cancel", "batch", "company", "listPage", "formPage",
-                             "specPage"}},
-                      Case{"WrittenOffOnSpecificationPage", TStep::SpecPage, "1", "C", "09", true,
+                             "especPage"}},
+                      Case{"WrittenOffOnEspecificacaoPage", TStep::EspecPage, "1", "C", "09", true,
                            S{"delete", "search", "verify", "batch", "company", "listPage",
-                             "formPage", "specPage"}},
+                             "formPage", "especPage"}},
                       Case{"AccountingPage", TStep::AccountingPage, "2", "C", "09", false,
                            S{"delete", "search", "verify", "post", "cancelProcess", "batch",
-                             "company", "listPage", "formPage", "specPage", "accountingPage"}}),
+                             "company", "listPage", "formPage", "especPage", "accountingPage"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- input areas
@@ -238,22 +238,22 @@ struct TListed {
 };
 
 const S kPendingSet{"include", "delete",  "search",   "verify",   "process",
-                    "batch",   "company", "listPage", "formPage", "specPage"};
+                    "batch",   "company", "listPage", "formPage", "especPage"};
 
 const TListed kListed[] = {
     {"1", "1", "09", "C", kPendingSet},
     {"2", "2", "09", "C",
      S{"include", "search", "verify", "post", "cancelProcess", "batch", "company", "listPage",
-       "formPage", "specPage", "accountingPage"}},
+       "formPage", "especPage", "accountingPage"}},
     {"3", "1", "06", "F", kPendingSet},
     {"4", "2", "06", "C",
      S{"include", "search", "verify", "cancelProcess", "batch", "company", "listPage", "formPage",
-       "specPage"}},
+       "especPage"}},
     {"5", "4", "09", "C",
      S{"include", "search", "verify", "cancelPost", "batch", "company", "listPage", "formPage",
-       "specPage", "accountingPage"}},
+       "especPage", "accountingPage"}},
     {"6", "4", "06", "F",
-     S{"include", "search", "verify", "batch", "company", "listPage", "formPage", "specPage"}},
+     S{"include", "search", "verify", "batch", "company", "listPage", "formPage", "especPage"}},
 };
 
 TRemoteValue MovesList() {
@@ -345,7 +345,7 @@ TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenu
         {"verify", S->sbtVerificar},
         {"confirm", S->sbtConfirmar},
         {"cancel", S->sbtCancelar},
-        {"loadSpec", S->sbtCarregarEspec},
+        {"loadEspec", S->sbtCarregarEspec},
         {"process", S->sbtProcessar},
         {"cancelProcess", S->sbtCancelaTrans},
         {"post", S->sbtContabilizar},
@@ -355,7 +355,7 @@ TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenu
         {"type", S->dbeCdTipoOper},
         {"listPage", S->tshPadrao},
         {"formPage", S->tshFormulario},
-        {"specPage", S->tshEspecificacao},
+        {"especPage", S->tshEspecificacao},
         {"accountingPage", S->tshContabilizacao}};
     std::set<std::string> enabled;
     for (const auto& [name, control] : controls)

@@ -1,4 +1,4 @@
-// Specification lines and accounting entries typed on the screen against a real zep-server
+// Especificação lines and accounting entries typed on the screen against a real zep-server
 // process on the demo data, stored, and read back after a reload.
 
 #include "tests/transfer/ServerScreenFixture.h"
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_P(LinesEndToEnd, APendingTransferGetsItsSpecificationLinesLoadedAndOneValueTyped) {
+TEST_P(LinesEndToEnd, APendingTransferGetsItsEspecLinesLoadedAndOneValueTyped) {
     if (!server)
         return;
     OpenOperation("0000000001", *S->tshEspecificacao);

@@ -189,7 +189,7 @@ TEST_P(ProcessingEndToEnd, ProcessingAnOperationProcessedMeanwhileEndsInTheServe
     EXPECT_EQ(StoredSituation(operation), "2");
 }
 
-// A transfer through its whole life: confirmed, its specification loaded and filled, processed,
+// A transfer through its whole life: confirmed, its especificação loaded and filled, processed,
 // a balanced debit and credit typed, posted; its posting kept while the month's lot is released
 // and cancelled once it is reopened; then the operation cancelled, back to the asset's figures.
 TEST_P(ProcessingEndToEnd, ATransferThroughItsWholeLife) {
@@ -206,16 +206,16 @@ TEST_P(ProcessingEndToEnd, ATransferThroughItsWholeLife) {
     ASSERT_FALSE(stored.empty());
     const std::string operation = stored[0].Text();
 
-    // The specification the type asks for, loaded and given its value.
+    // The especificação the type asks for, loaded and given its value.
     TUser::ChangePage(*S->pgcDadosOper, *S->tshEspecificacao);
     ClickTold(*S->sbtCarregarEspec, "Especificação carregada com sucesso.");
     ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
-    TDBGrid& spec = *S->dbgEspecificacao;
-    TUser::SelectCell(spec, 0, 2);
-    TUser::TypeInCell(spec, "Processo 17");
+    TDBGrid& especGrid = *S->dbgEspecificacao;
+    TUser::SelectCell(especGrid, 0, 2);
+    TUser::TypeInCell(especGrid, "Processo 17");
     // Down posts the line and opens a new one, which Escape leaves again.
-    TUser::MoveRow(spec, 1);
-    TUser::PressKey(spec, vk::Escape);
+    TUser::MoveRow(especGrid, 1);
+    TUser::PressKey(especGrid, vk::Escape);
     ASSERT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Browse);
     ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
     ASSERT_EQ(S->cdsEspecOperaBem->ChangeCount(), 0);

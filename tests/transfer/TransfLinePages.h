@@ -11,15 +11,15 @@
 
 namespace transftest {
 
-/// One specification line as the server sends it.
-struct TSpecLine {
+/// One especificação line as the server sends it.
+struct TEspecLine {
     std::string Code, Name, Kind;
     TValue Text = {}, Date = {}, Number = {};
 };
 
-inline TRemoteValue SpecLinesPacket(const std::vector<TSpecLine>& lines) {
+inline TRemoteValue EspecLinesPacket(const std::vector<TEspecLine>& lines) {
     std::vector<std::vector<TValue>> rows;
-    for (const TSpecLine& l : lines)
+    for (const TEspecLine& l : lines)
         rows.push_back({"01", "R", "5", "3", l.Code, l.Name, l.Kind, l.Text, l.Date, l.Number});
     return Packet({{"CDEMPRESA"},
                    {"IDSIMULOPERABEM"},

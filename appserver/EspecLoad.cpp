@@ -1,5 +1,5 @@
 // SetCarregaEspec: gives a pending operation's item a line, still without a value, for each
-// specification of the operation's type that it has none of.
+// especificação of the operation's type that it has none of.
 
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"

@@ -1,4 +1,4 @@
-// TfrmTransfContabil: the specification lines of the item on "Especificação". Every posted or
+// TfrmTransfContabil: the especificação lines of the item on "Especificação". Every posted or
 // deleted line goes to the server at once, as a change set of its own.
 
 #include "transfer/TransfContabil.h"
@@ -21,7 +21,7 @@ namespace {
 
 using S = TDataSetState;
 
-// Specification kinds and the catalogue keys of their texts.
+// Especificação kinds and the catalogue keys of their texts.
 constexpr const char* kKindDate = "01";
 constexpr const char* kKindNumber = "02";
 constexpr const char* kKindText = "03";
@@ -48,7 +48,7 @@ std::string KindOf(const TDataSet& lines) {
 
 } // namespace
 
-void TfrmTransfContabil::HookSpecLines() {
+void TfrmTransfContabil::HookEspecLines() {
     sbtCarregarEspec->OnClick = [this](TControl& s) { sbtCarregarEspecClick(s); };
     TClientDataSet& lines = *cdsEspecOperaBem;
     lines.BeforePost = [this](TDataSet& ds) { cdsEspecOperaBemBeforePost(ds); };

@@ -1,4 +1,4 @@
-// The specification lines of an item: typing in the grid, the code check, the post and delete
+// The especificação lines of an item: typing in the grid, the code check, the post and delete
 // that each reach the server as a change set of their own, the lookup and the load command.
 
 #include "tests/transfer/TransfLinePages.h"
@@ -10,13 +10,13 @@ namespace {
 
 constexpr int kCode = 0, kKind = 1, kValue = 2;
 
-TSpecLine DateLine() {
+TEspecLine DateLine() {
     return {"000001", "Data da vistoria", "01", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
-TSpecLine NumberLine() {
+TEspecLine NumberLine() {
     return {"000002", "Potência", "02", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
-TSpecLine TextLine() {
+TEspecLine TextLine() {
     return {"000003", "Observação", "03", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
 
@@ -27,12 +27,12 @@ TRemoteValue VdEspecRows(int n) {
     return Packet({{"CDESPECIFICABEM"}, {"NMESPECIFICABEM"}, {"IDESPECIFICABEM"}}, std::move(rows));
 }
 
-class SpecLines : public TLinePages {
+class EspecLines : public TLinePages {
 protected:
     TDBGrid& G() { return *S->dbgEspecificacao; }
     TClientDataSet& L() { return *S->cdsEspecOperaBem; }
-    void Open(const std::vector<TSpecLine>& lines) {
-        OpenPage(*S->tshEspecificacao, SpecLinesPacket(lines));
+    void Open(const std::vector<TEspecLine>& lines) {
+        OpenPage(*S->tshEspecificacao, EspecLinesPacket(lines));
     }
     /// A new line through the include command: the focus goes to its code.
     void Include() {
@@ -47,16 +47,16 @@ protected:
 
 struct KeyCase {
     const char* Name;
-    TSpecLine Line;
+    TEspecLine Line;
     bool NewLine;
     int Column;
     const char* Typed;
     const char* InCell; ///< the cell's text while typing; nullptr: the cell never opened
 };
 
-class SpecKeys : public SpecLines, public ::testing::WithParamInterface<KeyCase> {};
+class EspecKeys : public EspecLines, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(SpecKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
+TEST_P(EspecKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
     const KeyCase& c = GetParam();
     Open({c.Line});
     if (c.NewLine)
@@ -72,7 +72,7 @@ TEST_P(SpecKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SpecLines, SpecKeys,
+    EspecLines, EspecKeys,
     ::testing::Values(KeyCase{"NumberDropsLettersAndASecondSeparator", NumberLine(), false, kValue,
                               "1a,5.2-", "1,52"},
                       KeyCase{"NumberPointFirst", NumberLine(), false, kValue, "1.5,2", "1.52"},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the value column's conversions
 
-TEST_F(SpecLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
+TEST_F(EspecLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
     Open({DateLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "12/05/2004");
@@ -100,7 +100,7 @@ TEST_F(SpecLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
     EXPECT_EQ(L().FieldByName("VALOR").Text(), "12/05/2004");
 }
 
-TEST_F(SpecLines, AnImpossibleDateIsRefusedAndTheDateStays) {
+TEST_F(EspecLines, AnImpossibleDateIsRefusedAndTheDateStays) {
     Open({DateLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "31022004");
@@ -110,7 +110,7 @@ TEST_F(SpecLines, AnImpossibleDateIsRefusedAndTheDateStays) {
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(SpecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber) {
+TEST_F(EspecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1,50");
@@ -126,7 +126,7 @@ TEST_F(SpecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber)
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(SpecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumberStays) {
+TEST_F(EspecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumberStays) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1.5");
@@ -136,7 +136,7 @@ TEST_F(SpecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumber
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(SpecLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
+TEST_F(EspecLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1234567890");
@@ -157,9 +157,9 @@ struct CodeCase {
     const char* Error; ///< nullptr: accepted, name and kind copied
 };
 
-class SpecCode : public SpecLines, public ::testing::WithParamInterface<CodeCase> {};
+class EspecCode : public EspecLines, public ::testing::WithParamInterface<CodeCase> {};
 
-TEST_P(SpecCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
+TEST_P(EspecCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
     const CodeCase& c = GetParam();
     Open({});
     Include();
@@ -180,13 +180,13 @@ TEST_P(SpecCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SpecLines, SpecCode,
+INSTANTIATE_TEST_SUITE_P(EspecLines, EspecCode,
                          ::testing::Values(CodeCase{"NoRow", 0, "Especificação não cadastrada."},
                                            CodeCase{"OneRow", 1, nullptr},
                                            CodeCase{"TwoRows", 2, "Especificação já cadastrada."}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(SpecLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
+TEST_F(EspecLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
     Open({});
     Include();
     TUser::PressKey(G(), vk::Tab);
@@ -199,7 +199,7 @@ TEST_F(SpecLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
 
 // ---- post and delete
 
-TEST_F(SpecLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
+TEST_F(EspecLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
     Open({TextLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "azul");
@@ -219,9 +219,9 @@ TEST_F(SpecLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
     EXPECT_FALSE(G().HasOption(dgEditing)) << "no typing until a cell is chosen again";
 }
 
-TEST_F(SpecLines, AValueOfTheLinesKindIsRequired) {
-    std::vector<TSpecLine> lines{DateLine(), NumberLine(), TextLine()};
-    for (TSpecLine& l : lines)
+TEST_F(EspecLines, AValueOfTheLinesKindIsRequired) {
+    std::vector<TEspecLine> lines{DateLine(), NumberLine(), TextLine()};
+    for (TEspecLine& l : lines)
         l.Text = l.Date = l.Number = TValue();
     Open(lines);
     rec.Always("GetVdEspec", Answer(VdEspecRows(1)));
@@ -237,7 +237,7 @@ TEST_F(SpecLines, AValueOfTheLinesKindIsRequired) {
     EXPECT_EQ(rec.Calls().size(), 3u) << "the code is checked before the value";
 }
 
-TEST_F(SpecLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
+TEST_F(EspecLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
     Open({TextLine(), NumberLine()});
     rec.Always("GetVdEspec", Answer(VdEspecRows(1)));
     TUser::SelectCell(G(), 0, kValue);
@@ -261,7 +261,7 @@ TEST_F(SpecLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
 
 // ---- lookup and drawing
 
-TEST_F(SpecLines, TheLookupFillsANewLineAndDoesNothingOnAnExistingOne) {
+TEST_F(EspecLines, TheLookupFillsANewLineAndDoesNothingOnAnExistingOne) {
     db->ExecScript(R"(
 INSERT INTO ESPECIFICABEM (CDEMPRESA, CDESPECIFICABEM, NMESPECIFICABEM, IDESPECIFICABEM)
   VALUES ('01', '000012', 'Cor', '03');
@@ -284,7 +284,7 @@ INSERT INTO ESPECTIPOOPER (CDEMPRESA, CDTIPOOPERBEM, CDESPECIFICABEM)
     EXPECT_EQ(L().FieldByName("IDESPECIFICABEM").AsString(), "03");
 }
 
-TEST_F(SpecLines, TheCodeColumnShowsTheSpecificationsName) {
+TEST_F(EspecLines, TheCodeColumnShowsTheEspecificacaosName) {
     Open({TextLine(), NumberLine()});
     TCanvas& canvas = G().Paint();
     const TCanvasOp* last = nullptr; // what is drawn last shows
@@ -299,10 +299,10 @@ TEST_F(SpecLines, TheCodeColumnShowsTheSpecificationsName) {
 
 // ---- the load command
 
-TEST_F(SpecLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
+TEST_F(EspecLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
     Open({});
     rec.Reply("SetCarregaEspec", TRemoteValue());
-    rec.Reply("GetEspecItCapaOper", SpecLinesPacket({TextLine()}));
+    rec.Reply("GetEspecItCapaOper", EspecLinesPacket({TextLine()}));
     port.ExpectMessage("Especificação carregada com sucesso.", TMsgIcon::Information);
     TUser::PressKey(G(), vk::Char('A'), {false, true, false}); // Ctrl+A
     EXPECT_EQ(Methods(), (std::vector<std::string>{"SetCarregaEspec", "GetEspecItCapaOper"}));
@@ -313,7 +313,7 @@ TEST_F(SpecLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
     EXPECT_EQ(Focused(), &G());
 }
 
-TEST_F(SpecLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
+TEST_F(EspecLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
     Open({});
     TUser::ChangePage(*S->pgcDadosOper, *S->tshDadosOperacao);
     rec.ClearRecord();
@@ -323,7 +323,7 @@ TEST_F(SpecLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
     EXPECT_EQ(Methods(), std::vector<std::string>{"SetCarregaEspec"});
 }
 
-TEST_F(SpecLines, AFailedLoadShowsNoSuccess) {
+TEST_F(EspecLines, AFailedLoadShowsNoSuccess) {
     Open({});
     rec.Fail("SetCarregaEspec", 1, "Tipo sem especificações");
     port.ExpectError("Tipo sem especificações");

@@ -1,4 +1,4 @@
-// Specification lines over the server: the validation's row counts, the write of a line's
+// Especificação lines over the server: the validation's row counts, the write of a line's
 // changes and the load of a type's lines.
 
 #include "tests/appserver/LineFixture.h"
@@ -18,14 +18,14 @@ using zep::server::TProduct;
 
 namespace {
 
-// A pending revaluation (type 000006: date, number and text specifications) whose item has its
+// A pending revaluation (type 000006: date, number and text especificações) whose item has its
 // technician; a pending revaluation of type 000007 (date only) holding a text line of a
-// specification no longer linked to its type; a processed revaluation.
+// especificação no longer linked to its type; a processed revaluation.
 void SeedLines(TModuleClient& c) {
     InsertOperation(c.Db(), {"0000000901", "0000000008", "000006"});
-    InsertSpecLine(c.Db(), "0000000901", "000003", "Eng. Ana Lima");
+    InsertEspecLine(c.Db(), "0000000901", "000003", "Eng. Ana Lima");
     InsertOperation(c.Db(), {"0000000903", "0000000009", "000007"});
-    InsertSpecLine(c.Db(), "0000000903", "000003", "Eng. Rui Dias");
+    InsertEspecLine(c.Db(), "0000000903", "000003", "Eng. Rui Dias");
     InsertOperation(c.Db(), {"0000000904", "0000000010", "000006", "2"});
 }
 
@@ -50,9 +50,9 @@ void PrintTo(const CountCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class SpecValidation : public testing::TestWithParam<std::tuple<TProduct, CountCase>> {};
+class EspecValidation : public testing::TestWithParam<std::tuple<TProduct, CountCase>> {};
 
-TEST_P(SpecValidation, AnswersByItsRowCount) {
+TEST_P(EspecValidation, AnswersByItsRowCount) {
     const auto& [product, c] = GetParam();
     ZEP_SKIP_UNLESS_PRODUCT(product);
     TModuleClient client(product, 12);
@@ -81,7 +81,7 @@ const CountCase kCountCases[] = {
     {"EditedLine_UnlinkedSince", VdEspec("000003", "0000000903", "000007"), {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Products, SpecValidation,
+INSTANTIATE_TEST_SUITE_P(Products, EspecValidation,
                          testing::Combine(BothProducts(), testing::ValuesIn(kCountCases)),
                          ProductCaseName());
 
@@ -121,7 +121,7 @@ std::string StoredLines(TModuleClient& c) {
     return out;
 }
 
-class SpecLines : public testing::TestWithParam<TProduct> {
+class EspecLines : public testing::TestWithParam<TProduct> {
 protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<TModuleClient> client_;
 };
 
-TEST_P(SpecLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
+TEST_P(EspecLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
     auto lines = Lines(*client_, "0000000901");
     NewLine(*lines, "0000000901", "2");
     lines->FieldByName("VRESPECITCAPAOP").SetAsString("1,5");
@@ -174,7 +174,7 @@ TEST_P(SpecLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
     EXPECT_TRUE(client_->Call("SetEspecOperaBem", {Empty()}).Value.IsEmpty());
 }
 
-TEST_P(SpecLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
+TEST_P(EspecLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
     const auto load = [&] {
         client_->Call("SetCarregaEspec",
                       {Txt("6"), Txt("01"), Txt("901"), Txt("901"), Txt("000000000003")});
@@ -213,9 +213,9 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class SpecRefusal : public testing::TestWithParam<std::tuple<TProduct, RefusalCase>> {};
+class EspecRefusal : public testing::TestWithParam<std::tuple<TProduct, RefusalCase>> {};
 
-TEST_P(SpecRefusal, IsClearAndWritesNothing) {
+TEST_P(EspecRefusal, IsClearAndWritesNothing) {
     const auto& [product, c] = GetParam();
     ZEP_SKIP_UNLESS_PRODUCT(product);
     TModuleClient client(product, 12);
@@ -344,9 +344,9 @@ const RefusalCase kRefusals[] = {
      "Operação 0000000901 da empresa 01: o item 0000000904 não é o item da operação"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Products, SpecRefusal,
+INSTANTIATE_TEST_SUITE_P(Products, EspecRefusal,
                          testing::Combine(BothProducts(), testing::ValuesIn(kRefusals)),
                          ProductCaseName());
-INSTANTIATE_TEST_SUITE_P(Products, SpecLines, BothProducts(), ProductName);
+INSTANTIATE_TEST_SUITE_P(Products, EspecLines, BothProducts(), ProductName);
 
 } // namespace

@@ -1,4 +1,4 @@
-// The validation read of a specification line's code.
+// The validation read of an especificação line's code.
 
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"

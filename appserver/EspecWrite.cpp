@@ -1,4 +1,4 @@
-// SetEspecOperaBem: stores the changes of an item's specification lines while its operation is
+// SetEspecOperaBem: stores the changes of an item's especificação lines while its operation is
 // pending.
 
 #include "appserver/Codes.h"
@@ -12,14 +12,14 @@ namespace {
 using plat::TValue;
 using namespace write;
 
-const TLineTable& SpecLineTable() {
-    static const TLineTable table{"ESPECITCAPAOPER", SpecLineLayout(),
+const TLineTable& EspecLineTable() {
+    static const TLineTable table{"ESPECITCAPAOPER", EspecLineLayout(),
                                   "Especificação",   "CDESPECIFICABEM",
                                   "especificação",   {{"CDESPECIFICABEM", kWidthCodigo}}};
     return table;
 }
 
-/// The typed field that holds the value of each kind of specification.
+/// The typed field that holds the value of each kind of especificação.
 struct TKindField {
     const char* Kind;
     const char* Column;
@@ -31,9 +31,9 @@ bool Blank(const TValue& v) {
     return v.IsNull() || (v.IsText() && v.TextView().find_first_not_of(' ') == std::string::npos);
 }
 
-class TSpecLineWriter : public TLineWriter {
+class TEspecLineWriter : public TLineWriter {
 public:
-    explicit TSpecLineWriter(TCallEnv& env) : TLineWriter(env, SpecLineTable()) {}
+    explicit TEspecLineWriter(TCallEnv& env) : TLineWriter(env, EspecLineTable()) {}
 
 private:
     void CheckOperation(const TLockedOperation& op, const std::string& name) override {
@@ -48,19 +48,19 @@ private:
         if (code.empty())
             Refuse(name, Wording("ESPEC_INF"));
         // The kind is the registered one, not the display copy the packet carries.
-        const auto spec = db_.QueryOne(
+        const auto registered = db_.QueryOne(
             "SELECT E.IDESPECIFICABEM FROM ESPECTIPOOPER T JOIN ESPECIFICABEM E ON E.CDEMPRESA = "
             "T.CDEMPRESA AND E.CDESPECIFICABEM = T.CDESPECIFICABEM WHERE T.CDEMPRESA = ? AND "
             "T.CDTIPOOPERBEM = ? AND T.CDESPECIFICABEM = ?",
             {TValue(op.Company), TValue(op.Type), TValue(code)});
-        if (!spec)
+        if (!registered)
             Refuse(name, Wording("ESPEC_N_CAD") + " (tipo de operação " + op.Type + ")");
         if (inserting &&
             db_.QueryOne("SELECT CDESPECIFICABEM FROM ESPECITCAPAOPER WHERE CDEMPRESA = ? AND "
                          "NRSEQCAPAOPEBEM = ? AND NRSEQITCAPAOPE = ? AND CDESPECIFICABEM = ?",
                          {TValue(op.Company), TValue(op.Number), TValue(op.Item), TValue(code)}))
             Refuse(name, Wording("ESPEC_CAD"));
-        const std::string kind = Text((*spec)[0]);
+        const std::string kind = Text((*registered)[0]);
         for (const TKindField& f : kKindFields) {
             const bool own = kind == f.Kind;
             if (own && Blank(Value(line, f.Column)))
@@ -75,7 +75,7 @@ private:
 } // namespace
 
 plat::TCallReply SetEspecOperaBem(TCallEnv& env, const TArgs& args) {
-    TSpecLineWriter(env).Run(args.Request());
+    TEspecLineWriter(env).Run(args.Request());
     return {};
 }
 

@@ -2,7 +2,7 @@
 // transfer screen's command as a modal window, groups chosen in the list dialog with the
 // keyboard, a transfer batch run, and its operations listed as pending.
 
-#include "ShellTest.h"
+#include "ModuleUiTest.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Format.h"
@@ -23,31 +23,8 @@ namespace {
 
 using namespace plat;
 
-class BatchUiTest : public TShellTest {
+class BatchUiTest : public TModuleUiTest {
 protected:
-    void SetUp() override {
-        TShellTest::SetUp();
-        if (server_.Port() == 0)
-            GTEST_SKIP() << server_.Why();
-        TLoginRequest r;
-        r.Server.Port = server_.Port();
-        r.Operator = "000000000002";
-        r.Password = server_.Password();
-        r.Database = server_.Database();
-        session_.Login(r);
-        main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
-        main_->show();
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        ASSERT_TRUE(main_->OpenModule());
-        transfer_ = FormNamed("Transferência Contábil");
-        ASSERT_NE(transfer_, nullptr);
-    }
-    void TearDown() override {
-        main_.reset();
-        TShellTest::TearDown();
-    }
-
     static TForm* FormNamed(const char* caption) {
         for (TForm* f : Application().Forms())
             if (f->Caption() == caption)
@@ -73,24 +50,19 @@ protected:
         TypeText(text);
     }
     int PendingListed() {
-        TDataSet* list = transfer_->Find<TDBGrid>("dbgPadrao")->DataSet();
+        TDataSet* list = screen_->Find<TDBGrid>("dbgPadrao")->DataSet();
         int n = 0;
         for (list->First(); !list->Eof(); list->Next())
             n += list->FieldByName("IDSITCAPAOPER").DisplayText() == "Pendente";
         return n;
     }
-
-    TServerProcess server_;
-    TShellSession session_;
-    std::unique_ptr<TMainWindow> main_;
-    TForm* transfer_ = nullptr;
 };
 
 TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
-    ClickOn(Widget(*transfer_, "medCdEmpresa"));
+    ClickOn(Widget(*screen_, "medCdEmpresa"));
     TypeText(QStringLiteral("01"));
     auto* list = qobject_cast<QTableView*>(
-        windows_->ViewOf(*transfer_)->FocusWidgetOf(*transfer_->Find<TDBGrid>("dbgPadrao")));
+        windows_->ViewOf(*screen_)->FocusWidgetOf(*screen_->Find<TDBGrid>("dbgPadrao")));
     ClickOn(list->viewport(), QPoint(20, 5));
     const int pendingBefore = PendingListed();
     QString today = QString::fromStdString(DateToText(TClock::Today())).remove('/');
@@ -140,7 +112,7 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
         ran = true;
         ClickOn(Widget(*batch, "sbtConfirmar"));
     });
-    ClickOn(Widget(*transfer_, "sbtCadAut"));
+    ClickOn(Widget(*screen_, "sbtCadAut"));
     ASSERT_TRUE(ran);
     QTest::qWait(20);
 

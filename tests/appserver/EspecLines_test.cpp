@@ -201,18 +201,6 @@ TEST_P(EspecLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
 // ---- refusals: each prepares its call (and what another operator did meanwhile); the call is
 // refused with the message and leaves every line as it was.
 
-using TPrepared = std::function<void()>;
-
-struct RefusalCase {
-    const char* Name;
-    std::function<TPrepared(TModuleClient&)> Prepare;
-    std::string Message;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class EspecRefusal : public testing::TestWithParam<std::tuple<TProduct, RefusalCase>> {};
 
 TEST_P(EspecRefusal, IsClearAndWritesNothing) {

@@ -5,6 +5,8 @@
 
 #include "tests/appserver/TestServer.h"
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace zeptest {
@@ -30,5 +32,19 @@ void InsertEspecLine(zep::server::TDatabase& db, const std::string& number, cons
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql);
 /// A count query's number.
 int QueryCount(zep::server::TDatabase& db, const std::string& sql);
+
+/// A refused write, prepared by its case (with what another operator did meanwhile) and run
+/// by the test.
+using TPrepared = std::function<void()>;
+
+struct RefusalCase {
+    const char* Name;
+    std::function<TPrepared(TModuleClient&)> Prepare;
+    std::string Message;
+};
+
+inline void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 } // namespace zeptest

@@ -7,6 +7,7 @@
 #include "platform/net/RemoteError.h"
 #include "server/ServerContract.h"
 
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -91,6 +92,16 @@ void TAppServer::Release(std::unique_ptr<TDatabase> db) {
 }
 
 namespace {
+
+/// A call's duration for the log, as "%f" writes it, without the stream machinery of printf: every
+/// call is logged.
+std::string Milliseconds(Clock::duration d) {
+    char buf[32];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::chrono::duration<double, std::milli>(d).count(),
+                      std::chars_format::fixed, 6);
+    return std::string(buf, r.ptr);
+}
 
 /// The operator's message for a database failure that no method translated itself.
 std::string OperatorText(const EDbError& e, const std::string& method) {
@@ -206,11 +217,9 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
     const auto started = Clock::now();
     std::string op;
     const auto fields = [&] {
-        return detail::TLogFields{
-            {"method", request.Method},
-            {"operator", op},
-            {"ms", std::to_string(
-                       std::chrono::duration<double, std::milli>(Clock::now() - started).count())}};
+        return detail::TLogFields{{"method", request.Method},
+                                  {"operator", op},
+                                  {"ms", Milliseconds(Clock::now() - started)}};
     };
     auto log = [&](const char* result, const char* key, const std::string& text) {
         auto logged = fields();
@@ -226,7 +235,10 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
             throw plat::ERemoteError(plat::rpc::kErrModuleRefused,
                                      "Módulo remoto não disponível neste servidor.");
         try {
-            TCallEnv env{db, op, numbers_, references_, TokenHash(context.Token)};
+            // Only writes keep retry keys under the session's hash: a read does not hash again.
+            TCallEnv env{db, op, numbers_, references_,
+                         request.Method.starts_with("Set") ? TokenHash(context.Token)
+                                                           : std::string()};
             plat::TCallReply reply = CallTransferModule(env, request);
             log("ok", nullptr, {});
             return reply;

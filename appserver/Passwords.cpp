@@ -7,6 +7,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <new>
 
 #include <stdexcept>
 
@@ -60,10 +61,33 @@ std::string RandomPassword(std::size_t length) {
 }
 
 std::string TokenHash(std::string_view token) {
+    TTextHash hash;
+    hash.Add(token);
+    return hash.Finish();
+}
+
+namespace {
+constexpr std::size_t kTokenHashBytes = 32;
+crypto_generichash_state& StateOf(unsigned char* bytes) {
+    static_assert(sizeof(crypto_generichash_state) <= 384 &&
+                  alignof(crypto_generichash_state) <= 64);
+    return *reinterpret_cast<crypto_generichash_state*>(bytes);
+}
+} // namespace
+
+TTextHash::TTextHash() {
     InitSodium();
-    unsigned char h[32];
-    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
+    crypto_generichash_init(new (state_) crypto_generichash_state, nullptr, 0, kTokenHashBytes);
+}
+
+void TTextHash::Add(std::string_view piece) {
+    crypto_generichash_update(&StateOf(state_),
+                              reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+}
+
+std::string TTextHash::Finish() {
+    unsigned char h[kTokenHashBytes];
+    crypto_generichash_final(&StateOf(state_), h, sizeof h);
     return Hex(h, sizeof h);
 }
 

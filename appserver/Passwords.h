@@ -26,6 +26,17 @@ std::string RandomHex(std::size_t bytes);
 std::string RandomPassword(std::size_t length = 14);
 /// The hash under which a session token is stored: the token itself never reaches the database.
 std::string TokenHash(std::string_view token);
+/// TokenHash of a text given in pieces, without joining them (a write's arguments can be tens of
+/// megabytes).
+class TTextHash {
+public:
+    TTextHash();
+    void Add(std::string_view piece);
+    std::string Finish();
+
+private:
+    alignas(64) unsigned char state_[384];
+};
 
 /// Stores the operator's password hash and ends the operator's sessions. Throws EOperatorError
 /// when the operator does not exist.

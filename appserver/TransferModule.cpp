@@ -58,6 +58,20 @@ std::optional<plat::TDateTime> TArgs::Date(std::size_t i) const {
     return d;
 }
 
+const plat::TDataPacket& TArgs::DataPacket(std::size_t i) const {
+    auto it = decoded_.find(i);
+    if (it == decoded_.end())
+        it = decoded_.emplace(i, plat::DecodeDataPacket(Raw(i).Packet())).first;
+    return std::get<plat::TDataPacket>(it->second);
+}
+
+const plat::TChangePacket& TArgs::ChangePacket(std::size_t i) const {
+    auto it = decoded_.find(i);
+    if (it == decoded_.end())
+        it = decoded_.emplace(i, plat::DecodeChangePacket(Raw(i).Packet())).first;
+    return std::get<plat::TChangePacket>(it->second);
+}
+
 plat::TCallReply PacketReply(std::string json) {
     plat::TCallReply reply;
     reply.Value = plat::TRemoteValue::FromWrittenPacket(std::move(json));
@@ -132,7 +146,9 @@ const char* GivenText(const plat::TRemoteValue& v) {
 
 /// The companies of the rows a packet carries (original and new values alike), where it has a
 /// company field.
-void AddPacketCompanies(const plat::TRemoteValue& v, std::set<std::string>& companies) {
+void AddPacketCompanies(const detail::TArgs& args, std::size_t i,
+                        std::set<std::string>& companies) {
+    const plat::TRemoteValue& v = args.Raw(i);
     if (!v.IsPacket())
         return;
     const std::string_view json = v.Packet();
@@ -147,14 +163,14 @@ void AddPacketCompanies(const plat::TRemoteValue& v, std::set<std::string>& comp
             companies.insert(Ajusta(plat::ValueToText(row[c]), kWidthEmpresa));
     };
     if (plat::IsChangePacket(json)) {
-        const auto p = plat::DecodeChangePacket(json);
+        const auto& p = args.ChangePacket(i);
         if (const auto c = companyColumn(p.Fields))
             for (const auto& change : p.Changes) {
                 add(change.Original, *c);
                 add(change.Current, *c);
             }
     } else {
-        const auto p = plat::DecodeDataPacket(json);
+        const auto& p = args.DataPacket(i);
         if (const auto c = companyColumn(p.Fields))
             for (const auto& row : p.Rows)
                 add(row, *c);
@@ -164,14 +180,14 @@ void AddPacketCompanies(const plat::TRemoteValue& v, std::set<std::string>& comp
 /// Refuses a call about a company the operator was not granted: its company argument, or a
 /// company of the rows its packets carry. Done here, once for every method the contract gives a
 /// company argument or a packet.
-void CheckCompanies(TCallEnv& env, const TMethodSpec& signature,
-                    const plat::TCallRequest& request) {
+void CheckCompanies(TCallEnv& env, const TMethodSpec& signature, const detail::TArgs& args) {
+    const plat::TCallRequest& request = args.Request();
     std::set<std::string> companies;
     for (std::size_t i = 0; i < signature.Params.size() && i < request.Args.size(); ++i) {
         if (signature.Params[i].Name == kCompanyParam)
-            companies.insert(detail::TArgs(request).Code(i, kWidthEmpresa));
+            companies.insert(args.Code(i, kWidthEmpresa));
         else if (signature.Params[i].Kind == TArgKind::Changes)
-            AddPacketCompanies(request.Args[i], companies);
+            AddPacketCompanies(args, i, companies);
     }
     // A grant read a moment ago stands for the references' lifetime (a second), like a session:
     // a call costs no round trip for it, and a revoked grant is refused within that bound. A
@@ -230,8 +246,9 @@ plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& req
         throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
                                    std::string(kServerName) + ".");
     CheckCall(request);
-    CheckCompanies(env, *it->second.Signature, request);
-    return it->second.Run(env, detail::TArgs(request));
+    const detail::TArgs args(request);
+    CheckCompanies(env, *it->second.Signature, args);
+    return it->second.Run(env, args);
 }
 
 std::vector<std::string_view> ServedMethods() {

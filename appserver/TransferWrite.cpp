@@ -624,8 +624,10 @@ plat::TCallReply SetTransContabil(TCallEnv& env, const TArgs& args) {
         throw plat::EOperatorError("SetTransContabil: um pacote de alterações não pode ser "
                                    "enviado junto com um pacote completo.");
     const bool changes = headerArg.IsPacket() ? headerChanges : itemChanges;
-    auto headers = Entries(headerArg, HeaderLayout(), true, changes);
-    auto items = Entries(itemArg, ItemLayout(), false, changes);
+    auto headers = Entries(args, 0, HeaderLayout(), true, changes);
+    args.Forget(0);
+    auto items = Entries(args, 1, ItemLayout(), false, changes);
+    args.Forget(1);
     TWriter(env, args.Request()).Run(std::move(headers), std::move(items), !changes);
     return {};
 }

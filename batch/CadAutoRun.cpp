@@ -144,77 +144,91 @@ void TfrmCadAuto::BuildOperations() {
     const std::string closing(transfer || cbbTpOper->Text() == "Contábil" ? zep::kFechaContabil
                                                                           : zep::kFechaFiscal);
     const TDateTime date = depData->Date().DatePart();
+    // The screen is modal and the run holds the input: what the operator typed stays as it is
+    // for the whole loop, so it is read once, as are the fields, not once per asset.
+    const std::string type = dbeCdTipoOper->Text(), motive = dbeCDMOTIVOOPER->Text(),
+                      resp = dbeCdOperResp->Text(), newGroup = dbeCdNovoGrupo->Text(),
+                      newDepType = dbeCdTipoDepNovo->Text(), obs = dbmObsOper->Text(),
+                      remaining = dbeVrRes->Text();
+    const std::string ident = zep::IdentificationOf(StTipoOper);
     TClientDataSet& header = *cdsTransferContabil;
     TClientDataSet& item = *cdsItCapa;
     TDataSet& asset = *qryBensListados;
-    auto set = [](TDataSet& ds, const char* field, const std::string& value) {
-        ds.FieldByName(field).SetAsString(value);
+    auto fields = [](TDataSet& ds, std::initializer_list<const char*> names) {
+        std::vector<TField*> out;
+        for (const char* n : names)
+            out.push_back(&ds.FieldByName(n));
+        return out;
     };
-    auto copy = [&](const char* to, const char* from) {
-        item.FieldByName(to).SetValue(asset.FieldByName(from).Value());
-    };
+    // Header: the run's values, the same for every operation, then the number and the date.
+    const std::vector<TField*> hFixed =
+        fields(header, {"CDEMPRESA", "CDTIPOOPERBEM", "CDMOTIVOOPER", "CDOPERESPOPERA",
+                        "IDSITCAPAOPER", "CDOPEATUCAPA", "CDOPEINCCAPA", "OPERATU", "OPERINCL",
+                        "IDIDENTCAPAOPER", "IDTIPOFECHAOPER"});
+    const std::vector<std::string> hValues = {company, type,     motive,   resp,  "1",    oper,
+                                              oper,    operName, operName, ident, closing};
+    TField& hNumber = header.FieldByName("NRSEQCAPAOPEBEM");
+    TField& hDate = header.FieldByName("DTCAPAOPEBEM");
+    // Item: the run's values, then what comes from the asset's row.
+    const std::vector<TField*> iFixed =
+        fields(item, {"CDEMPRESA", "CDOPEATUITCAPA", "CDOPEINCITCAPA", "OPERATU", "OPERINCL",
+                      "IDSIMULOPERABEM", "CDGRUPOITCNOVO", "DSOBSITCAPAOPER", "CDTIPDEPITCNOVO"});
+    const std::vector<std::string> iValues = {company,  oper,     oper,
+                                              operName, operName, std::string(zep::kSimulacao),
+                                              newGroup, obs,      newDepType};
+    const std::vector<TField*> iCopied =
+        fields(item, {"QTITCAPAOPEANTE", "QTITCAPAOPENOVO", "CDGRUPOITCANTE", "QTMESDEPITCANTE",
+                      "VRTAXDEPITCANTE", "CDTIPDEPITCANTE", "VRFALTADEPANTE"});
+    const std::vector<TField*> aCopied =
+        fields(asset, {"QTATUABEMATIVO", "QTATUABEMATIVO", "CDGRUPOBEM", "QTMESDEPBEM",
+                       "VRTAXANODEPBEM", "CDTIPODEPREC", "VRFALTADEPBEM"});
+    TField& aCode = asset.FieldByName("CDBEMATIVO");
+    TField& iItem = item.FieldByName("NRSEQITCAPAOPE");
+    TField& iNumber = item.FieldByName("NRSEQCAPAOPEBEM");
+    TField& iAsset = item.FieldByName("CDBEMATIVO");
+    TField& iNewGroup = item.FieldByName("CDGRUPOITCNOVO");
+    TField& iValue = item.FieldByName("VRITCAPAOPERA");
+    TField& iRemaining = item.FieldByName("VRFALTADEPNOVO");
+    TField& iRate = item.FieldByName("VRTAXDEPITCNOVO");
+    TField& iMonths = item.FieldByName("QTMESDEPITCNOVO");
     zep::TTransferContabilServer server = Server();
     const Cli_zep00701::TRunSeams& seams = Cli_zep00701::RunSeams;
 
     TProgress progress(asset.RecordCount());
     int done = 0;
     while (!asset.Eof()) {
-        const std::string assetCode = Str(asset, "CDBEMATIVO");
+        const std::string assetCode = aCode.AsString();
         // 4a, 4b: the header
         const std::string number = seams.OperationNumber
                                        ? seams.OperationNumber()
                                        : ValueToText(server.PrxCapaOperaBem(company).ToValue());
         header.Append();
-        set(header, "CDEMPRESA", company);
-        set(header, "NRSEQCAPAOPEBEM", number);
-        header.FieldByName("DTCAPAOPEBEM").SetAsDateTime(date);
-        set(header, "CDTIPOOPERBEM", dbeCdTipoOper->Text());
-        set(header, "CDMOTIVOOPER", dbeCDMOTIVOOPER->Text());
-        set(header, "CDOPERESPOPERA", dbeCdOperResp->Text());
-        set(header, "IDSITCAPAOPER", "1");
-        for (const char* f : {"CDOPEATUCAPA", "CDOPEINCCAPA"})
-            set(header, f, oper);
-        for (const char* f : {"OPERATU", "OPERINCL"})
-            set(header, f, operName);
-        set(header, "IDIDENTCAPAOPER", zep::IdentificationOf(StTipoOper));
-        set(header, "IDTIPOFECHAOPER", closing);
+        for (std::size_t f = 0; f < hFixed.size(); ++f)
+            hFixed[f]->SetAsString(hValues[f]);
+        hNumber.SetAsString(number);
+        hDate.SetAsDateTime(date);
         header.Post();
 
         // 4c: the item
         item.Append();
-        set(item, "NRSEQITCAPAOPE",
-            seams.ItemNumber ? seams.ItemNumber(number)
-                             : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
-        set(item, "CDEMPRESA", company);
-        set(item, "NRSEQCAPAOPEBEM", number);
-        for (const char* f : {"CDOPEATUITCAPA", "CDOPEINCITCAPA"})
-            set(item, f, oper);
-        for (const char* f : {"OPERATU", "OPERINCL"})
-            set(item, f, operName);
-        set(item, "CDBEMATIVO", assetCode);
-        copy("QTITCAPAOPEANTE", "QTATUABEMATIVO");
-        copy("QTITCAPAOPENOVO", "QTATUABEMATIVO");
-        item.FieldByName("VRITCAPAOPERA").SetAsFloat(0);
-        set(item, "IDSIMULOPERABEM", std::string(zep::kSimulacao));
-        copy("CDGRUPOITCANTE", "CDGRUPOBEM");
-        set(item, "CDGRUPOITCNOVO", dbeCdNovoGrupo->Text());
-        copy("QTMESDEPITCANTE", "QTMESDEPBEM");
-        copy("VRTAXDEPITCANTE", "VRTAXANODEPBEM");
-        set(item, "DSOBSITCAPAOPER", dbmObsOper->Text());
-        copy("CDTIPDEPITCANTE", "CDTIPODEPREC");
-        set(item, "CDTIPDEPITCNOVO", dbeCdTipoDepNovo->Text());
-        copy("VRFALTADEPANTE", "VRFALTADEPBEM");
-        if (!Consiste::EmptyString(dbeVrRes->Text()))
-            item.FieldByName("VRFALTADEPNOVO").SetAsFloat(TextToFloat(dbeVrRes->Text()));
+        iItem.SetAsString(seams.ItemNumber
+                              ? seams.ItemNumber(number)
+                              : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
+        iNumber.SetAsString(number);
+        for (std::size_t f = 0; f < iFixed.size(); ++f)
+            iFixed[f]->SetAsString(iValues[f]);
+        iAsset.SetAsString(assetCode);
+        for (std::size_t f = 0; f < iCopied.size(); ++f)
+            iCopied[f]->SetValue(aCopied[f]->Value());
+        iValue.SetAsFloat(0);
+        if (!Consiste::EmptyString(remaining))
+            iRemaining.SetAsFloat(TextToFloat(remaining));
         if (transfer) {
             LoadChecked(*cdsRetornaVal, [&] {
-                return server.Calculo_ZEP(company, assetCode, dbeCdNovoGrupo->Text(),
-                                          dbeCdTipoDepNovo->Text());
+                return server.Calculo_ZEP(company, assetCode, newGroup, newDepType);
             });
-            item.FieldByName("VRTAXDEPITCNOVO")
-                .SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
-            item.FieldByName("QTMESDEPITCNOVO")
-                .SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
+            iRate.SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
+            iMonths.SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
         } else {
             // The revaluation's rate from the remaining life, as the transfer screen derives it.
             if (dbeNovoIncentivo->Text().empty())
@@ -224,7 +238,7 @@ void TfrmCadAuto::BuildOperations() {
             if (dbeVdUtil->Text().empty())
                 dbeVdUtil->SetText("0");
             double months = TextToFloat(dbeVdUtil->Text());
-            item.FieldByName("QTMESDEPITCNOVO").SetAsFloat(months);
+            iMonths.SetAsFloat(months);
             if (months == 0) {
                 LoadChecked(*cdsFaltDep, [&] { return server.GetBemAtiv(company, assetCode); });
                 months = cdsFaltDep
@@ -237,12 +251,11 @@ void TfrmCadAuto::BuildOperations() {
                 Refuse(dbeVdUtil, "VDUTIL_INF");
             double rate = 100 / months * 12;
             rate += TextToFloat(dbeNovoIncentivo->Text()) / 100 * rate;
-            item.FieldByName("VRTAXDEPITCNOVO")
-                .SetAsFloat(TextToFloat(dbeNovoCoefic->Text()) * rate);
+            iRate.SetAsFloat(TextToFloat(dbeNovoCoefic->Text()) * rate);
         }
 
         // 4d, 4e: the existence check, then the item is kept
-        if (ExisteItem(Str(item, "CDGRUPOITCNOVO"), Str(item, "CDBEMATIVO"), company))
+        if (ExisteItem(iNewGroup.AsString(), iAsset.AsString(), company))
             Refuse(dbeCdNovoGrupo, "GRUPO_BEM_EXISTE");
         item.Post();
         if (seams.ItemBuilt)

@@ -8,9 +8,12 @@
 
 #include "appserver/TransferModule.h"
 #include "appserver/detail/PacketWriter.h"
+#include "platform/data/Packet.h"
 #include "platform/net/RemoteValue.h"
 
+#include <map>
 #include <optional>
+#include <variant>
 
 namespace zep::server::detail {
 
@@ -29,9 +32,16 @@ public:
     const plat::TRemoteValue& Raw(std::size_t i) const { return request_.Args.at(i); }
     /// The call as it came, for what is keyed on the whole call (its retry key).
     const plat::TCallRequest& Request() const { return request_; }
+    /// A packet argument decoded, once per call: the company check ahead of the method and the
+    /// method read the same decoding (a batch's packet is tens of megabytes).
+    const plat::TDataPacket& DataPacket(std::size_t i) const;
+    const plat::TChangePacket& ChangePacket(std::size_t i) const;
+    /// Lets go of a decoding the method no longer needs.
+    void Forget(std::size_t i) const { decoded_.erase(i); }
 
 private:
     const plat::TCallRequest& request_;
+    mutable std::map<std::size_t, std::variant<plat::TDataPacket, plat::TChangePacket>> decoded_;
 };
 
 /// A reply holding a packet that a TPacketWriter wrote (only its texts are checked again).

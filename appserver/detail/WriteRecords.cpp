@@ -190,15 +190,15 @@ bool SameValue(const TValue& a, const TValue& b) {
 }
 
 /// A packet argument decoded into entries of one table.
-std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TRecordField>& cols,
+std::vector<TEntry> Entries(const TArgs& args, std::size_t i, const std::vector<TRecordField>& cols,
                             bool header, bool changes) {
     std::vector<TEntry> out;
-    if (arg.IsEmpty())
+    if (args.Raw(i).IsEmpty())
         return out;
     const std::string what = header ? "Pacote de operações" : "Pacote de itens";
     auto named = [&](const TRecord& r) { return header ? HeaderName(r) : ItemName(r); };
     if (changes) {
-        const plat::TChangePacket p = plat::DecodeChangePacket(arg.Packet());
+        const plat::TChangePacket& p = args.ChangePacket(i);
         TRecordReader reader(cols, p.Fields);
         for (const TChange& c : p.Changes) {
             TEntry e{c.Operation, {}, {}};
@@ -213,7 +213,7 @@ std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TRe
             out.push_back(std::move(e));
         }
     } else {
-        const plat::TDataPacket p = plat::DecodeDataPacket(arg.Packet());
+        const plat::TDataPacket& p = args.DataPacket(i);
         TRecordReader reader(cols, p.Fields);
         for (const auto& row : p.Rows) {
             TEntry e{TChange::Op::Insert, {}, reader.Read(row, what)};

@@ -3,6 +3,7 @@
 /// keys and names for messages.
 
 #include "appserver/Database.h"
+#include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "platform/data/DataSet.h"
 #include "platform/net/RemoteValue.h"
@@ -85,8 +86,8 @@ TKey ItemHeaderKey(const TRecord& r);
 /// Values compare by type; NULL equals an empty text or date (both are NULL once normalized).
 bool SameValue(const plat::TValue& a, const plat::TValue& b);
 
-/// A packet argument decoded into entries of one table, their key codes at full width.
-std::vector<TEntry> Entries(const plat::TRemoteValue& arg, const std::vector<TRecordField>& cols,
+/// Packet argument `i` decoded into entries of one table, their key codes at full width.
+std::vector<TEntry> Entries(const TArgs& args, std::size_t i, const std::vector<TRecordField>& cols,
                             bool header, bool changes);
 
 } // namespace zep::server::detail::write

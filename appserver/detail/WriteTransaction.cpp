@@ -8,10 +8,13 @@ namespace zep::server::detail {
 using plat::TValue;
 
 std::string CallFingerprint(const plat::TCallRequest& request) {
-    std::string text = request.Method;
+    // The hash of stored secrets serves here too: a fixed-size text that stands for the call. The
+    // arguments are hashed where they lie (a batch's packets are tens of megabytes).
+    TTextHash hash;
+    hash.Add(request.Method);
     for (const plat::TRemoteValue& a : request.Args) {
-        // Kind and a separator that no text of the arguments decides: a length prefix.
-        std::string content;
+        std::string written;
+        std::string_view content;
         switch (a.GetKind()) {
         case plat::TRemoteValue::Kind::Empty:
             break;
@@ -19,22 +22,30 @@ std::string CallFingerprint(const plat::TCallRequest& request) {
             content = a.Text();
             break;
         case plat::TRemoteValue::Kind::Number:
-            content = plat::FloatToText(a.Number());
+            content = written = plat::FloatToText(a.Number());
             break;
         case plat::TRemoteValue::Kind::Date:
-            content = plat::DateTimeToIso(a.Date());
+            content = written = plat::DateTimeToIso(a.Date());
             break;
         case plat::TRemoteValue::Kind::Packet:
             content = a.Packet();
             break;
         }
-        text += '\x1f' + std::to_string(static_cast<int>(a.GetKind())) + ':' +
-                std::to_string(content.size()) + ':' + content;
+        // Kind and a separator that no text of the arguments decides: a length prefix.
+        std::string head = "\x1f";
+        head += std::to_string(static_cast<int>(a.GetKind()));
+        head += ':';
+        head += std::to_string(content.size());
+        head += ':';
+        hash.Add(head);
+        hash.Add(content);
     }
-    for (std::size_t i : request.ByRef)
-        text += "\x1e" + std::to_string(i);
-    // The hash of stored secrets serves here too: a fixed-size text that stands for the call.
-    return TokenHash(text);
+    for (std::size_t i : request.ByRef) {
+        std::string index = "\x1e";
+        index += std::to_string(i);
+        hash.Add(index);
+    }
+    return hash.Finish();
 }
 
 TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& request)

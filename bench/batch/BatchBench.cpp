@@ -4,6 +4,7 @@
 // target: the run within 2.5 times the echo floor plus 3 times the insert floor. Also the
 // client's peak memory and the size of the one final write.
 // SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
+// ZEP_BENCH_SERVER_LOG names a file for the server's log (one line per call, with its time).
 
 #include "batch/CadAuto.h"
 #include "batch/Cli_zep00701.h"
@@ -87,7 +88,10 @@ std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
 void RunBench(TProduct product, const char* name, int wanted) {
     // A fifth of the generated assets is in the target group: generate enough.
     auto db = Prepare(product, wanted + wanted / 4 + 10);
-    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"});
+    // The server's log shows each call's time inside the server (its "ms").
+    const char* log = std::getenv("ZEP_BENCH_SERVER_LOG");
+    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"},
+                          log ? log : "/dev/null");
     const TDbSettings& settings = db->Settings();
     auto sql = product == TProduct::SQLite ? plat::OpenSQLite(settings.Path)
                                            : plat::OpenPostgreSQL(settings.ConnInfo);

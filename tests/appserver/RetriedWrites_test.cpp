@@ -3,7 +3,9 @@
 // and applied once.
 
 #include "appserver/DemoData.h"
+#include "appserver/Passwords.h"
 #include "appserver/Schema.h"
+#include "appserver/detail/WriteTransaction.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/net/NetConnection.h"
@@ -230,6 +232,33 @@ TEST_P(RetriedWrites, KeysGoWithTheirSessionAtTheNextLogin) {
     conn_->Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = DTINCSESSAO", {});
     server_->Client();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 0);
+}
+
+// A key recorded by a server before an upgrade must still match its repeat after it: the
+// fingerprint is the hash of one fixed text of the call, however it is computed.
+TEST(CallFingerprint, IsTheHashOfTheCallsJoinedText) {
+    const std::string packet = R"({"fields":[{"name":"A","type":"string"}],"rows":[["x"]]})";
+    const plat::TCallRequest r{"SetTransContabil",
+                               {plat::TRemoteValue::FromPacket(packet), plat::TRemoteValue(),
+                                plat::TRemoteValue::FromText("TC"),
+                                plat::TRemoteValue::FromNumber(1.5)},
+                               {2}};
+    const std::string number = plat::FloatToText(1.5);
+    const std::string joined = "SetTransContabil\x1f"
+                               "4:" +
+                               std::to_string(packet.size()) + ":" + packet +
+                               "\x1f"
+                               "0:0:\x1f"
+                               "1:2:TC\x1f"
+                               "2:" +
+                               std::to_string(number.size()) + ":" + number +
+                               "\x1e"
+                               "2";
+    EXPECT_EQ(zep::server::detail::CallFingerprint(r), zep::server::TokenHash(joined));
+    zep::server::TTextHash pieces;
+    for (std::size_t at = 0; at < joined.size(); at += 7)
+        pieces.Add(std::string_view(joined).substr(at, 7));
+    EXPECT_EQ(pieces.Finish(), zep::server::TokenHash(joined));
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, RetriedWrites, BothProducts(), ProductName);

@@ -109,7 +109,7 @@ void NumberTabOrder(TWinControl& c) {
 void TfrmCadAuto::DescribeControls() {
     TForm& f = *this;
     SetCaption("Cadastramento Automático");
-    SetDesignBounds(200, 120, 760, 470);
+    SetDesignBounds(200, 120, 784, 470);
     lblCodTela->SetCaption("ZEP00701");
     TWinControl* work = panPrincipal;
 

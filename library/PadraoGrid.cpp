@@ -163,20 +163,21 @@ void TfrmPadraoGrid::sbtImprimirClick(TControl&) {}
 void TfrmPadraoGrid::dtsPadraoStateChange(TDataSource&) {}
 
 TfrmRotiGeral::TfrmRotiGeral() {
-    panBotoes = &Design<TPanel>(*this, "panBotoes").Align(alRight).Bounds(0, 0, 40, 0).Get();
+    // Wide enough for the screen code ("ZEP00701") under the buttons, which sit in its middle.
+    panBotoes = &Design<TPanel>(*this, "panBotoes").Align(alRight).Bounds(0, 0, 64, 0).Get();
     sbtConfirmar = &Design<TButtonFlat>(*this, "sbtConfirmar", panBotoes)
-                        .Bounds(7, 8, 25, 25)
+                        .Bounds(19, 8, 25, 25)
                         .Hint("Confirmar")
                         .Caption("Confirmar")
                         .Kind(ckConfirm)
                         .Get();
     sbtFechar = &Design<TButtonFlat>(*this, "sbtFechar", panBotoes)
-                     .Bounds(7, 36, 25, 25)
+                     .Bounds(19, 36, 25, 25)
                      .Hint("Fechar")
                      .Caption("Fechar")
                      .Kind(ckClose)
                      .Get();
-    lblCodTela = &Design<TLabel>(*this, "lblCodTela", panBotoes).Bounds(2, 70, 36, 15).Get();
+    lblCodTela = &Design<TLabel>(*this, "lblCodTela", panBotoes).Bounds(2, 70, 60, 15).Get();
     panPrincipal = &Design<TPanel>(*this, "panPrincipal").Align(alClient).Get();
     msgPadrao = &Add<TMessages>("msgPadrao");
     OnClose = [this](TForm& s, TCloseAction& a) { FormClose(s, a); };

@@ -16,7 +16,7 @@ protected:
 };
 
 TEST_F(CadAutoForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrder) {
-    EXPECT_EQ(B->Bounds(), (TBounds{200, 120, 760, 470}));
+    EXPECT_EQ(B->Bounds(), (TBounds{200, 120, 784, 470}));
     EXPECT_EQ(LayoutFaults(*B), "");
     const TLayout layout(*B);
     auto at = [&](const TControl* c) {
@@ -51,8 +51,12 @@ TEST_F(CadAutoForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrder) {
     const TRect t = at(B->PanTransfCont), r = at(B->grbReavalia);
     EXPECT_LE(t.Right, r.Left);
     EXPECT_EQ(B->grbReavalia->Caption(), "Dados para reavaliação");
-    // The command column on the right of the work area.
+    // The command column on the right of the work area, the screen code whole in it.
     EXPECT_GE(at(B->panBotoes).Left, d.Right);
+    EXPECT_EQ(B->lblCodTela->Parent(), B->panBotoes);
+    EXPECT_EQ(B->lblCodTela->Caption(), "ZEP00701");
+    EXPECT_TRUE(CaptionFits(*B->lblCodTela, layout))
+        << Describe(B->lblCodTela, layout.Of(B->lblCodTela));
 
     // Each lookup follows its field on its row ("Lista" for the selection's).
     for (const auto& c : B->Components())

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -74,6 +75,14 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
         ASSERT_NE(batch, nullptr);
         EXPECT_EQ(window, windows_->WindowOf(*batch));
         EXPECT_TRUE(window->isModal());
+
+        // The screen code is shown whole in the command column.
+        auto* code = qobject_cast<QLabel*>(Widget(*batch, "lblCodTela"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->text(), QStringLiteral("ZEP00701"));
+        EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()),
+                  code->contentsRect().width());
+        EXPECT_LE(code->geometry().right(), code->parentWidget()->contentsRect().right());
 
         // The opening's wait cursor does not cover the screen being worked in.
         EXPECT_TRUE(!QApplication::overrideCursor() ||

@@ -4,6 +4,7 @@
 // reading order.
 
 #include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/PageControl.h"
 
 #include <algorithm>
@@ -76,6 +77,19 @@ private:
 
     std::map<const TControl*, TRect> rects_;
 };
+
+/// Room a capital or a digit takes in the desktop's design font (its average letter is 6 px),
+/// with a little to spare for another font of that width.
+constexpr int kWideLetterWidth = 7;
+
+/// True when the label's caption, capitals and digits throughout at the worst, fits its width.
+inline bool CaptionFits(const plat::TLabel& label, const TLayout& layout) {
+    const std::string& caption = label.Caption();
+    std::size_t letters = 0;
+    for (unsigned char c : caption)
+        letters += (c & 0xC0) != 0x80;
+    return static_cast<int>(letters) * kWideLetterWidth <= layout.Of(&label).Width();
+}
 
 inline bool Overlap(const TRect& a, const TRect& b) {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;

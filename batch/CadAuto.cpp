@@ -110,7 +110,11 @@ std::string TfrmCadAuto::Empresa() const {
 }
 
 zep::TTransferContabilServer TfrmCadAuto::Server() const {
-    return zep::TTransferContabilServer(*TransferScreen().netTransferContabil);
+    return zep::TTransferContabilServer(TransferConnection());
+}
+
+TNetConnection& TfrmCadAuto::TransferConnection() const {
+    return *TransferScreen().netTransferContabil;
 }
 
 void TfrmCadAuto::Refuse(TWinControl* focus, const char* key) {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 /// The screen's SQL query component.
 using TCadAutoQuery = TADOIBQuery;
@@ -210,6 +211,12 @@ public:
     bool ExisteItem(const std::string& newGroup, const std::string& asset,
                     const std::string& company);
 
+    /// The run's whole packets as the final call sends them: plain when both fit one message of
+    /// `maxMessage` bytes, otherwise compact (long texts repeated from the row above sent once).
+    static std::pair<std::string, std::string> WholePackets(const plat::TDataSet& headers,
+                                                            const plat::TDataSet& items,
+                                                            std::size_t maxMessage);
+
 private:
     /// The transfer screen's company text, unchanged.
     std::string Empresa() const;
@@ -229,6 +236,8 @@ private:
     void BuildOperations();
     /// Step 5: everything in one call, then the transfer screen's list and the close.
     void Send();
+    /// The connection of the accounting-transfer screen, which the run's calls go through.
+    plat::TNetConnection& TransferConnection() const;
 
     /// True once a type was accepted for the code now in the type field: the run checks the
     /// type first when it is false, so an operation is never built with a stale kind.

@@ -13,6 +13,7 @@
 #include "library/Oribal.h"
 #include "library/Showavi.h"
 #include "platform/data/Format.h"
+#include "platform/data/Packet.h"
 #include "platform/forms/Application.h"
 #include "records/CodeDomains.h"
 
@@ -26,6 +27,8 @@ namespace {
 
 /// Status line updates in a run: often enough to see it move, rarely enough to cost nothing.
 constexpr int kProgressSteps = 200;
+/// What a call's message holds besides its packets: the envelope, the token, the kind.
+constexpr std::size_t kCallEnvelope = 4096;
 
 bool IsTransfer() {
     return StTipoOper == zep::kTipoOperTransferencia;
@@ -61,6 +64,23 @@ private:
 };
 
 } // namespace
+
+std::pair<std::string, std::string>
+TfrmCadAuto::WholePackets(const TDataSet& headers, const TDataSet& items, std::size_t maxMessage) {
+    // Every item repeats the observation (up to 2000 characters, 6 bytes each at the worst once
+    // written): a long run's plain packets outgrow a message long before its other fields do.
+    // The compact form carries it once; it goes only where the plain form cannot, so a server
+    // that reads plain packets only still takes every batch it took before.
+    // The compact form is written first: the plain one can be far larger than a message.
+    std::size_t plainH = 0, plainI = 0;
+    std::string h = EncodeDataPacket(headers, TPacketForm::Compact, &plainH);
+    std::string i = EncodeDataPacket(items, TPacketForm::Compact, &plainI);
+    if (plainH + plainI + kCallEnvelope <= maxMessage) {
+        h = EncodeDataPacket(headers);
+        i = EncodeDataPacket(items);
+    }
+    return {std::move(h), std::move(i)};
+}
 
 void TfrmCadAuto::sbtConfirmaClick(TControl&) {
     // The status line is painted while the run blocks, with the operator's input held back;
@@ -269,13 +289,14 @@ void TfrmCadAuto::Send() {
     {
         Showavi::TBusy busy(Showavi::kBusyWrite, this);
         zep::TTransferContabilServer server = Server();
-        if (Cli_zep00701::RunSeams.Send)
+        if (Cli_zep00701::RunSeams.Send) {
             Cli_zep00701::RunSeams.Send(*this);
-        else
-            Consiste::CheckResultServ([&] {
-                return server.SetTransContabil(cdsTransferContabil->Data(), cdsItCapa->Data(),
-                                               StTipoOper);
-            });
+        } else {
+            auto [headers, items] = WholePackets(*cdsTransferContabil, *cdsItCapa,
+                                                 TransferConnection().MaxMessageSize());
+            Consiste::CheckResultServ(
+                [&] { return server.SetTransContabil(headers, items, StTipoOper); });
+        }
     }
     TfrmTransfContabil& transfer = *Cli_zep00700::frmTransfContabil;
     transfer.sbtVerificar->Click();

@@ -5,6 +5,8 @@
 // client's peak memory and the size of the one final write.
 // SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
 // ZEP_BENCH_SERVER_LOG names a file for the server's log (one line per call, with its time).
+// --longest-observation: the observation at its 2000 characters, each a 4-byte one (the most
+// the client holds per item); otherwise a short one.
 
 #include "batch/CadAuto.h"
 #include "batch/Cli_zep00701.h"
@@ -85,7 +87,7 @@ std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
     return db;
 }
 
-void RunBench(TProduct product, const char* name, int wanted) {
+void RunBench(TProduct product, const char* name, int wanted, const std::string& observation) {
     // A fifth of the generated assets is in the target group: generate enough.
     auto db = Prepare(product, wanted + wanted / 4 + 10);
     // The server's log shows each call's time inside the server (its "ms").
@@ -139,7 +141,7 @@ void RunBench(TProduct product, const char* name, int wanted) {
     b.dbeCdOperResp->SetText(kOperator);
     b.dbeCdNovoGrupo->SetText(kTargetGroup);
     b.dbeCdTipoDepNovo->SetText("000001");
-    b.dbmObsOper->SetText("Transferência em lote");
+    b.dbmObsOper->SetText(observation);
 
     ResetPeak();
     const double before = PeakMiB(0);
@@ -150,7 +152,11 @@ void RunBench(TProduct product, const char* name, int wanted) {
     // The screen is released once the work queued by its close runs: read what it sent first.
     const plat::TDataPacket headers = plat::DecodeDataPacket(b.cdsTransferContabil->Data());
     const plat::TDataPacket items = plat::DecodeDataPacket(b.cdsItCapa->Data());
-    const std::size_t bytes = b.cdsTransferContabil->Data().size() + b.cdsItCapa->Data().size();
+    const std::size_t plainBytes =
+        b.cdsTransferContabil->Data().size() + b.cdsItCapa->Data().size();
+    const auto [sentHeaders, sentItems] = TfrmCadAuto::WholePackets(
+        *b.cdsTransferContabil, *b.cdsItCapa, transfer.netTransferContabil->MaxMessageSize());
+    const std::size_t bytes = sentHeaders.size() + sentItems.size();
     plat::Application().ProcessMessages();
     if (static_cast<int>(items.Rows.size()) != assets)
         throw std::runtime_error("the run built " + std::to_string(items.Rows.size()) +
@@ -188,9 +194,10 @@ void RunBench(TProduct product, const char* name, int wanted) {
     std::printf("%-10s   loop %.2f x echo, send %.2f x insert; the transfer list's refresh "
                 "afterwards %.2f s\n",
                 name, loop / echo, send / insert, refresh);
-    std::printf("%-10s   final write %.1f MB (limit %.0f MB); client peak %.0f MiB (+%.0f MiB "
-                "during the run; target < 1024)\n",
-                name, bytes / 1e6, plat::rpc::kDefaultMaxMessageSize / 1e6, peak, peak - before);
+    std::printf("%-10s   final write %.1f MB as sent (%.1f MB as plain packets; limit %.1f MB); "
+                "client peak %.0f MiB (+%.0f MiB during the run; target < 1024)\n",
+                name, bytes / 1e6, plainBytes / 1e6, plat::rpc::kDefaultMaxMessageSize / 1e6, peak,
+                peak - before);
 
     plat::Application().Reset();
     Cli_zep00701::Finalization();
@@ -201,12 +208,19 @@ void RunBench(TProduct product, const char* name, int wanted) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes = {10000, 100000};
-    if (argc > 1) {
-        sizes.clear();
-        for (int i = 1; i < argc; ++i)
+    std::vector<int> sizes;
+    std::string observation = "Transferência em lote";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--longest-observation") {
+            observation.clear();
+            for (int c = 0; c < 2000; ++c)
+                observation += "\U0001D11E";
+        } else {
             sizes.push_back(std::atoi(argv[i]));
+        }
     }
+    if (sizes.empty())
+        sizes = {10000, 100000};
     zep::server::detail::SetLogEnabled(false);
     std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
     if (!TTestDatabase::PgServer().empty())
@@ -216,7 +230,7 @@ int main(int argc, char** argv) {
     try {
         for (const auto& [product, name] : products)
             for (int n : sizes)
-                RunBench(product, name, n);
+                RunBench(product, name, n, observation);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zep-bench-batch: %s\n", e.what());
         return 1;

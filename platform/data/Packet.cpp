@@ -10,6 +10,9 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+/// The compact packet's value for "the same as in the row above".
+constexpr std::string_view kRepeatValue = "{\"repeat\":true}";
+
 const char* TypeName(TFieldType t) {
     switch (t) {
     case TFieldType::String:
@@ -54,12 +57,31 @@ void WriteFields(TJsonWriter& w, const std::vector<TFieldDef>& fields) {
     w.Char(']');
 }
 
-void WriteRow(TJsonWriter& w, const std::vector<TValue>& row) {
+/// The bytes TJsonWriter::String writes for a text.
+std::size_t WrittenSize(std::string_view s) {
+    std::size_t n = 2;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        n += c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' ? 2 : c < 0x20 ? 6 : 1;
+    }
+    return n;
+}
+
+/// `above`: the row written before, whose long texts a compact row refers to; none for plain.
+/// `saved`: what the references saved against the plain form.
+void WriteRow(TJsonWriter& w, const std::vector<TValue>& row,
+              const std::vector<TValue>* above = nullptr, std::size_t* saved = nullptr) {
     w.Char('[');
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i)
             w.Char(',');
-        w.Value(row[i]);
+        if (above && row[i].IsText() && row[i].TextView().size() >= kRepeatFrom &&
+            (*above)[i].IsText() && (*above)[i].TextView() == row[i].TextView()) {
+            w.Raw(kRepeatValue);
+            *saved += WrittenSize(row[i].TextView()) - kRepeatValue.size();
+        } else {
+            w.Value(row[i]);
+        }
     }
     w.Char(']');
 }
@@ -143,9 +165,21 @@ std::vector<TFieldDef> ParseFields(od::array arr) {
     return fields;
 }
 
-TValue ParseValue(od::value v, const TFieldDef& def) {
+/// `above`: the same field's value in the row above, which a compact row may repeat; none where
+/// there is no row above or the packet is a change packet.
+TValue ParseValue(od::value v, const TFieldDef& def, const TValue* above) {
     if (v.is_null())
         return TValue();
+    if (const od::json_type type = v.type(); type == od::json_type::object) {
+        bool repeat = false;
+        od::object o = v.get_object();
+        for (auto member : o)
+            if (std::string_view(member.unescaped_key()) == "repeat")
+                repeat = bool(member.value().get_bool());
+        if (!repeat || !above)
+            Malformed("valor repetido sem registro anterior no campo " + def.Name);
+        return *above;
+    }
     switch (def.DataType) {
     case TFieldType::String:
         return TValue(std::string_view(v.get_string()));
@@ -165,13 +199,15 @@ TValue ParseValue(od::value v, const TFieldDef& def) {
     return TValue();
 }
 
-std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields) {
+std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields,
+                             const std::vector<TValue>* above = nullptr) {
     std::vector<TValue> row;
     row.reserve(fields.size());
     for (auto item : arr) {
         if (row.size() >= fields.size())
             Malformed("registro com valores demais");
-        row.push_back(ParseValue(item.value(), fields[row.size()]));
+        row.push_back(
+            ParseValue(item.value(), fields[row.size()], above ? &(*above)[row.size()] : nullptr));
     }
     if (row.size() != fields.size())
         Malformed("registro com valores de menos");
@@ -198,21 +234,24 @@ template <class F> void Parse(std::string_view json, std::size_t capacity, F&& b
 
 } // namespace
 
-std::string EncodeDataPacket(const TDataSet& ds) {
+std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form, std::size_t* plainSize) {
     std::string out;
     out.reserve(static_cast<std::size_t>(ds.RecordCount()) * ds.FieldCount() * 12 + 256);
     TJsonWriter w(out);
     w.Char('{');
     WriteFields(w, ds.FieldDefs());
     w.Raw(",\"rows\":[");
-    bool first = true;
+    const std::vector<TValue>* above = nullptr;
+    std::size_t saved = 0;
     ds.ForEachRecord([&](const std::vector<TValue>& row) {
-        if (!first)
+        if (above)
             w.Char(',');
-        first = false;
-        WriteRow(w, row);
+        WriteRow(w, row, form == TPacketForm::Compact ? above : nullptr, &saved);
+        above = &row;
     });
     w.Raw("]}");
+    if (plainSize)
+        *plainSize = out.size() + saved;
     return out;
 }
 
@@ -288,7 +327,8 @@ TDataPacket DecodeDataPacket(std::string_view json, std::size_t capacity) {
         auto r = root.find_field_unordered("rows");
         if (r.error() == simdjson::SUCCESS) {
             for (auto row : r.get_array())
-                p.Rows.push_back(ParseRow(row.get_array(), p.Fields));
+                p.Rows.push_back(
+                    ParseRow(row.get_array(), p.Fields, p.Rows.empty() ? nullptr : &p.Rows.back()));
             hasRows = true;
         }
         if (!hasRows)

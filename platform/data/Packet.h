@@ -22,6 +22,13 @@
 /// string for texts, a JSON number for numbers, and for date-times the ISO-8601 text
 /// "yyyy-mm-ddThh:nn:ss" (".zzz" added when there are milliseconds). Numbers must be finite.
 /// Unknown members are ignored. A malformed packet is refused with EDatabaseError.
+///
+/// Compact data packet: the same, except that a row value may be {"repeat":true}, the value of
+/// the same field in the row above (never in the first row, never in a change packet). The
+/// writer uses it for a text longer than kRepeatFrom bytes equal to the one above, so a long
+/// text that every row of a batch carries travels once. Decoders read both forms; a writer
+/// sends the compact form only when the plain one would not fit a message, so a peer that reads
+/// only the plain form still gets every packet it could take before.
 
 #include "platform/data/DataSet.h"
 
@@ -43,8 +50,15 @@ struct TChangePacket {
     std::vector<TChange> Changes;
 };
 
-/// The posted records of a dataset as a data packet.
-std::string EncodeDataPacket(const TDataSet& ds);
+/// How a data packet is written: plain, or compact (repeated long texts referenced).
+enum class TPacketForm { Plain, Compact };
+/// A repeated text shorter than this is written again: the reference is not shorter.
+inline constexpr std::size_t kRepeatFrom = 16;
+
+/// The posted records of a dataset as a data packet. `plainSize`, when given, receives the size
+/// of the plain form, so a compact one can tell what it saved without the plain one written.
+std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form = TPacketForm::Plain,
+                             std::size_t* plainSize = nullptr);
 std::string EncodeDataPacket(const TDataPacket& p);
 /// The change log of a dataset as a change packet.
 std::string EncodeChangePacket(const TDataSet& ds);

@@ -11,6 +11,7 @@
 #include "platform/forms/UserActions.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace plat;
 
@@ -20,10 +21,7 @@ constexpr int kAssets = 300;
 
 class CadAutoEndToEnd : public transftest::TServerScreenFixture {
 protected:
-    void SetUp() override {
-        StartServer(kAssets, 2);
-        Cli_zep00701::Initialization();
-    }
+    void SetUp() override { Cli_zep00701::Initialization(); }
     void TearDown() override {
         TServerScreenFixture::TearDown();
         Cli_zep00701::Finalization();
@@ -34,7 +32,9 @@ protected:
         const TResultSet r = sql->Query(query, params);
         return r.Rows.empty() ? std::string() : ValueToText(r.Rows[0][0]);
     }
-    int Number(const std::string& query) { return static_cast<int>(TextToFloat(One(query))); }
+    int Number(const std::string& query, const TParams& params = {}) {
+        return static_cast<int>(TextToFloat(One(query, params)));
+    }
 
     /// Operations of the list the transfer screen shows as pending.
     int PendingListed() {
@@ -44,58 +44,79 @@ protected:
             n += list.FieldByName("IDSITCAPAOPER").DisplayText() == "Pendente";
         return n;
     }
+
+    /// The transfer screen open on company 01, its list loaded.
+    void OpenTransferScreen() {
+        LogIn();
+        S = &Application().CreateForm<TfrmTransfContabil>();
+        Cli_zep00700::frmTransfContabil = S;
+        ASSERT_TRUE(S->netTransferContabil->Connected())
+            << S->netTransferContabil->LastConnectError();
+        TUser::Type(*S->medCdEmpresa, "1");
+        TUser::Focus(*S->dbgPadrao);
+        ASSERT_TRUE(S->cdsTransferContabil->Active());
+    }
+
+    /// A transfer batch over every asset of company 01, typed into the batch screen and
+    /// confirmed; `afterRun` looks at the screen before it goes. Returns the new group.
+    std::string RunTransferBatch(const std::string& observation,
+                                 const std::function<void(TfrmCadAuto&)>& afterRun = {}) {
+        // What the demo data offers: a transfer type with a motive, and a depreciating group no
+        // pending transfer goes to yet.
+        const std::string type = One("SELECT MIN(CDTIPOOPERBEM) FROM TIPOOPERBEM WHERE "
+                                     "CDEMPRESA = '01' AND IDTIPOOPERBEM = '09'");
+        const std::string motive = One("SELECT MIN(CDMOTIVOOPER) FROM MOTIVOOPER WHERE CDEMPRESA "
+                                       "= '01' AND CDTIPOOPERBEM = :T",
+                                       {{"T", type}});
+        const std::string group =
+            One("SELECT MAX(CDGRUPOBEM) FROM GRUPOBEM G WHERE CDEMPRESA = '01' AND IDDEPRECIAGRBEM "
+                "= 'S' AND NOT EXISTS (SELECT 1 FROM ITCAPAOPERABEM I WHERE I.CDEMPRESA = "
+                "G.CDEMPRESA AND I.CDGRUPOITCNOVO = G.CDGRUPOBEM)");
+        const std::string deprec =
+            One("SELECT MIN(CDTIPODEPREC) FROM TIPODEPREC WHERE CDEMPRESA = '01'");
+        EXPECT_FALSE(type.empty() || motive.empty() || group.empty() || deprec.empty());
+
+        std::string today = DateToText(TClock::Today());
+        today.erase(std::remove(today.begin(), today.end(), '/'), today.end());
+        port.ExpectModal("Cadastramento Automático", [&](TForm& f) {
+            auto& b = dynamic_cast<TfrmCadAuto&>(f);
+            TUser::ChooseRadio(*b.rbtTodosGrupo);
+            TUser::ChooseRadio(*b.rbtTodosFil);
+            TUser::ChooseRadio(*b.rbtTodosBem);
+            TUser::Type(*b.depData, today);
+            TUser::Type(*b.dbeCdTipoOper, type);
+            TUser::Type(*b.dbeCDMOTIVOOPER, motive);
+            TUser::Type(*b.dbeCdOperResp, kOperator);
+            TUser::Type(*b.dbeCdNovoGrupo, group);
+            TUser::Type(*b.dbeCdTipoDepNovo, deprec);
+            TUser::Focus(*b.dbmObsOper);
+            if (!observation.empty()) {
+                TUser::Type(*b.dbmObsOper, observation);
+                EXPECT_EQ(b.dbmObsOper->Text(), observation);
+            }
+            ASSERT_EQ(Cli_zep00701::StTipoOper, "TC");
+            TUser::Click(*b.sbtConfirmar);
+            EXPECT_FALSE(b.Modal()) << "the run closed the screen";
+            EXPECT_TRUE(port.Pending().empty());
+            if (afterRun)
+                afterRun(b);
+        });
+        TUser::Click(*S->sbtCadAut);
+        EXPECT_TRUE(port.Pending().empty());
+        EXPECT_EQ(Cli_zep00701::frmCadAuto, nullptr);
+        return group;
+    }
 };
 
 TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
-    LogIn();
-    S = &Application().CreateForm<TfrmTransfContabil>();
-    Cli_zep00700::frmTransfContabil = S;
-    ASSERT_TRUE(S->netTransferContabil->Connected()) << S->netTransferContabil->LastConnectError();
-    TUser::Type(*S->medCdEmpresa, "1");
-    TUser::Focus(*S->dbgPadrao);
-    ASSERT_TRUE(S->cdsTransferContabil->Active());
+    StartServer(kAssets, 2);
+    OpenTransferScreen();
     const int pendingBefore = PendingListed();
     const int stored = Number("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01'");
-
-    // What the demo data offers: a transfer type with a motive, and a depreciating group no
-    // pending transfer goes to yet.
-    const std::string type = One("SELECT MIN(CDTIPOOPERBEM) FROM TIPOOPERBEM WHERE CDEMPRESA = "
-                                 "'01' AND IDTIPOOPERBEM = '09'");
-    const std::string motive = One("SELECT MIN(CDMOTIVOOPER) FROM MOTIVOOPER WHERE CDEMPRESA = "
-                                   "'01' AND CDTIPOOPERBEM = :T",
-                                   {{"T", type}});
-    const std::string group =
-        One("SELECT MAX(CDGRUPOBEM) FROM GRUPOBEM G WHERE CDEMPRESA = '01' AND IDDEPRECIAGRBEM = "
-            "'S' AND NOT EXISTS (SELECT 1 FROM ITCAPAOPERABEM I WHERE I.CDEMPRESA = G.CDEMPRESA "
-            "AND I.CDGRUPOITCNOVO = G.CDGRUPOBEM)");
-    const std::string deprec =
-        One("SELECT MIN(CDTIPODEPREC) FROM TIPODEPREC WHERE CDEMPRESA = '01'");
     const int assets = Number("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'");
-    ASSERT_FALSE(type.empty() || motive.empty() || group.empty() || deprec.empty());
     ASSERT_GE(assets, kAssets);
 
-    std::string today = DateToText(TClock::Today());
-    today.erase(std::remove(today.begin(), today.end(), '/'), today.end());
-    port.ExpectModal("Cadastramento Automático", [&](TForm& f) {
-        auto& b = dynamic_cast<TfrmCadAuto&>(f);
-        TUser::ChooseRadio(*b.rbtTodosGrupo);
-        TUser::ChooseRadio(*b.rbtTodosFil);
-        TUser::ChooseRadio(*b.rbtTodosBem);
-        TUser::Type(*b.depData, today);
-        TUser::Type(*b.dbeCdTipoOper, type);
-        TUser::Type(*b.dbeCDMOTIVOOPER, motive);
-        TUser::Type(*b.dbeCdOperResp, kOperator);
-        TUser::Type(*b.dbeCdNovoGrupo, group);
-        TUser::Type(*b.dbeCdTipoDepNovo, deprec);
-        TUser::Focus(*b.dbmObsOper);
-        ASSERT_EQ(Cli_zep00701::StTipoOper, "TC");
-        TUser::Click(*b.sbtConfirmar);
-        EXPECT_FALSE(b.Modal()) << "the run closed the screen";
-        EXPECT_TRUE(port.Pending().empty());
-    });
-    TUser::Click(*S->sbtCadAut);
-    EXPECT_TRUE(port.Pending().empty());
-    EXPECT_EQ(Cli_zep00701::frmCadAuto, nullptr);
+    const std::string group = RunTransferBatch("");
 
     EXPECT_EQ(Number("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01'"), stored + assets);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ITCAPAOPERABEM WHERE CDEMPRESA = '01' AND "
@@ -107,6 +128,32 @@ TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
     // The run's progress gave way to the count of the refreshed list.
     EXPECT_EQ(port.StatusText(),
               std::to_string(S->cdsTransferContabil->RecordCount()) + " operações");
+}
+
+// Every item repeats the observation: with the longest one, a long batch's plain packets outgrow
+// the message bound of both ends long before anything else does. Here the bound is small and
+// the batch short, as 100,000 assets are against the default bound.
+TEST_P(CadAutoEndToEnd, ABatchWithTheLongestObservationGoesInOneCallThatFitsTheBound) {
+    constexpr std::size_t kBound = 128 * 1024;
+    StartServer(40, 1, {"--max-message-bytes", std::to_string(kBound)});
+    OpenTransferScreen();
+    S->netTransferContabil->SetMaxMessageSize(kBound);
+    const int assets = Number("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'");
+    // 2000 characters that each take two or three bytes written in a packet.
+    const char* letters[] = {"ç", "\"", "\\", "ã", "€"};
+    std::string observation;
+    for (int i = 0; i < 2000; ++i)
+        observation += letters[i % 5];
+
+    const std::string group = RunTransferBatch(observation, [&](TfrmCadAuto& b) {
+        EXPECT_GT(b.cdsItCapa->Data().size(), kBound) << "as plain packets it would not fit";
+    });
+
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ITCAPAOPERABEM WHERE CDEMPRESA = '01' AND "
+                     "CDGRUPOITCNOVO = :G AND DSOBSITCAPAOPER = :O",
+                     {{"G", group}, {"O", observation}}),
+              assets)
+        << "every item keeps the whole text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, CadAutoEndToEnd,

@@ -30,7 +30,9 @@ protected:
     static constexpr const char* kOperator = "000000000001";
 
     /// Seeds the demo data with this many assets per company and starts the server on it.
-    void StartServer(int assetsFirstCompany, int assetsSecondCompany) {
+    /// `serverArgs`: more options of the server's command line.
+    void StartServer(int assetsFirstCompany, int assetsSecondCompany,
+                     std::vector<std::string> serverArgs = {}) {
         if (GetParam() == zep::server::TProduct::PostgreSQL)
             ZEP_REQUIRE_PG();
         database = std::make_unique<zeptest::TTestDatabase>(GetParam());
@@ -41,7 +43,8 @@ protected:
         options.AssetsSecondCompany = assetsSecondCompany;
         options.Password = kPassword;
         zep::server::SeedDemo(*conn, options);
-        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database);
+        server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database,
+                                                           std::move(serverArgs));
         const zep::server::TDbSettings& settings = database->Settings();
         sql = GetParam() == zep::server::TProduct::SQLite ? plat::OpenSQLite(settings.Path)
                                                           : plat::OpenPostgreSQL(settings.ConnInfo);

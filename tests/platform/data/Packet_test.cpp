@@ -145,6 +145,64 @@ TEST(Packet, MalformedPacketsAreRefusedAndLeaveTheDataSetUntouched) {
                  EDatabaseError);
 }
 
+// A batch's rows share long texts (an observation of up to 2000 characters): the compact form
+// carries each once, the plain form stays as every peer reads it.
+TEST(Packet, CompactDataPacketsCarryALongTextRepeatedFromTheRowAboveOnce) {
+    TClientDataSet ds;
+    ds.AddField({"OBS", TFieldType::String, 2000});
+    ds.AddField({"COD", TFieldType::String, 20});
+    ds.AddField({"V", TFieldType::Float});
+    ds.CreateDataSet();
+    // Escapes of every length among the texts: the plain size counts them as written.
+    const std::string obs = std::string(1992, 'x') + "\"\\\n\t\x01é",
+                      other = std::string(1999, 'x') + "y";
+    const std::string code15(kRepeatFrom - 1, 'c'), code16(kRepeatFrom, 'd');
+    auto add = [&](const std::string& o, const std::string& c, double v) {
+        ds.Append();
+        ds.FieldByName("OBS").SetAsString(o);
+        ds.FieldByName("COD").SetAsString(c);
+        ds.FieldByName("V").SetAsFloat(v);
+        ds.Post();
+    };
+    add(obs, code15, 1);
+    add(obs, code15, 1);
+    add(other, code16, 1);
+    add(other, code16, 2);
+    add("", code16, 2);
+    add(obs, code16, 2);
+    std::size_t plainSize = 0;
+    const std::string compact = EncodeDataPacket(ds, TPacketForm::Compact, &plainSize);
+    const std::string plain = EncodeDataPacket(ds);
+    EXPECT_EQ(plainSize, plain.size());
+    EXPECT_EQ(plain, ds.Data());
+    EXPECT_EQ(plain.find("repeat"), std::string::npos) << "the plain form is unchanged";
+    // Referred to: the observation of rows 2 and 4, the 16-byte code of rows 4 to 6. Written out:
+    // the 15-byte code, the numbers, an empty value, and a text that differs from the one above.
+    std::size_t refs = 0;
+    for (std::size_t at = compact.find("{\"repeat\":true}"); at != std::string::npos;
+         at = compact.find("{\"repeat\":true}", at + 1))
+        ++refs;
+    EXPECT_EQ(refs, 5u) << compact.substr(compact.find("\"rows\""), 300);
+    EXPECT_LT(compact.size() + 2 * 1900, plain.size()) << "two observations fewer";
+    EXPECT_EQ(DecodeDataPacket(compact).Rows, DecodeDataPacket(plain).Rows);
+    TClientDataSet back;
+    back.SetData(compact);
+    EXPECT_EQ(back.Data(), plain);
+
+    const char* bad[] = {
+        R"({"fields":[{"name":"K","type":"string"}],"rows":[[{"repeat":true}]]})",
+        R"({"fields":[{"name":"K","type":"string"}],"rows":[["a"],[{"repeat":false}]]})",
+        R"({"fields":[{"name":"K","type":"string"}],"rows":[["a"],[{}]]})",
+    };
+    for (const char* json : bad)
+        EXPECT_THROW(DecodeDataPacket(json), EDatabaseError) << json;
+    EXPECT_THROW(DecodeChangePacket(R"({"fields":[{"name":"K","type":"string"}],"changes":[)"
+                                    R"({"op":"insert","new":["a"]},)"
+                                    R"({"op":"insert","new":[{"repeat":true}]}]})"),
+                 EDatabaseError)
+        << "change packets have no compact form";
+}
+
 TEST(Packet, NonFiniteNumbersAreNotSent) {
     TDataPacket p;
     p.Fields = {{"V", TFieldType::Float}};

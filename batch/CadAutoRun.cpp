@@ -185,17 +185,19 @@ void TfrmCadAuto::BuildOperations() {
         fields(header, {"CDEMPRESA", "CDTIPOOPERBEM", "CDMOTIVOOPER", "CDOPERESPOPERA",
                         "IDSITCAPAOPER", "CDOPEATUCAPA", "CDOPEINCCAPA", "OPERATU", "OPERINCL",
                         "IDIDENTCAPAOPER", "IDTIPOFECHAOPER"});
-    const std::vector<std::string> hValues = {company, type,     motive,   resp,  "1",    oper,
-                                              oper,    operName, operName, ident, closing};
+    // As values made once, which every record then shares (the observation is 2000 characters
+    // at most, in each of up to 100,000 items).
+    const std::vector<TValue> hValues = {company, type,     motive,   resp,  "1",    oper,
+                                         oper,    operName, operName, ident, closing};
     TField& hNumber = header.FieldByName("NRSEQCAPAOPEBEM");
     TField& hDate = header.FieldByName("DTCAPAOPEBEM");
     // Item: the run's values, then what comes from the asset's row.
     const std::vector<TField*> iFixed =
         fields(item, {"CDEMPRESA", "CDOPEATUITCAPA", "CDOPEINCITCAPA", "OPERATU", "OPERINCL",
                       "IDSIMULOPERABEM", "CDGRUPOITCNOVO", "DSOBSITCAPAOPER", "CDTIPDEPITCNOVO"});
-    const std::vector<std::string> iValues = {company,  oper,     oper,
-                                              operName, operName, std::string(zep::kSimulacao),
-                                              newGroup, obs,      newDepType};
+    const std::vector<TValue> iValues = {company,  oper,     oper,
+                                         operName, operName, TValue(zep::kSimulacao),
+                                         newGroup, obs,      newDepType};
     const std::vector<TField*> iCopied =
         fields(item, {"QTITCAPAOPEANTE", "QTITCAPAOPENOVO", "CDGRUPOITCANTE", "QTMESDEPITCANTE",
                       "VRTAXDEPITCANTE", "CDTIPDEPITCANTE", "VRFALTADEPANTE"});
@@ -224,7 +226,7 @@ void TfrmCadAuto::BuildOperations() {
                                        : ValueToText(server.PrxCapaOperaBem(company).ToValue());
         header.Append();
         for (std::size_t f = 0; f < hFixed.size(); ++f)
-            hFixed[f]->SetAsString(hValues[f]);
+            hFixed[f]->SetValue(hValues[f]);
         hNumber.SetAsString(number);
         hDate.SetAsDateTime(date);
         header.Post();
@@ -236,7 +238,7 @@ void TfrmCadAuto::BuildOperations() {
                               : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
         iNumber.SetAsString(number);
         for (std::size_t f = 0; f < iFixed.size(); ++f)
-            iFixed[f]->SetAsString(iValues[f]);
+            iFixed[f]->SetValue(iValues[f]);
         iAsset.SetAsString(assetCode);
         for (std::size_t f = 0; f < iCopied.size(); ++f)
             iCopied[f]->SetValue(aCopied[f]->Value());

@@ -110,6 +110,8 @@ protected:
 
 TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
     StartServer(kAssets, 2);
+    if (IsSkipped())
+        return;
     OpenTransferScreen();
     const int pendingBefore = PendingListed();
     const int stored = Number("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01'");
@@ -136,6 +138,8 @@ TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
 TEST_P(CadAutoEndToEnd, ABatchWithTheLongestObservationGoesInOneCallThatFitsTheBound) {
     constexpr std::size_t kBound = 128 * 1024;
     StartServer(40, 1, {"--max-message-bytes", std::to_string(kBound)});
+    if (IsSkipped())
+        return;
     OpenTransferScreen();
     S->netTransferContabil->SetMaxMessageSize(kBound);
     const int assets = Number("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'");

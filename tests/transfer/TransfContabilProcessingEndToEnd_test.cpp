@@ -159,6 +159,32 @@ TEST_P(ProcessingEndToEnd, AFiscalRevaluationIsProcessedAndCancelledBackToTheAss
     ProcessAndCancel(asset[1].Text(), before);
 }
 
+// An asset with fewer months left on the fiscal books than on the accounting ones: a fiscal
+// revaluation of 12 months is refused on confirming, as the server's processing would refuse it,
+// and nothing is stored.
+TEST_P(ProcessingEndToEnd, AFiscalRevaluationAboveTheFiscalMonthsLeftIsRefusedOnConfirming) {
+    std::vector<TValue> asset;
+    for (const auto& a : FreeAssets(*sql))
+        if (!sql->Query("SELECT B.CDBEMATIVO FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = "
+                        "B.CDEMPRESA AND G.CDGRUPOBEM = B.CDGRUPOBEM WHERE B.CDEMPRESA = '01' AND "
+                        "B.CDBEMATIVO = :P_BEM AND G.IDDEPRECIAFISC = 'S' AND "
+                        "B.QTMESFALTDBEMFIS < 12 AND B.QTMESFALTADBEM >= 12",
+                        {{"P_BEM", a[1].Text()}})
+                 .Rows.empty())
+            asset = a;
+    ASSERT_FALSE(asset.empty());
+
+    TypeRevaluation(asset, 'f', "12");
+    port.ExpectError("Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ");
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_TRUE(port.Pending().empty());
+    EXPECT_EQ(S->cdsTransferContabil->State(), TDataSetState::Insert);
+    EXPECT_TRUE(sql->Query("SELECT NRSEQCAPAOPEBEM FROM ITCAPAOPERABEM WHERE CDEMPRESA = '01' AND "
+                           "CDBEMATIVO = :P_BEM",
+                           {{"P_BEM", asset[1].Text()}})
+                    .Rows.empty());
+}
+
 // The screen still shows the operation pending although it was processed meanwhile (as when the
 // refresh after a processing failed): the click ends in the server's refusal, and the asset is
 // restated once.

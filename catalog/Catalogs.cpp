@@ -154,7 +154,29 @@ const char* const kCadAutoLines[] = {
     "FIL_INF|Filial deve ser informada.",
     "GRUPO_BEM_EXISTE|Existe uma transferência desse bem para o grupo informado.",
 };
+
+// Texts the screens show beyond their form descriptions' catalogues (the status line, a refusal
+// the design left unworded), keyed in the same scheme and loaded after those, so every entry of
+// the design keeps its place and its key wins. "%s" marks a value put in by MsgFormat.
+const char* const kTransferContabilOwnLines[] = {
+    "OPER_NENHUMA|Nenhuma operação no período",
+    "OPER_UMA|1 operação",
+    "OPER_QTDE|%s operações",
+    "VALOR_TAM|O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres.",
+};
+
+const char* const kCadAutoOwnLines[] = {
+    "Cadastr_PROGR|Cadastramento Automático: %s de %s bens",
+};
 // clang-format on
+
+/// The lines of a screen's msgPadrao: its form's entries, then its own.
+std::vector<std::string> Loaded(const std::vector<std::string>& form,
+                                const std::vector<std::string>& own) {
+    std::vector<std::string> lines = form;
+    lines.insert(lines.end(), own.begin(), own.end());
+    return lines;
+}
 
 } // namespace
 
@@ -169,12 +191,27 @@ const std::vector<std::string>& CadAutoLines() {
     return lines;
 }
 
+const std::vector<std::string>& TransferContabilOwnLines() {
+    static const std::vector<std::string> lines(std::begin(kTransferContabilOwnLines),
+                                                std::end(kTransferContabilOwnLines));
+    return lines;
+}
+
+const std::vector<std::string>& CadAutoOwnLines() {
+    static const std::vector<std::string> lines(std::begin(kCadAutoOwnLines),
+                                                std::end(kCadAutoOwnLines));
+    return lines;
+}
+
 void LoadTransferContabilMessages(TMessages& msgPadrao) {
-    msgPadrao.SetItems(TransferContabilLines());
+    static const std::vector<std::string> lines =
+        Loaded(TransferContabilLines(), TransferContabilOwnLines());
+    msgPadrao.SetItems(lines);
 }
 
 void LoadCadAutoMessages(TMessages& msgPadrao) {
-    msgPadrao.SetItems(CadAutoLines());
+    static const std::vector<std::string> lines = Loaded(CadAutoLines(), CadAutoOwnLines());
+    msgPadrao.SetItems(lines);
 }
 
 } // namespace zep

@@ -1,6 +1,7 @@
 #pragma once
 /// The module's two message catalogues, one per screen: the "key|text" lines that each screen's
-/// `msgPadrao` component holds.
+/// `msgPadrao` component holds. Each is the catalogue of the screen's form description followed
+/// by the screen's own entries: texts it shows that the form's catalogue does not word.
 ///
 /// Both lists are kept whole, in their order, duplicate keys included. The component finds the
 /// first entry of a duplicate key, and for the batch screen that is the right one: its first
@@ -21,10 +22,18 @@ const std::vector<std::string>& TransferContabilLines();
 /// The batch registration screen's catalogue `TfrmCadAuto.msgPadrao` (63 entries).
 const std::vector<std::string>& CadAutoLines();
 
-/// Fills the accounting-transfer screen's `msgPadrao` with its catalogue.
+/// The accounting-transfer screen's own entries, loaded after its form's catalogue: the status
+/// line's count of the listed operations and the refusal of a too long number.
+const std::vector<std::string>& TransferContabilOwnLines();
+
+/// The batch registration screen's own entries, loaded after its form's catalogue: the progress
+/// of a run on the status line.
+const std::vector<std::string>& CadAutoOwnLines();
+
+/// Fills the accounting-transfer screen's `msgPadrao` with its catalogue and its own entries.
 void LoadTransferContabilMessages(TMessages& msgPadrao);
 
-/// Fills the batch registration screen's `msgPadrao` with its catalogue.
+/// Fills the batch registration screen's `msgPadrao` with its catalogue and its own entries.
 void LoadCadAutoMessages(TMessages& msgPadrao);
 
 } // namespace zep

@@ -10,6 +10,7 @@
 namespace {
 
 using zeptest::BatchMsg;
+using zeptest::CommandMsg;
 using zeptest::TransferMsg;
 
 /// The key of a "key|text" line.
@@ -78,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Operations", TransferMsg, "OPER_QTDE", "%s operações"},
         Case{"NumberTooLong", TransferMsg, "VALOR_TAM",
              "O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres."},
-        Case{"Progress", BatchMsg, "Cadastr_PROGR", "Cadastramento Automático: %s de %s bens"}),
+        Case{"Progress", BatchMsg, "Cadastr_PROGR", "Cadastramento Automático: %s de %s bens"},
+        // The batch command's.
+        Case{"CommandCreated", CommandMsg, "CRIADA_QTDE", "%s operações criadas."},
+        Case{"CommandCodeNotListed", CommandMsg, "COD_N_LISTA",
+             "%s: código não encontrado na lista: \"%s\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Catalogs, HoldEveryEntryInOrderWithDuplicatesKept) {
@@ -113,6 +118,9 @@ TEST(Catalogs, HoldEveryEntryInOrderWithDuplicatesKept) {
             EXPECT_TRUE(keys.insert(key).second) << line;
         }
     }
+    keys.clear();
+    for (const auto& line : zep::BatchCommandLines())
+        EXPECT_TRUE(keys.insert(KeyOf(line)).second) << line;
 }
 
 TEST(Catalogs, TextsAreUtf8ByteForByte) {

@@ -1,5 +1,6 @@
 #pragma once
-/// The two screens' catalogue components, each loaded once as its screen loads it.
+/// The two screens' catalogue components, each loaded once as its screen loads it, and the batch
+/// command's.
 
 #include "catalog/Catalogs.h"
 
@@ -15,6 +16,13 @@ inline const TMessages& TransferMsg() {
 inline const TMessages& BatchMsg() {
     static TMessages msg;
     static const bool loaded = (zep::LoadCadAutoMessages(msg), true);
+    (void)loaded;
+    return msg;
+}
+
+inline const TMessages& CommandMsg() {
+    static TMessages msg;
+    static const bool loaded = (zep::LoadBatchCommandMessages(msg), true);
     (void)loaded;
     return msg;
 }

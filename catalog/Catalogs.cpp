@@ -295,8 +295,11 @@ void LoadCadAutoMessages(TMessages& msgPadrao) {
     msgPadrao.SetItems(lines);
 }
 
-void LoadBatchCommandMessages(TMessages& msg) {
-    msg.SetItems(BatchCommandLines());
+const TMessages& BatchCommandMessages() {
+    static TMessages msg;
+    static const bool loaded = (msg.SetItems(BatchCommandLines()), true);
+    (void)loaded;
+    return msg;
 }
 
 } // namespace zep

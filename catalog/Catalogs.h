@@ -40,7 +40,7 @@ void LoadTransferContabilMessages(TMessages& msgPadrao);
 /// Fills the batch registration screen's `msgPadrao` with its catalogue and its own entries.
 void LoadCadAutoMessages(TMessages& msgPadrao);
 
-/// Fills the batch command's catalogue component.
-void LoadBatchCommandMessages(TMessages& msg);
+/// The batch command's catalogue component, loaded once: the command has no screen to hold it.
+const TMessages& BatchCommandMessages();
 
 } // namespace zep

@@ -20,11 +20,9 @@ inline const TMessages& BatchMsg() {
     return msg;
 }
 
+/// The batch command's, as the command reads it.
 inline const TMessages& CommandMsg() {
-    static TMessages msg;
-    static const bool loaded = (zep::LoadBatchCommandMessages(msg), true);
-    (void)loaded;
-    return msg;
+    return zep::BatchCommandMessages();
 }
 
 } // namespace zeptest

@@ -5,12 +5,9 @@
 
 namespace zepbatch {
 
-/// The batch command's catalogue, loaded once.
+/// The batch command's catalogue.
 inline const TMessages& Texts() {
-    static TMessages msg;
-    static const bool loaded = (zep::LoadBatchCommandMessages(msg), true);
-    (void)loaded;
-    return msg;
+    return zep::BatchCommandMessages();
 }
 
 } // namespace zepbatch

@@ -1,8 +1,7 @@
 // The processing of an operation in the shell by keyboard, against a real zep-server on the demo
 // data: the list reached by Tab, the operation chosen with the arrow keys, the command run by its
 // shortcut and its outcome box closed with Return; then its accounting entries typed into the
-// grid and the operation posted. Only the pages are changed by a click on their tabs, which take
-// no focus.
+// grid and the operation posted; the pages are turned with Ctrl+PageDown and Ctrl+PageUp.
 
 #include "ModuleUiTest.h"
 
@@ -14,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QTabWidget>
 #include <QTest>
 
 namespace shell::test {
@@ -62,15 +60,25 @@ protected:
         return told;
     }
 
-    /// A click on a page's tab.
-    void OpenPage(const char* control, const char* page) {
-        auto* tabs = qobject_cast<QTabWidget*>(view_->WidgetOf(Control<TPageControl>(control)));
-        ASSERT_NE(tabs, nullptr) << control;
-        const int index = tabs->indexOf(view_->WidgetOf(Control<TTabSheet>(page)));
-        ASSERT_GE(index, 0) << page;
-        ClickOn(tabs->tabBar(), tabs->tabBar()->tabRect(index).center());
-        KeepActive();
-        ASSERT_EQ(Control<TPageControl>(control).ActivePage(), &Control<TTabSheet>(page));
+    /// Turns a page control to a page by keyboard: Tab (or Shift+Tab) until the focus is in
+    /// that page control and no page control inside it, then Ctrl+PageDown or Ctrl+PageUp.
+    void TurnTo(const char* control, const char* page, Qt::Key move = Qt::Key_Tab) {
+        TPageControl& pages = Control<TPageControl>(control);
+        TTabSheet& sheet = Control<TTabSheet>(page);
+        auto holding = [this]() -> TPageControl* {
+            for (TWinControl* w = screen_->ActiveControl(); w; w = w->Parent())
+                if (auto* p = dynamic_cast<TPageControl*>(w))
+                    return p;
+            return nullptr;
+        };
+        for (int i = 0; i < 60 && holding() != &pages; ++i)
+            Press(move == Qt::Key_Backtab ? Qt::Key_Tab : move,
+                  move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(holding(), &pages) << control;
+        const bool forward = sheet.PageIndex() > pages.ActivePageIndex();
+        for (int i = 0; i < 8 && pages.ActivePage() != &sheet; ++i)
+            Press(forward ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        ASSERT_EQ(pages.ActivePage(), &sheet) << page;
     }
 
     /// An entry typed into the grid's new row, column by column; Tab on the last column posts
@@ -146,8 +154,8 @@ TEST_F(ProcessingUiTest, ThePendingTransferOfTheDemoIsProcessedGivenItsEntriesAn
 
     // A balanced debit and credit on "Contabilização": the grid is reached by Tab, Insert
     // opens the first entry, the account is typed in its picture's digits.
-    OpenPage("pgcPadrao", "tshFormulario");
-    OpenPage("pgcDadosOper", "tshContabilizacao");
+    TurnTo("pgcPadrao", "tshFormulario");
+    TurnTo("pgcDadosOper", "tshContabilizacao");
     TDBGrid& entriesGrid = Control<TDBGrid>("dbgContabilizacao");
     QWidget* entriesTable = view_->FocusWidgetOf(entriesGrid);
     for (int i = 0; i < 40 && QApplication::focusWidget() != entriesTable; ++i)
@@ -182,7 +190,7 @@ TEST_F(ProcessingUiTest, ThePendingTransferOfTheDemoIsProcessedGivenItsEntriesAn
     EXPECT_EQ(stored, (std::vector<std::string>{"001 D 1.2.3.01.0001 150 0001",
                                                 "002 C 1.2.3.01.0002 150 0001"}));
     SaveShot("transfer-posted-entries");
-    OpenPage("pgcPadrao", "tshPadrao");
+    TurnTo("pgcPadrao", "tshPadrao", Qt::Key_Backtab);
     SaveShot("transfer-posted");
 }
 

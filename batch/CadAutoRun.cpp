@@ -72,15 +72,13 @@ TfrmCadAuto::WholePackets(const TDataSet& headers, const TDataSet& items, std::s
     // written): a long run's plain packets outgrow a message long before its other fields do.
     // The compact form carries it once; it goes only where the plain form cannot, so a server
     // that reads plain packets only still takes every batch it took before.
-    // The compact form is written first: the plain one can be far larger than a message.
-    std::size_t plainH = 0, plainI = 0;
-    std::string h = EncodeDataPacket(headers, TPacketForm::Compact, &plainH);
-    std::string i = EncodeDataPacket(items, TPacketForm::Compact, &plainI);
-    if (plainH + plainI + kCallEnvelope <= maxMessage) {
-        h = EncodeDataPacket(headers);
-        i = EncodeDataPacket(items);
-    }
-    return {std::move(h), std::move(i)};
+    // The plain form's writing stops once it passes the room: it can be far larger.
+    const std::size_t room = maxMessage > kCallEnvelope ? maxMessage - kCallEnvelope : 0;
+    if (auto h = EncodeDataPacket(headers, TPacketForm::Plain, room))
+        if (auto i = EncodeDataPacket(items, TPacketForm::Plain, room - h->size()))
+            return {std::move(*h), std::move(*i)};
+    return {EncodeDataPacket(headers, TPacketForm::Compact),
+            EncodeDataPacket(items, TPacketForm::Compact)};
 }
 
 void TfrmCadAuto::sbtConfirmaClick(TControl&) {

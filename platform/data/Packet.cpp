@@ -5,6 +5,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace plat {
 namespace {
 
@@ -57,20 +60,9 @@ void WriteFields(TJsonWriter& w, const std::vector<TFieldDef>& fields) {
     w.Char(']');
 }
 
-/// The bytes TJsonWriter::String writes for a text.
-std::size_t WrittenSize(std::string_view s) {
-    std::size_t n = 2;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        n += c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' ? 2 : c < 0x20 ? 6 : 1;
-    }
-    return n;
-}
-
 /// `above`: the row written before, whose long texts a compact row refers to; none for plain.
-/// `saved`: what the references saved against the plain form.
 void WriteRow(TJsonWriter& w, const std::vector<TValue>& row,
-              const std::vector<TValue>* above = nullptr, std::size_t* saved = nullptr) {
+              const std::vector<TValue>* above = nullptr) {
     w.Char('[');
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i)
@@ -78,7 +70,6 @@ void WriteRow(TJsonWriter& w, const std::vector<TValue>& row,
         if (above && row[i].IsText() && row[i].TextView().size() >= kRepeatFrom &&
             (*above)[i].IsText() && (*above)[i].TextView() == row[i].TextView()) {
             w.Raw(kRepeatValue);
-            *saved += WrittenSize(row[i].TextView()) - kRepeatValue.size();
         } else {
             w.Value(row[i]);
         }
@@ -234,25 +225,34 @@ template <class F> void Parse(std::string_view json, std::size_t capacity, F&& b
 
 } // namespace
 
-std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form, std::size_t* plainSize) {
+std::optional<std::string> EncodeDataPacket(const TDataSet& ds, TPacketForm form,
+                                            std::size_t limit) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(ds.RecordCount()) * ds.FieldCount() * 12 + 256);
+    out.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(ds.RecordCount()) * ds.FieldCount() * 12 + 256, limit));
     TJsonWriter w(out);
     w.Char('{');
     WriteFields(w, ds.FieldDefs());
     w.Raw(",\"rows\":[");
     const std::vector<TValue>* above = nullptr;
-    std::size_t saved = 0;
+    bool passed = out.size() > limit;
     ds.ForEachRecord([&](const std::vector<TValue>& row) {
+        if (passed)
+            return;
         if (above)
             w.Char(',');
-        WriteRow(w, row, form == TPacketForm::Compact ? above : nullptr, &saved);
+        WriteRow(w, row, form == TPacketForm::Compact ? above : nullptr);
         above = &row;
+        passed = out.size() > limit;
     });
     w.Raw("]}");
-    if (plainSize)
-        *plainSize = out.size() + saved;
+    if (passed || out.size() > limit)
+        return std::nullopt;
     return out;
+}
+
+std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form) {
+    return *EncodeDataPacket(ds, form, std::numeric_limits<std::size_t>::max());
 }
 
 std::string EncodeDataPacket(const TDataPacket& p) {

@@ -32,6 +32,7 @@
 
 #include "platform/data/DataSet.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,12 @@ enum class TPacketForm { Plain, Compact };
 /// A repeated text shorter than this is written again: the reference is not shorter.
 inline constexpr std::size_t kRepeatFrom = 16;
 
-/// The posted records of a dataset as a data packet. `plainSize`, when given, receives the size
-/// of the plain form, so a compact one can tell what it saved without the plain one written.
-std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form = TPacketForm::Plain,
-                             std::size_t* plainSize = nullptr);
+/// The posted records of a dataset as a data packet.
+std::string EncodeDataPacket(const TDataSet& ds, TPacketForm form = TPacketForm::Plain);
+/// The same, or nullopt once the packet would pass `limit` bytes: the writing stops there, so
+/// a packet too large for a message is never held whole.
+std::optional<std::string> EncodeDataPacket(const TDataSet& ds, TPacketForm form,
+                                            std::size_t limit);
 std::string EncodeDataPacket(const TDataPacket& p);
 /// The change log of a dataset as a change packet.
 std::string EncodeChangePacket(const TDataSet& ds);

@@ -153,7 +153,6 @@ TEST(Packet, CompactDataPacketsCarryALongTextRepeatedFromTheRowAboveOnce) {
     ds.AddField({"COD", TFieldType::String, 20});
     ds.AddField({"V", TFieldType::Float});
     ds.CreateDataSet();
-    // Escapes of every length among the texts: the plain size counts them as written.
     const std::string obs = std::string(1992, 'x') + "\"\\\n\t\x01é",
                       other = std::string(1999, 'x') + "y";
     const std::string code15(kRepeatFrom - 1, 'c'), code16(kRepeatFrom, 'd');
@@ -170,10 +169,12 @@ TEST(Packet, CompactDataPacketsCarryALongTextRepeatedFromTheRowAboveOnce) {
     add(other, code16, 2);
     add("", code16, 2);
     add(obs, code16, 2);
-    std::size_t plainSize = 0;
-    const std::string compact = EncodeDataPacket(ds, TPacketForm::Compact, &plainSize);
+    const std::string compact = EncodeDataPacket(ds, TPacketForm::Compact);
     const std::string plain = EncodeDataPacket(ds);
-    EXPECT_EQ(plainSize, plain.size());
+    // Bounded, a packet is whole or nothing.
+    EXPECT_EQ(EncodeDataPacket(ds, TPacketForm::Plain, plain.size()), plain);
+    EXPECT_EQ(EncodeDataPacket(ds, TPacketForm::Plain, plain.size() - 1), std::nullopt);
+    EXPECT_EQ(EncodeDataPacket(ds, TPacketForm::Compact, plain.size() - 1), compact);
     EXPECT_EQ(plain, ds.Data());
     EXPECT_EQ(plain.find("repeat"), std::string::npos) << "the plain form is unchanged";
     // Referred to: the observation of rows 2 and 4, the 16-byte code of rows 4 to 6. Written out:

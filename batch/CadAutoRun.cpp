@@ -295,8 +295,9 @@ void TfrmCadAuto::Send() {
         } else {
             auto [headers, items] = WholePackets(*cdsTransferContabil, *cdsItCapa,
                                                  TransferConnection().MaxMessageSize());
-            Consiste::CheckResultServ(
-                [&] { return server.SetTransContabil(headers, items, StTipoOper); });
+            Consiste::CheckResultServ([&] {
+                return server.SetTransContabil(std::move(headers), std::move(items), StTipoOper);
+            });
         }
     }
     TfrmTransfContabil& transfer = *Cli_zep00700::frmTransfContabil;

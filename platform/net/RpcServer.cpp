@@ -36,6 +36,10 @@ constexpr std::size_t kTrimAbove = 1024 * 1024;
 // A call running this long has its worker's connections lent to an idle worker, so they do not
 // wait behind it; the monitor looks this often.
 constexpr int kLendAfterMs = 5;
+// While the server serves one call at a time, every this many calls a worker passes the
+// connection on to the next worker: enough that no worker pairs off with one client, and the
+// moves' registrations cost little.
+constexpr unsigned kPassOnEvery = 4;
 
 long long NowMs() {
     using namespace std::chrono;
@@ -55,6 +59,8 @@ struct TSet {
     std::atomic<int> LentTo{-1};
     /// Connections registered in this set.
     std::atomic<int> Connections{0};
+    /// Connections its worker armed while no other call ran; its worker's alone.
+    unsigned AloneArms = 0;
 };
 
 // Tags a nested set's epoll entry: connections are aligned, so their low bit is 0.
@@ -126,8 +132,8 @@ long long SendSome(int fd, const char* data, std::size_t size) {
 
 // Each worker waits in its own epoll set, and a connection is given at accept to the set with
 // fewest: workers sharing one set would queue on its kernel lock for every event and re-arm.
-// While the server serves one call at a time, a connection is re-armed in the next worker's set
-// after each call (see WaitIn); under load it stays where it is unless its set holds more than
+// While the server serves one call at a time, a connection is passed on to the next worker's
+// set now and then (see WaitIn); under load it stays where it is unless its set holds more than
 // its share.
 // The worker woken by a readable connection reads the request, runs the handler and writes the
 // reply itself, so a call never changes threads on its way through the server. A call that runs
@@ -159,9 +165,9 @@ struct TRpcServer::TImpl {
     // The set with fewest connections.
     TSet* Fewest() const;
     // The set a connection registered in `home` waits in for its next event. While no other
-    // call runs, that of the next worker: a client and a worker that only pass calls to each
-    // other end up sharing one processor, at half the rate of two. Otherwise its own, unless
-    // that holds more connections than another by two or more.
+    // call runs, now and then that of the next worker: a client and a worker that only pass
+    // calls to each other run at half the rate of a client whose calls several workers take in
+    // turn. Otherwise its own, unless that holds more connections than another by two or more.
     TSet* WaitIn(TSet* home) const;
     // Waits for the connection's next event; false when it cannot be watched, and must close.
     bool Arm(TConnection& c) const;
@@ -206,7 +212,9 @@ TSet* TRpcServer::TImpl::WaitIn(TSet* home) const {
     const bool alone =
         std::all_of(Sets.begin(), Sets.end(), [](const auto& s) { return s->CallStart == 0; });
     if (alone)
-        return Sets[(tOwnSet->Index + 1) % Sets.size()].get();
+        return ++tOwnSet->AloneArms % kPassOnEvery == 0
+                   ? Sets[(tOwnSet->Index + 1) % Sets.size()].get()
+                   : home;
     TSet* fewest = Fewest();
     return fewest->Connections + 1 < home->Connections ? fewest : home;
 }

@@ -264,8 +264,8 @@ void ReadsBench(TProduct product, const char* name, double seconds,
                     {TValue("01"), TValue("0000000002")});
             const double bare = Seconds(b0, Clock::now()) / trips * 1e6;
             std::printf("%-10s   one client: %.1f us a call, raw echo %.1f us, ratio %.2f (target "
-                        "<= 2); the statement bare %.1f us\n",
-                        name, 1e6 / rate, echo, 1e6 / rate / echo, bare);
+                        "<= 2); the statement bare %.1f us, the rest %.1f us\n",
+                        name, 1e6 / rate, echo, 1e6 / rate / echo, bare, 1e6 / rate - echo - bare);
         }
     }
 }

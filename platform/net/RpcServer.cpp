@@ -59,7 +59,7 @@ struct TSet {
     std::atomic<int> LentTo{-1};
     /// Connections registered in this set.
     std::atomic<int> Connections{0};
-    /// Connections its worker armed while no other call ran; its worker's alone.
+    /// Connections its worker armed while no other call ran; touched by that worker only.
     unsigned AloneArms = 0;
 };
 

@@ -417,8 +417,10 @@ bool TDBGrid::PickListKey(TKey key) {
 void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
     TDataSet* ds = DataSet();
     bool editable = options_.Has(dgEditing) && !readOnly_ && ds && ds->Active();
-    if (PickListKey(key))
+    if (PickListKey(key)) {
+        SuppressKeyPress(); // the dropped list took the keystroke
         return;
+    }
     if (TColumn* c = SelectedColumn()) {
         if (key == vk::Down && shift.Alt && !c->PickList.empty()) {
             if (CanEditCell()) {
@@ -431,6 +433,8 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
             return;
         }
         if (key == vk::Return && shift.Ctrl && c->ButtonStyle == cbsEllipsis) {
+            // The button's press is all the keystroke means: its Return is typed nowhere.
+            SuppressKeyPress();
             if (OnEditButtonClick)
                 OnEditButtonClick(*this);
             return;

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 namespace shell::test {
 
@@ -24,11 +25,16 @@ protected:
         TShellTest::SetUp();
         if (server_.Port() == 0)
             GTEST_SKIP() << server_.Why();
+        OpenTransferScreen(server_.Port(), server_.Password(), server_.Database());
+    }
+    /// Logs the operator in on a server of the demo data (its desktop database named as the
+    /// shell names it) and opens the transfer screen in the shown main window.
+    void OpenTransferScreen(int port, const std::string& password, const std::string& database) {
         TLoginRequest r;
-        r.Server.Port = server_.Port();
+        r.Server.Port = port;
         r.Operator = "000000000002";
-        r.Password = server_.Password();
-        r.Database = server_.Database();
+        r.Password = password;
+        r.Database = database;
         session_.Login(r);
         main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
         main_->show();

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -44,6 +45,24 @@ std::shared_ptr<TSeenBox> ReturnOnNextBox() {
         QTest::keyClick(w, Qt::Key_Return);
     });
     return told;
+}
+
+/// True when a line edit shows its caret: a column of pixels in the text's colour taller than
+/// any character is.
+bool CaretShown(QLineEdit* e) {
+    if (!e)
+        return false;
+    const QImage picture = e->grab().toImage();
+    const QColor ink = e->palette().color(QPalette::Text);
+    const int tallest = e->fontMetrics().ascent() + 1;
+    for (int x = 0; x < picture.width(); ++x) {
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            inked += picture.pixelColor(x, y) == ink ? 1 : 0;
+        if (inked > tallest)
+            return true;
+    }
+    return false;
 }
 
 constexpr int kEspecKind = 1, kEspecValue = 2;
@@ -188,11 +207,15 @@ protected:
     }
     /// The text the in-cell editor shows, or nothing when no editor is open.
     std::optional<QString> EditorText(TDBGrid& grid) {
+        QLineEdit* e = CellEditor(grid);
+        return e ? std::optional(e->text()) : std::nullopt;
+    }
+    QLineEdit* CellEditor(TDBGrid& grid) {
         auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
         for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible())
-                return e->text();
-        return std::nullopt;
+                return e;
+        return nullptr;
     }
     /// Rows of the server's database, as the server stored them.
     std::vector<zep::server::TRow> Stored(const std::string& sql) {
@@ -236,6 +259,7 @@ TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
     GoToColumn(grid, kEspecValue);
     TypeText(QStringLiteral("12052004"));
     EXPECT_EQ(EditorText(grid), QStringLiteral("12/05/2004"));
+    EXPECT_TRUE(CaretShown(CellEditor(grid))) << "the operator sees where typing goes";
     Press(Qt::Key_Down);
     EXPECT_EQ(lines.State(), TDataSetState::Browse);
     EXPECT_EQ(lines.ChangeCount(), 0);

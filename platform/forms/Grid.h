@@ -161,6 +161,9 @@ public:
     // ---- editor
     const TInplaceEditor& InplaceEditor() const { return editor_; }
     bool EditorMode() const { return editor_.active_; }
+    /// True when the selected cell takes typing and its pick list's choice: the grid edits
+    /// (dgEditing, not read-only) and the column and its field can be written.
+    bool CanEditCell() const;
     /// Text of the selected cell: the editor's text while it is active, else the field's text.
     std::string SelectedText() const;
     /// Writes a modified editor text into its field (the dataset must be in edit or insert).
@@ -244,7 +247,6 @@ protected:
 private:
     class TGridLink;
     friend class TGridLink;
-    bool CanEditCell() const;
     bool ShowEditor(bool keepText);
     void EditorChanged();
     void ResetEditor();

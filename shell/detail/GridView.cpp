@@ -504,7 +504,9 @@ private:
         QRect cell = table_->visualRect(idx);
         const TColumn* column = grid_.SelectedColumn();
         bool focused = grid_.Focused();
-        bool pick = column && !column->PickList.empty() && column->ButtonStyle != cbsNone;
+        // The list's button only where a choice can be made, as Alt+Down drops it.
+        bool pick = column && !column->PickList.empty() && column->ButtonStyle != cbsNone &&
+                    grid_.CanEditCell();
         bool ellipsis = column && column->ButtonStyle == cbsEllipsis;
         int buttonWidth = 0;
         if (focused && (pick || ellipsis)) {

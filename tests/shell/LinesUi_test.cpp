@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -210,6 +211,13 @@ protected:
         QLineEdit* e = CellEditor(grid);
         return e ? std::optional(e->text()) : std::nullopt;
     }
+    bool CellButtonShown(TDBGrid& grid) {
+        auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
+        for (QToolButton* b : t->viewport()->findChildren<QToolButton*>())
+            if (b->isVisible())
+                return true;
+        return false;
+    }
     QLineEdit* CellEditor(TDBGrid& grid) {
         auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
         for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
@@ -359,6 +367,19 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     ASSERT_EQ(entries.State(), TDataSetState::Browse);
     EXPECT_EQ(entries.ChangeCount(), 0);
     ASSERT_EQ(entries.RecordCount(), 4);
+
+    // While an existing entry is edited only its value takes typing: the side's cell offers no
+    // list to choose from, by keyboard or by mouse.
+    GoToRow(grid, "NRSEQCTBLITCAPA", "001");
+    GoToColumn(grid, kValue);
+    TypeText(QStringLiteral("9"));
+    GoToColumn(grid, kSide);
+    ASSERT_EQ(entries.State(), TDataSetState::Edit);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(grid.PickListDropped());
+    EXPECT_FALSE(CellButtonShown(grid)) << "no drop-down button on a cell closed to editing";
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(entries.State(), TDataSetState::Browse);
 
     // The demo's credit goes, after its confirmation.
     DeleteLine(grid, "NRSEQCTBLITCAPA", "002");

@@ -34,7 +34,8 @@ bool IsTransfer() {
 /// The run's progress on the status line, cleared on every way out of the run.
 class TProgress {
 public:
-    explicit TProgress(int total) : total_(total), step_(std::max(1, total / kProgressSteps)) {
+    TProgress(const TMessages& msgPadrao, int total)
+        : msgPadrao_(msgPadrao), total_(total), step_(std::max(1, total / kProgressSteps)) {
         Show(0);
     }
     ~TProgress() {
@@ -54,9 +55,9 @@ public:
 private:
     void Show(int done) {
         Application().Interaction().SetStatusText(
-            "Cadastramento Automático: " + std::to_string(done) + " de " + std::to_string(total_) +
-            " bens");
+            msgPadrao_.MsgFormat("Cadastr_PROGR", {std::to_string(done), std::to_string(total_)}));
     }
+    const TMessages& msgPadrao_;
     int total_, step_;
 };
 
@@ -156,7 +157,7 @@ void TfrmCadAuto::BuildOperations() {
     zep::TTransferContabilServer server = Server();
     const Cli_zep00701::TRunSeams& seams = Cli_zep00701::RunSeams;
 
-    TProgress progress(asset.RecordCount());
+    TProgress progress(*msgPadrao, asset.RecordCount());
     int done = 0;
     while (!asset.Eof()) {
         const std::string assetCode = Str(asset, "CDBEMATIVO");

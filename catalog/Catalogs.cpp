@@ -154,7 +154,104 @@ const char* const kCadAutoLines[] = {
     "FIL_INF|Filial deve ser informada.",
     "GRUPO_BEM_EXISTE|Existe uma transferência desse bem para o grupo informado.",
 };
+
+// Texts the screens show beyond their form descriptions' catalogues (the status line, a refusal
+// the design left unworded), keyed in the same scheme and loaded after those, so every entry of
+// the design keeps its place and its key wins. "%s" marks a value put in by MsgFormat.
+const char* const kTransferContabilOwnLines[] = {
+    "OPER_NENHUMA|Nenhuma operação no período",
+    "OPER_UMA|1 operação",
+    "OPER_QTDE|%s operações",
+    "VALOR_TAM|O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres.",
+};
+
+const char* const kCadAutoOwnLines[] = {
+    "Cadastr_PROGR|Cadastramento Automático: %s de %s bens",
+};
+
+// The batch command's texts: its help, its refusals, its summary and its preview's titles. The
+// help's labels are ASCII where the help lines its columns up by bytes.
+const char* const kBatchCommandLines[] = {
+    "AJUDA|Cadastramento automático de operações (transferência contábil ou reavaliação) para os bens de uma seleção, pela tela do módulo, sem janela.",
+    "AJUDA_USO|Uso",
+    "AJUDA_OPCOES|OPÇÕES",
+    "AJUDA_EXIGIDA|(exigida)",
+    "AJUDA_TEXTO|TEXTO",
+    "AJUDA_INTEIRO|INTEIRO",
+    "AJUDA_EXCLUI|Exclui",
+    "AJUDA_REQUER|Requer",
+    "AJUDA_GRUPO|Opções",
+    "AJUDA_AJUDA|Mostra esta ajuda e sai",
+    "OPC_SERVER|Servidor de aplicação, HOST:PORTA",
+    "OPC_DATABASE|Banco de dados da empresa: arquivo SQLite ou conexão PostgreSQL",
+    "OPC_OPERATOR|Código do operador",
+    "OPC_PASSWORD_FILE|Arquivo com a senha do operador (primeira linha; só o dono pode lê-lo)",
+    "OPC_PACKAGE|Pacote do módulo (padrão: ../lib ao lado do programa)",
+    "OPC_COMPANY|Código da empresa",
+    "OPC_GROUPS|Grupos de bem: all, ou códigos separados por vírgula",
+    "OPC_BRANCHES|Filiais: all, ou códigos separados por vírgula",
+    "OPC_ASSETS|Bens: all, ou códigos internos (CDBEMATIVO) separados por vírgula",
+    "OPC_DATE|Data da operação, DD/MM/AAAA",
+    "OPC_TYPE|Tipo de operação",
+    "OPC_MOTIVE|Motivo da operação",
+    "OPC_RESPONSIBLE|Operador responsável",
+    "OPC_NEW_GROUP|Transferência: novo grupo de bem",
+    "OPC_NEW_TYPE|Transferência: novo tipo de depreciação",
+    "OPC_CLOSING|Reavaliação: contabil ou fiscal",
+    "OPC_REMAINING_LIFE|Reavaliação: vida útil restante em meses",
+    "OPC_REMAINING_VALUE|Reavaliação: valor restante",
+    "OPC_NOTES|Observações da operação",
+    "OPC_PREVIEW|Prévia: mostra o que o cadastramento gravaria, nos dois livros, sem enviar nada nem sortear números",
+    "OPC_CSV|Prévia em arquivo CSV (UTF-8, \";\", vírgula decimal)",
+    "OPC_JSON|Prévia em arquivo JSON",
+    "ARG_FALTA|falta a opção %s",
+    "ARG_INV|Argumentos inválidos: %s",
+    "ARG_AJUDA|Use --help para ver as opções.",
+    "SERVIDOR_INV|Servidor inválido: \"%s\" (use HOST:PORTA).",
+    "TELA_INESP|Tela inesperada: \"%s\".",
+    "PESQ_INESP|Pesquisa inesperada: \"%s\".",
+    "PROC_INESP|Procura inesperada.",
+    "COD_N_LISTA|%s: código não encontrado na lista: \"%s\".",
+    "CADASTR_N_CONCL|O cadastramento não foi concluído.",
+    "BANCO_N_ABRE|Não foi possível abrir o banco de dados: %s",
+    "TELA_N_ABRE|O pacote não abriu a tela de transferência contábil.",
+    "ARQ_N_GRAVA|Não foi possível gravar \"%s\".",
+    "CRIADA_UMA|1 operação criada.",
+    "CRIADA_QTDE|%s operações criadas.",
+    "PREVIA_UMA|1 operação seria criada (prévia: nada foi enviado).",
+    "PREVIA_QTDE|%s operações seriam criadas (prévia: nada foi enviado).",
+    "COL_PATRIMONIO|Patrimônio",
+    "COL_NOME|Nome",
+    "COL_GRUPO_ANTE|Grupo atual",
+    "COL_GRUPO_NOVO|Grupo novo",
+    "COL_TIPODEP_ANTE|Tipo deprec. atual",
+    "COL_TIPODEP_NOVO|Tipo deprec. novo",
+    "COL_TAXA_ANTE|Taxa atual",
+    "COL_TAXA_NOVO|Taxa nova",
+    "COL_MESES_ANTE|Meses atual",
+    "COL_MESES_NOVO|Meses novo",
+    "COL_FALTA_ANTE|Valor restante atual",
+    "COL_FALTA_NOVO|Valor restante novo",
+    "COL_TRANSF_EXISTE|Transferência existente",
+    "COL_DEPRECIA|Deprecia (contábil)",
+    "COL_DEPRECIA_FI|Deprecia (fiscal)",
+    "COL_TAXA_FI|Taxa fiscal",
+    "COL_MESES_FI|Meses fiscal",
+    "SIM|Sim",
+    "NAO|Não",
+    "TOTAIS|Totais por grupo atual:",
+    "TOTAL_UM|%s: 1 bem, valor restante atual %s, novo %s",
+    "TOTAL_QTDE|%s: %s bens, valor restante atual %s, novo %s",
+};
 // clang-format on
+
+/// The lines of a screen's msgPadrao: its form's entries, then its own.
+std::vector<std::string> Loaded(const std::vector<std::string>& form,
+                                const std::vector<std::string>& own) {
+    std::vector<std::string> lines = form;
+    lines.insert(lines.end(), own.begin(), own.end());
+    return lines;
+}
 
 } // namespace
 
@@ -169,12 +266,40 @@ const std::vector<std::string>& CadAutoLines() {
     return lines;
 }
 
+const std::vector<std::string>& TransferContabilOwnLines() {
+    static const std::vector<std::string> lines(std::begin(kTransferContabilOwnLines),
+                                                std::end(kTransferContabilOwnLines));
+    return lines;
+}
+
+const std::vector<std::string>& CadAutoOwnLines() {
+    static const std::vector<std::string> lines(std::begin(kCadAutoOwnLines),
+                                                std::end(kCadAutoOwnLines));
+    return lines;
+}
+
+const std::vector<std::string>& BatchCommandLines() {
+    static const std::vector<std::string> lines(std::begin(kBatchCommandLines),
+                                                std::end(kBatchCommandLines));
+    return lines;
+}
+
 void LoadTransferContabilMessages(TMessages& msgPadrao) {
-    msgPadrao.SetItems(TransferContabilLines());
+    static const std::vector<std::string> lines =
+        Loaded(TransferContabilLines(), TransferContabilOwnLines());
+    msgPadrao.SetItems(lines);
 }
 
 void LoadCadAutoMessages(TMessages& msgPadrao) {
-    msgPadrao.SetItems(CadAutoLines());
+    static const std::vector<std::string> lines = Loaded(CadAutoLines(), CadAutoOwnLines());
+    msgPadrao.SetItems(lines);
+}
+
+const TMessages& BatchCommandMessages() {
+    static TMessages msg;
+    static const bool loaded = (msg.SetItems(BatchCommandLines()), true);
+    (void)loaded;
+    return msg;
 }
 
 } // namespace zep

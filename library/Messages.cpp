@@ -44,6 +44,24 @@ std::string TMessages::Msg(std::string_view key) const {
                            owner + Name());
 }
 
+std::string TMessages::MsgFormat(std::string_view key,
+                                 const std::vector<std::string>& values) const {
+    const std::string text = Msg(key);
+    std::string out;
+    std::size_t from = 0, used = 0;
+    for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s", from)) {
+        if (used == values.size())
+            break;
+        out.append(text, from, at - from).append(values[used++]);
+        from = at + 2;
+    }
+    out.append(text, from);
+    if (used != values.size() || text.find("%s", from) != std::string::npos)
+        throw std::logic_error("message \"" + std::string(key) + "\" does not hold " +
+                               std::to_string(values.size()) + " placeholders");
+    return out;
+}
+
 int TMessages::ShowMsg(std::string_view key, TMsgDlgType type, unsigned buttons, int) const {
     plat::TMsgIcon icon = plat::TMsgIcon::Information;
     switch (type) {

@@ -37,6 +37,10 @@ public:
     /// its catalogue), so it throws std::logic_error naming the key and the catalogue instead of
     /// showing the operator an empty message.
     std::string Msg(std::string_view key) const;
+    /// The text of the first entry with this key, each "%s" in it replaced by the next value.
+    /// @warning The values must match the placeholders one for one: a text with more or fewer
+    /// is a fault of the calling code and throws std::logic_error, as an absent key does.
+    std::string MsgFormat(std::string_view key, const std::vector<std::string>& values) const;
     /// Shows the entry's text in a message dialog of a type with a set of buttons and returns
     /// the button chosen (mrYes, 6, for Yes).
     int ShowMsg(std::string_view key, TMsgDlgType type, unsigned buttons,

@@ -6,12 +6,15 @@
 #include "shell/FormView.h"
 #include "shell/detail/QtMapping.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -107,8 +110,10 @@ TFormWindows::TEntry& TFormWindows::Open(plat::TForm& form, bool modal) {
         layout->addWidget(view);
         if (b.Width > 0 && b.Height > 0)
             w->resize(std::max(100, b.Width - 16), std::max(60, b.Height - 39));
-        if (modal)
+        if (modal) {
             w->setWindowModality(Qt::ApplicationModal);
+            PlaceOverOwner(*w);
+        }
         e.Window = w;
     }
     e.Window->setWindowTitle(detail::Q(form.Caption()));
@@ -133,6 +138,25 @@ TFormWindows::TEntry& TFormWindows::Open(plat::TForm& form, bool modal) {
     Follow(form, e);
     view->SyncFocus();
     return e;
+}
+
+void TFormWindows::PlaceOverOwner(QWidget& w) const {
+    // A modal form opens centred over the window it interrupts, as a dialog box does, and stays
+    // above it: the designed place of a top-level form means nothing on another desktop.
+    QWidget* owner = mdi_ ? mdi_->window() : QApplication::activeWindow();
+    if (!owner || &w == owner)
+        return;
+    w.winId();
+    if (QWindow* handle = w.windowHandle(); handle && owner->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+    QRect area = owner->screen() ? owner->screen()->availableGeometry() : owner->frameGeometry();
+    QRect frame(QPoint(), w.size());
+    frame.moveCenter(owner->frameGeometry().center());
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    w.move(frame.topLeft());
 }
 
 void TFormWindows::Follow(const plat::TForm& form, TEntry& e) {

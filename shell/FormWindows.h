@@ -47,6 +47,7 @@ private:
     };
     TEntry& Open(plat::TForm& form, bool modal);
     void Follow(const plat::TForm& form, TEntry& e);
+    void PlaceOverOwner(QWidget& w) const;
 
     QPointer<QMdiArea> mdi_;
     std::map<const plat::TForm*, TEntry> windows_;

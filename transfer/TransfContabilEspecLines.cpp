@@ -303,9 +303,8 @@ void TfrmTransfContabil::cdsEspecOperaBemVALORSetText(TField& sender, const std:
         const std::string stored = FloatToText(TextToFloat(text));
         // The field holds 9 characters: a longer number is refused, never cut.
         if (stored.size() > kNumberWidth)
-            Consiste::MensErro("O valor \"" + stored + "\" tem mais de " +
-                               std::to_string(kNumberWidth) +
-                               " caracteres: informe no máximo 9 caracteres.");
+            Consiste::MensErro(msgPadrao->MsgFormat(
+                "VALOR_TAM", {stored, std::to_string(kNumberWidth), std::to_string(kNumberWidth)}));
         number.SetAsString(stored);
         words.Clear();
         date.Clear();

@@ -50,9 +50,6 @@ void TfrmTransfContabil::HookList() {
 
 namespace {
 
-/// The status line of a period without operations.
-constexpr std::string_view kNoOperationText = "Nenhuma operação no período";
-
 /// Whatever was loaded for the old selection goes as soon as the operator starts to change it.
 void DiscardSelection(TfrmTransfContabil& s) {
     s.pgcPadrao->SetActivePage(s.tshPadrao);
@@ -151,9 +148,9 @@ void TfrmTransfContabil::ShowListCount() {
     std::string text;
     if (cdsTransferContabil->Active()) {
         const int n = cdsTransferContabil->RecordCount();
-        text = n == 0   ? std::string(kNoOperationText)
-               : n == 1 ? "1 operação"
-                        : std::to_string(n) + " operações";
+        text = n == 0   ? msgPadrao->Msg("OPER_NENHUMA")
+               : n == 1 ? msgPadrao->Msg("OPER_UMA")
+                        : msgPadrao->MsgFormat("OPER_QTDE", {std::to_string(n)});
     }
     Application().Interaction().SetStatusText(text);
 }

@@ -113,7 +113,7 @@ void TLineWriter::Run(const plat::TCallRequest& request) {
     if (tx.Applied())
         return;
     const auto op = LockOperation(db_, company, number);
-    const std::string opName = "Operação " + number + " da empresa " + company;
+    const std::string opName = OperationName(company, number);
     if (!op) {
         // Lines go with their operation: deleting them once it is gone has nothing left to do.
         if (onlyDeletes)

@@ -1,5 +1,7 @@
 #include "appserver/detail/OperationFigures.h"
 
+#include "appserver/detail/OperationLock.h"
+
 namespace zep::server::detail {
 
 using plat::TValue;
@@ -27,61 +29,34 @@ const std::vector<std::string>& ProcessedAssetColumns() {
 
 TOperationFigures::TOperationFigures(TDatabase& db, std::string company, std::string number)
     : company_(std::move(company)), number_(std::move(number)) {
-    // The asset is found without a lock, then locked, then the header locked and read again: a
-    // header whose asset changed meanwhile was edited by another call.
-    const auto first = db.QueryOne(
-        "SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
-        {TValue(company_), TValue(number_)});
-    if (!first)
+    TLockRequest request;
+    request.Asset = TAssetUse::Written;
+    request.AssetColumns = {"DTBAIXATOTABEMA", "DTULTDEPBEM",      "DTINIDEPRECBEM",
+                            "QTMESJADEPBEM",   "QTMESJADEPBEMFIS", "VRJADEPBEMATIVO"};
+    const auto& processed = ProcessedAssetColumns();
+    request.AssetColumns.insert(request.AssetColumns.end(), processed.begin(), processed.end());
+    request.HeaderColumns = {"DTCAPAOPEBEM", "NRORDPROCBEM"};
+    request.ItemColumns.assign(std::begin(kItemColumns), std::end(kItemColumns));
+    const auto op = LockOperation(db, company_, number_, request);
+    if (!op)
         Refuse("operação não cadastrada");
-    if (!(*first)[0].IsText())
+    if (op->Asset.empty())
         Refuse("a operação não tem bem");
-    asset_ = (*first)[0].Text();
-
-    std::string sql = "SELECT DTBAIXATOTABEMA, DTULTDEPBEM, DTINIDEPRECBEM, QTMESJADEPBEM, "
-                      "QTMESJADEPBEMFIS, VRJADEPBEMATIVO";
-    std::vector<std::string> names = {"DTBAIXATOTABEMA", "DTULTDEPBEM",      "DTINIDEPRECBEM",
-                                      "QTMESJADEPBEM",   "QTMESJADEPBEMFIS", "VRJADEPBEMATIVO"};
-    for (const std::string& c : ProcessedAssetColumns()) {
-        sql += ", " + c;
-        names.push_back(c);
-    }
-    sql += " FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?";
-    const auto asset = db.QueryOne(sql + std::string(db.Dialect().ForUpdate()),
-                                   {TValue(company_), TValue(asset_)});
-    if (!asset)
+    asset_ = op->Asset;
+    if (!op->AssetRow)
         Refuse("bem " + asset_ + " não cadastrado");
-    for (std::size_t i = 0; i < names.size(); ++i)
-        figures_[names[i]] = Stored(names[i], (*asset)[i]);
-
-    const auto header = db.QueryOne(
-        std::string("SELECT CDBEMATIVO, IDSITCAPAOPER, IDIDENTCAPAOPER, IDTIPOFECHAOPER, "
-                    "DTCAPAOPEBEM, NRORDPROCBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND "
-                    "NRSEQCAPAOPEBEM = ?") +
-            std::string(db.Dialect().ForUpdate()),
-        {TValue(company_), TValue(number_)});
-    if (!header)
-        Refuse("operação excluída por outro operador");
-    if (!(*header)[0].IsText() || (*header)[0].Text() != asset_)
-        Refuse("operação alterada por outro operador. Atualize a consulta e repita a operação.");
-    situation_ = (*header)[1].Text();
-    ident_ = (*header)[2].Text();
-    closing_ = (*header)[3].Text();
-    date_ = TDatabase::DateOf((*header)[4]).DateTime();
-    if ((*header)[5].IsFloat())
-        order_ = static_cast<long long>((*header)[5].Float());
-
-    std::string itemSql = "SELECT NRSEQITCAPAOPE";
-    for (const char* c : kItemColumns)
-        itemSql += std::string(", ") + c;
-    itemSql += " FROM ITCAPAOPERABEM WHERE CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?";
-    const auto item = db.QueryOne(itemSql + std::string(db.Dialect().ForUpdate()),
-                                  {TValue(company_), TValue(number_)});
-    if (!item)
+    for (const auto& [column, value] : *op->AssetRow)
+        figures_[column] = Stored(column, value);
+    situation_ = op->Situation;
+    ident_ = op->Ident;
+    closing_ = op->Closing;
+    date_ = TDatabase::DateOf(op->Header.at("DTCAPAOPEBEM")).DateTime();
+    if (const TValue& order = op->Header.at("NRORDPROCBEM"); order.IsFloat())
+        order_ = static_cast<long long>(order.Float());
+    if (op->Item.empty())
         Refuse("a operação não tem item");
-    item_ = (*item)[0].Text();
-    for (std::size_t i = 0; i < std::size(kItemColumns); ++i)
-        itemValues_[kItemColumns[i]] = (*item)[i + 1];
+    item_ = op->Item;
+    itemValues_ = op->ItemRow;
     if (!itemValues_["CDBEMATIVO"].IsText() || itemValues_["CDBEMATIVO"].Text() != asset_)
         Refuse("o item não é do bem da operação");
 }
@@ -92,7 +67,7 @@ TValue TOperationFigures::ItemValue(const std::string& column) const {
 }
 
 std::string TOperationFigures::Name() const {
-    return "Operação " + number_ + " da empresa " + company_;
+    return OperationName(company_, number_);
 }
 
 void TOperationFigures::Refuse(const std::string& why) const {

@@ -9,10 +9,9 @@
 
 namespace zep::server::detail {
 
-/// Locks an operation in the one order every write follows, before anything is checked: the
-/// asset row, the header, the item. Two writes that meet on one asset therefore queue on the
-/// asset instead of deadlocking, and the second sees what the first wrote. An unknown operation,
-/// or one without its item or asset, is refused.
+/// An operation locked for a processing step through LockOperation (asset row, header, item, in
+/// the one order every write follows), with the asset row held for writing and read with the
+/// figures processing needs. An unknown operation, or one without its item or asset, is refused.
 class TOperationFigures {
 public:
     /// The asset columns processing reads and writes.

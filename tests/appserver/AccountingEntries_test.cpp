@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -299,6 +300,75 @@ TEST_P(EntryWrites, TwoServersRacingForOneOrderStoreExactlyOne) {
         EXPECT_EQ(stored, 1) << order;
         // The round's winner is deleted, so the next round finds its accounts free again.
         client_->Db().Exec("DELETE FROM CTBLITCAPAOPER WHERE NRSEQCTBLITCAPA = ?", {TValue(order)});
+    }
+}
+
+TEST_P(EntryWrites, AnEntryPairRacingThePostingIsPostedWithItOrRefused) {
+    TModuleClient other(*client_, zep::server::TServerSettings{});
+    auto& db = client_->Db();
+    const std::string kPosted = "Operação 0000000902 da empresa 01: a operação já foi "
+                                "contabilizada (Lote Gerado): os lançamentos não podem ser "
+                                "alterados";
+    // Either may come first: the pair is sent a little before the posting, and after it.
+    for (const bool pairFirst : {true, false}) {
+        SCOPED_TRACE(pairFirst ? "pair first" : "posting first");
+        db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '2' WHERE NRSEQCAPAOPEBEM = ?",
+                {TValue(kOp)});
+        db.Exec("DELETE FROM ITLOTECTBL", {});
+        db.Exec("DELETE FROM CTBLITCAPAOPER WHERE NRSEQCAPAOPEBEM = ? AND NRSEQCTBLITCAPA > '002'",
+                {TValue(kOp)});
+        // A balanced pair in one packet, so a posting after it still balances.
+        auto pair = Entries(other, "0000000008");
+        Append(*pair, kOp, {"003", "D", "3.1.1.01.0001", "0003", 25});
+        Append(*pair, kOp, {"004", "C", "1.2.3.09.0001", "0004", 25});
+        std::string inserted, posted;
+        {
+            // Both calls queue on the operation's asset, held here, and go when it is let go.
+            auto tx = db.WriteTransaction();
+            db.Query("SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = "
+                     "'0000000008'" +
+                     std::string(db.Dialect().ForUpdate()));
+            const std::function<void()> insert = [&] {
+                inserted = ErrorOf([&] { Send(other, *pair); });
+            };
+            const std::function<void()> post = [&] {
+                posted = ErrorOf([&] {
+                    client_->Call("SetContabilizar",
+                                  {Txt("01"), Txt(""), Txt(kOp), Txt("R"), Txt("000000000002")});
+                });
+            };
+            std::thread first(pairFirst ? insert : post);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::thread second(pairFirst ? post : insert);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.Commit();
+            first.join();
+            second.join();
+        }
+        EXPECT_EQ(posted, "") << "the posting goes through either way";
+        EXPECT_EQ(QueryText(db, "SELECT IDSITCAPAOPER FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = '" +
+                                    kOp + "'"),
+                  "4");
+        const std::string lot =
+            "SELECT COUNT(*) FROM ITLOTECTBL WHERE NRSEQCAPAOPEBEM = '" + kOp + "'";
+        const std::string pairStored = "SELECT COUNT(*) FROM CTBLITCAPAOPER WHERE "
+                                       "NRSEQCAPAOPEBEM = '" +
+                                       kOp + "' AND NRSEQCTBLITCAPA > '002'";
+        if (inserted.empty()) {
+            EXPECT_EQ(QueryCount(db, pairStored), 2);
+            EXPECT_EQ(QueryCount(db, lot), 4) << "the pair went into the lot with the posting";
+            EXPECT_EQ(QueryCount(db, "SELECT COUNT(*) FROM ITLOTECTBL WHERE NRSEQCAPAOPEBEM = '" +
+                                         kOp + "' AND IDTIPOOPERCONT = 'D' AND VRITLOTECTBL = 25"),
+                      1);
+        } else {
+            EXPECT_EQ(inserted, kPosted);
+            EXPECT_EQ(QueryCount(db, pairStored), 0) << "a refused packet stores none of it";
+            EXPECT_EQ(QueryCount(db, lot), 2);
+        }
+        // The lot balances whatever came first.
+        EXPECT_EQ(QueryText(db, "SELECT SUM(CASE WHEN IDTIPOOPERCONT = 'D' THEN VRITLOTECTBL "
+                                "ELSE -VRITLOTECTBL END) FROM ITLOTECTBL"),
+                  "0");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/data/Format.h"
 #include "platform/forms/UserActions.h"
+#include "tests/catalog/LoadedCatalogs.h"
 
 #include <algorithm>
 
@@ -106,7 +107,8 @@ TEST_P(CadAutoEndToEnd, ATransferBatchOverEveryAssetIsListedAsPending) {
     EXPECT_EQ(port.BusyDepth(), 0);
     // The run's progress gave way to the count of the refreshed list.
     EXPECT_EQ(port.StatusText(),
-              std::to_string(S->cdsTransferContabil->RecordCount()) + " operações");
+              zeptest::TransferMsg().MsgFormat(
+                  "OPER_QTDE", {std::to_string(S->cdsTransferContabil->RecordCount())}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, CadAutoEndToEnd,

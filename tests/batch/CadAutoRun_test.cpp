@@ -3,6 +3,7 @@
 // nothing, and the single final send followed by the transfer screen's list and the close.
 
 #include "tests/batch/CadAutoScreenFixture.h"
+#include "tests/catalog/LoadedCatalogs.h"
 
 #include <algorithm>
 #include <functional>
@@ -208,14 +209,16 @@ TEST_F(CadAutoRun, ATransferBuildsOneOperationPerAssetAndSendsThemAllInOneCall) 
     // The progress, assets done of the total, then the status line cleared; the transfer
     // screen's list, reloaded after the run, then counts its operations there.
     const std::vector<std::string>& status = port.StatusTexts();
-    const auto start =
-        std::find(status.begin(), status.end(), "Cadastramento Automático: 0 de 5 bens");
+    const auto progress = [](const char* done) {
+        return zeptest::BatchMsg().MsgFormat("Cadastr_PROGR", {done, "5"});
+    };
+    const auto start = std::find(status.begin(), status.end(), progress("0"));
     ASSERT_NE(start, status.end());
-    const auto done = std::find(start, status.end(), "Cadastramento Automático: 5 de 5 bens");
+    const auto done = std::find(start, status.end(), progress("5"));
     ASSERT_NE(done, status.end());
     ASSERT_NE(done + 1, status.end());
     EXPECT_EQ(*(done + 1), "");
-    EXPECT_EQ(status.back(), "2 operações");
+    EXPECT_EQ(status.back(), zeptest::TransferMsg().MsgFormat("OPER_QTDE", {"2"}));
     EXPECT_EQ(port.Cursors(), std::vector<TCursor>{}) << "no cursor change during the run";
     ExpectClosed();
 }

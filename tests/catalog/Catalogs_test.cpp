@@ -10,6 +10,7 @@
 namespace {
 
 using zeptest::BatchMsg;
+using zeptest::CommandMsg;
 using zeptest::TransferMsg;
 
 /// The key of a "key|text" line.
@@ -71,7 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BatchLast", BatchMsg, "GRUPO_BEM_EXISTE",
              "Existe uma transferência desse bem para o grupo informado."},
         Case{"KeyStartingWithDigits", BatchMsg, "02_IDIDEN",
-             "02 - Edificações e Benfeitorias em Imóveis de terceiros"}),
+             "02 - Edificações e Benfeitorias em Imóveis de terceiros"},
+        // The screens' own entries, after their forms' ones.
+        Case{"NoOperation", TransferMsg, "OPER_NENHUMA", "Nenhuma operação no período"},
+        Case{"OneOperation", TransferMsg, "OPER_UMA", "1 operação"},
+        Case{"Operations", TransferMsg, "OPER_QTDE", "%s operações"},
+        Case{"NumberTooLong", TransferMsg, "VALOR_TAM",
+             "O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres."},
+        Case{"Progress", BatchMsg, "Cadastr_PROGR", "Cadastramento Automático: %s de %s bens"},
+        // The batch command's.
+        Case{"CommandCreated", CommandMsg, "CRIADA_QTDE", "%s operações criadas."},
+        Case{"CommandCodeNotListed", CommandMsg, "COD_N_LISTA",
+             "%s: código não encontrado na lista: \"%s\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Catalogs, HoldEveryEntryInOrderWithDuplicatesKept) {
@@ -79,7 +91,13 @@ TEST(Catalogs, HoldEveryEntryInOrderWithDuplicatesKept) {
     const auto& b = zep::CadAutoLines();
     ASSERT_EQ(t.size(), 76u);
     ASSERT_EQ(b.size(), 63u);
-    EXPECT_EQ(TransferMsg().Items(), t) << "the component holds the lines as given";
+    // The component holds the form's lines as given, then the screen's own.
+    auto loaded = [](std::vector<std::string> form, const std::vector<std::string>& own) {
+        form.insert(form.end(), own.begin(), own.end());
+        return form;
+    };
+    EXPECT_EQ(TransferMsg().Items(), loaded(t, zep::TransferContabilOwnLines()));
+    EXPECT_EQ(BatchMsg().Items(), loaded(b, zep::CadAutoOwnLines()));
     EXPECT_EQ(t[17], "PENDENTE|Pendente");
     EXPECT_EQ(t[52], "LOTEGERADO|Lote Gerado");
     EXPECT_EQ(t[62], "REAVALIAÇÃO|Reavaliação");
@@ -88,17 +106,21 @@ TEST(Catalogs, HoldEveryEntryInOrderWithDuplicatesKept) {
     EXPECT_EQ(b[7], "BEM_N_CAD|Bem não cadastrado.");
     EXPECT_EQ(b[3], b[10]);
     EXPECT_EQ(KeyOf(b[3]), "Cadastr_OK");
-    // No other key repeats in either catalogue.
+    // No other key repeats in either catalogue, the screens' own entries included: an own
+    // entry with a form's key would never be found.
     std::set<std::string> keys;
-    for (const auto& line : t)
+    for (const auto& line : TransferMsg().Items())
         EXPECT_TRUE(keys.insert(KeyOf(line)).second) << line;
     keys.clear();
-    for (const auto& line : b) {
+    for (const auto& line : BatchMsg().Items()) {
         const std::string key = KeyOf(line);
         if (key != "BEM_N_CAD" && key != "Cadastr_OK") {
             EXPECT_TRUE(keys.insert(key).second) << line;
         }
     }
+    keys.clear();
+    for (const auto& line : zep::BatchCommandLines())
+        EXPECT_TRUE(keys.insert(KeyOf(line)).second) << line;
 }
 
 TEST(Catalogs, TextsAreUtf8ByteForByte) {

@@ -1,5 +1,6 @@
 #pragma once
-/// The two screens' catalogue components, each loaded once as its screen loads it.
+/// The two screens' catalogue components, each loaded once as its screen loads it, and the batch
+/// command's.
 
 #include "catalog/Catalogs.h"
 
@@ -17,6 +18,11 @@ inline const TMessages& BatchMsg() {
     static const bool loaded = (zep::LoadCadAutoMessages(msg), true);
     (void)loaded;
     return msg;
+}
+
+/// The batch command's, as the command reads it.
+inline const TMessages& CommandMsg() {
+    return zep::BatchCommandMessages();
 }
 
 } // namespace zeptest

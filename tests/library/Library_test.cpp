@@ -29,6 +29,18 @@ TEST(Messages, FirstEntryWinsAndTextsAreKeptExactly) {
     EXPECT_THROW(m.Msg("reavaliação"), std::logic_error) << "keys match exactly";
 }
 
+TEST(Messages, MsgFormatFillsThePlaceholdersInOrderAndRefusesAMismatch) {
+    TMessages m;
+    m.SetItems({"CAPA_CAR|Valor (%s).", "DOIS|%s de %s%s", "NADA|Sem valor: 100%"});
+    EXPECT_EQ(m.MsgFormat("CAPA_CAR", {"12,50"}), "Valor (12,50).");
+    EXPECT_EQ(m.MsgFormat("DOIS", {"3", "5", " bens"}), "3 de 5 bens");
+    EXPECT_EQ(m.MsgFormat("DOIS", {"%s", "", ""}), "%s de ") << "a value is never read again";
+    EXPECT_EQ(m.MsgFormat("NADA", {}), "Sem valor: 100%");
+    EXPECT_THROW(m.MsgFormat("CAPA_CAR", {}), std::logic_error) << "a placeholder left";
+    EXPECT_THROW(m.MsgFormat("CAPA_CAR", {"1", "2"}), std::logic_error) << "a value left";
+    EXPECT_THROW(m.MsgFormat("AUSENTE", {}), std::logic_error);
+}
+
 TEST(Messages, ShowMsgAsksYesOrNo) {
     TScriptedInteraction port;
     TMessages m;

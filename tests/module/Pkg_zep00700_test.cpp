@@ -2,6 +2,7 @@
 // IniProc. The screen's code is shared with this test (both link the screen's library), so the
 // test sees the unit's variables the package sets, also after the package is unloaded.
 
+#include "catalog/Catalogs.h"
 #include "module/Pkg_zep00700.h"
 #include "tests/transfer/ScreenTestEnv.h"
 
@@ -261,7 +262,8 @@ TEST_F(Package, IniProcShowsTheScreenWithItsWholeControlTree) {
     }
     EXPECT_FALSE(s.Find<TControl>("scbNovoGrupoBem")->Contains(s.pgcDadosOper))
         << "the data pages stay usable while the header areas are disabled";
-    EXPECT_EQ(s.msgPadrao->Count(), 76u);
+    EXPECT_EQ(s.msgPadrao->Count(),
+              zep::TransferContabilLines().size() + zep::TransferContabilOwnLines().size());
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include "shell/UserAction.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace shell::test {
 namespace {
@@ -102,6 +104,29 @@ TEST_F(QtInteractionTest, ModalFormRunsUntilItsResultIsSet) {
     EXPECT_EQ(result, mrOk);
     EXPECT_FALSE(dlg.Visible());
     EXPECT_EQ(windows_->ViewOf(dlg), nullptr);
+}
+
+TEST_F(QtInteractionTest, ModalFormOpensCentredOverTheMainWindow) {
+    QWidget main;
+    auto* mdi = new QMdiArea(&main);
+    main.setGeometry(40, 30, 700, 520); // inside the smallest screen a test runs on
+    main.show();
+    windows_->SetMdiArea(mdi);
+    TForm& dlg = NewForm("Cadastramento Automático");
+    dlg.SetBounds(0, 0, 416, 339); // designed at the screen's corner
+    auto& ok = Design<TSpeedButton>(dlg, "sbtOk").Bounds(10, 10, 60, 24).Caption("OK").Get();
+    ok.OnClick = [&](TControl&) { dlg.SetModalResult(mrOk); };
+    QPoint centre, ownerCentre = main.frameGeometry().center();
+    QWindow* transientParent = nullptr;
+    WhenModal([&](QWidget* w) {
+        centre = w->frameGeometry().center();
+        transientParent = w->windowHandle()->transientParent();
+        ClickOn(windows_->ViewOf(dlg)->WidgetOf(*dlg.Find<TSpeedButton>("sbtOk")));
+    });
+    Application().Dispatch([&] { dlg.ShowModal(); });
+    EXPECT_LE((centre - ownerCentre).manhattanLength(), 4);
+    EXPECT_EQ(transientParent, main.windowHandle());
+    windows_->SetMdiArea(nullptr);
 }
 
 TEST_F(QtInteractionTest, ClosingTheModalWindowAsksTheForm) {

@@ -1,6 +1,7 @@
 // The especificação lines of an item: typing in the grid, the code check, the post and delete
 // that each reach the server as a change set of their own, the lookup and the load command.
 
+#include "tests/catalog/LoadedCatalogs.h"
 #include "tests/transfer/TransfLinePages.h"
 
 using namespace plat;
@@ -140,8 +141,7 @@ TEST_F(EspecLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1234567890");
-    port.ExpectError("O valor \"1234567890\" tem mais de 9 caracteres: informe no máximo 9 "
-                     "caracteres.");
+    port.ExpectError(zeptest::TransferMsg().MsgFormat("VALOR_TAM", {"1234567890", "9", "9"}));
     Commit(G());
     EXPECT_EQ(L().FieldByName("VRESPECITCAPAOP").AsString(), "7");
     TUser::TypeInCell(G(), "\b\b\b\b\b\b\b\b\b\b0,0000001");

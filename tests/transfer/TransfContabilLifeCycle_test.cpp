@@ -1,6 +1,7 @@
 // The header's life cycle: a new operation confirmed into one SetTransContabil, the checks that
 // refuse it, cancel, delete, and a store the server refused.
 
+#include "tests/catalog/LoadedCatalogs.h"
 #include "tests/transfer/TransfOperationSteps.h"
 
 using namespace plat;
@@ -340,22 +341,22 @@ TEST_F(LifeCycle, ARefusedDeleteIsSentAgainWithItsItemThoughTheListMovedOn) {
 
 TEST_F(LifeCycle, TheStatusLineCountsTheListedOperations) {
     LoadList({{"5", "42"}, {"6", "43"}, {"7", "44"}});
-    EXPECT_EQ(port.StatusTexts().back(), "3 operações");
+    EXPECT_EQ(port.StatusTexts().back(), zeptest::TransferMsg().MsgFormat("OPER_QTDE", {"3"}));
 
     rec.Always("GetItBem", Answer(ItemPacket("1")));
     rec.Always("GetCdPatrBem", Answer(PatrimonyPacket("PAT-0042")));
     port.ExpectMessage("Confirma a exclusão do registro?", TMsgIcon::Confirmation, mrYes);
     rec.Reply("SetTransContabil", TRemoteValue());
     TUser::Click(*S->sbtExcluir);
-    EXPECT_EQ(port.StatusTexts().back(), "2 operações");
+    EXPECT_EQ(port.StatusTexts().back(), zeptest::TransferMsg().MsgFormat("OPER_QTDE", {"2"}));
 
     // Changing the selection discards the list, and its count with it.
     TUser::Focus(*S->medCdEmpresa);
     EXPECT_EQ(port.StatusTexts().back(), "");
     LoadList({});
-    EXPECT_EQ(port.StatusTexts().back(), "Nenhuma operação no período");
+    EXPECT_EQ(port.StatusTexts().back(), zeptest::TransferMsg().Msg("OPER_NENHUMA"));
     LoadList({{"5", "42"}});
-    EXPECT_EQ(port.StatusTexts().back(), "1 operação");
+    EXPECT_EQ(port.StatusTexts().back(), zeptest::TransferMsg().Msg("OPER_UMA"));
 }
 
 TEST_F(LifeCycle, TheOrderChosenByATitleHoldsForReloadsAndForTheOperationADeleteLeavesCurrent) {

@@ -1,4 +1,5 @@
 #include "tools/zep-batch/BatchOptions.h"
+#include "tools/zep-batch/Texts.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,16 +26,16 @@ TChoice ToChoice(const std::string& text) {
 /// The help in Portuguese, like the rest of the product.
 void Portuguese(CLI::App& app) {
     auto f = app.get_formatter();
-    f->label("Usage", "Uso");
-    f->label("OPTIONS", "OPÇÕES");
-    f->label("REQUIRED", "(exigida)"); // ASCII: the help's columns count bytes
-    f->label("TEXT", "TEXTO");
-    f->label("INT", "INTEIRO");
-    f->label("Excludes", "Exclui");
-    f->label("Needs", "Requer");
+    f->label("Usage", Texts().Msg("AJUDA_USO"));
+    f->label("OPTIONS", Texts().Msg("AJUDA_OPCOES"));
+    f->label("REQUIRED", Texts().Msg("AJUDA_EXIGIDA"));
+    f->label("TEXT", Texts().Msg("AJUDA_TEXTO"));
+    f->label("INT", Texts().Msg("AJUDA_INTEIRO"));
+    f->label("Excludes", Texts().Msg("AJUDA_EXCLUI"));
+    f->label("Needs", Texts().Msg("AJUDA_REQUER"));
     f->column_width(36);
-    app.option_defaults()->group("Opções");
-    app.set_help_flag("-h,--help", "Mostra esta ajuda e sai")->group("Opções");
+    app.option_defaults()->group(Texts().Msg("AJUDA_GRUPO"));
+    app.set_help_flag("-h,--help", Texts().Msg("AJUDA_AJUDA"))->group(Texts().Msg("AJUDA_GRUPO"));
 }
 
 } // namespace
@@ -42,52 +43,38 @@ void Portuguese(CLI::App& app) {
 TParsed ParseOptions(int argc, const char* const* argv) {
     TParsed parsed;
     TBatchOptions& o = parsed.Options;
-    CLI::App app("Cadastramento automático de operações (transferência contábil ou reavaliação) "
-                 "para os bens de uma seleção, pela tela do módulo, sem janela.",
-                 "zep-batch");
+    CLI::App app(Texts().Msg("AJUDA"), "zep-batch");
     Portuguese(app);
     std::string server, groups, branches, assets;
-    app.add_option("--server", server, "Servidor de aplicação, HOST:PORTA")->required();
-    app.add_option("--database", o.Database,
-                   "Banco de dados da empresa: arquivo SQLite ou conexão PostgreSQL")
-        ->required();
-    app.add_option("--operator", o.Operator, "Código do operador")->required();
-    app.add_option("--password-file", o.PasswordFile,
-                   "Arquivo com a senha do operador (primeira linha; só o dono pode lê-lo)")
-        ->required();
-    app.add_option("--package", o.Package, "Pacote do módulo (padrão: ../lib ao lado do programa)");
-    app.add_option("--company", o.Company, "Código da empresa")->required();
-    app.add_option("--groups", groups, "Grupos de bem: all, ou códigos separados por vírgula")
-        ->required();
-    app.add_option("--branches", branches, "Filiais: all, ou códigos separados por vírgula")
-        ->required();
-    app.add_option("--assets", assets,
-                   "Bens: all, ou códigos internos (CDBEMATIVO) separados por vírgula")
-        ->required();
-    app.add_option("--date", o.Date, "Data da operação, DD/MM/AAAA")->required();
-    app.add_option("--type", o.Type, "Tipo de operação")->required();
-    app.add_option("--motive", o.Motive, "Motivo da operação")->required();
-    app.add_option("--responsible", o.Responsible, "Operador responsável")->required();
-    auto* newGroup = app.add_option("--new-group", o.NewGroup, "Transferência: novo grupo de bem");
-    auto* newType =
-        app.add_option("--new-type", o.NewType, "Transferência: novo tipo de depreciação");
-    auto* closing = app.add_option("--closing", o.Closing, "Reavaliação: contabil ou fiscal")
+    app.add_option("--server", server, Texts().Msg("OPC_SERVER"))->required();
+    app.add_option("--database", o.Database, Texts().Msg("OPC_DATABASE"))->required();
+    app.add_option("--operator", o.Operator, Texts().Msg("OPC_OPERATOR"))->required();
+    app.add_option("--password-file", o.PasswordFile, Texts().Msg("OPC_PASSWORD_FILE"))->required();
+    app.add_option("--package", o.Package, Texts().Msg("OPC_PACKAGE"));
+    app.add_option("--company", o.Company, Texts().Msg("OPC_COMPANY"))->required();
+    app.add_option("--groups", groups, Texts().Msg("OPC_GROUPS"))->required();
+    app.add_option("--branches", branches, Texts().Msg("OPC_BRANCHES"))->required();
+    app.add_option("--assets", assets, Texts().Msg("OPC_ASSETS"))->required();
+    app.add_option("--date", o.Date, Texts().Msg("OPC_DATE"))->required();
+    app.add_option("--type", o.Type, Texts().Msg("OPC_TYPE"))->required();
+    app.add_option("--motive", o.Motive, Texts().Msg("OPC_MOTIVE"))->required();
+    app.add_option("--responsible", o.Responsible, Texts().Msg("OPC_RESPONSIBLE"))->required();
+    auto* newGroup = app.add_option("--new-group", o.NewGroup, Texts().Msg("OPC_NEW_GROUP"));
+    auto* newType = app.add_option("--new-type", o.NewType, Texts().Msg("OPC_NEW_TYPE"));
+    auto* closing = app.add_option("--closing", o.Closing, Texts().Msg("OPC_CLOSING"))
                         ->check(CLI::IsMember({"contabil", "fiscal"}))
                         ->type_name("contabil|fiscal");
-    auto* life = app.add_option("--remaining-life", o.RemainingLife,
-                                "Reavaliação: vida útil restante em meses");
+    auto* life =
+        app.add_option("--remaining-life", o.RemainingLife, Texts().Msg("OPC_REMAINING_LIFE"));
     auto* value =
-        app.add_option("--remaining-value", o.RemainingValue, "Reavaliação: valor restante");
+        app.add_option("--remaining-value", o.RemainingValue, Texts().Msg("OPC_REMAINING_VALUE"));
     for (auto* t : {newGroup, newType})
         for (auto* r : {closing, life, value})
             t->excludes(r);
-    app.add_option("--notes", o.Notes, "Observações da operação");
-    auto* preview = app.add_flag("--preview", o.Preview,
-                                 "Prévia: mostra o que o cadastramento gravaria, nos dois livros, "
-                                 "sem enviar nada nem sortear números");
-    app.add_option("--csv", o.CsvFile, "Prévia em arquivo CSV (UTF-8, \";\", vírgula decimal)")
-        ->needs(preview);
-    app.add_option("--json", o.JsonFile, "Prévia em arquivo JSON")->needs(preview);
+    app.add_option("--notes", o.Notes, Texts().Msg("OPC_NOTES"));
+    auto* preview = app.add_flag("--preview", o.Preview, Texts().Msg("OPC_PREVIEW"));
+    app.add_option("--csv", o.CsvFile, Texts().Msg("OPC_CSV"))->needs(preview);
+    app.add_option("--json", o.JsonFile, Texts().Msg("OPC_JSON"))->needs(preview);
 
     try {
         app.parse(argc, argv);
@@ -100,8 +87,9 @@ TParsed ParseOptions(int argc, const char* const* argv) {
         parsed.ExitCode = 2;
         std::string why = e.what();
         if (const auto p = why.find(" is required"); p != std::string::npos)
-            why = "falta a opção " + why.substr(0, p);
-        parsed.Message = "Argumentos inválidos: " + why + "\nUse --help para ver as opções.\n";
+            why = Texts().MsgFormat("ARG_FALTA", {why.substr(0, p)});
+        parsed.Message =
+            Texts().MsgFormat("ARG_INV", {why}) + "\n" + Texts().Msg("ARG_AJUDA") + "\n";
         return parsed;
     }
     const auto colon = server.rfind(':');
@@ -116,7 +104,7 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     } catch (const std::exception&) {
         parsed.Exit = true;
         parsed.ExitCode = 2;
-        parsed.Message = "Servidor inválido: \"" + server + "\" (use HOST:PORTA).\n";
+        parsed.Message = Texts().MsgFormat("SERVIDOR_INV", {server}) + "\n";
         return parsed;
     }
     o.Groups = ToChoice(groups);

@@ -1,5 +1,6 @@
 #include "tools/zep-batch/BatchRun.h"
 #include "tools/zep-batch/Preview.h"
+#include "tools/zep-batch/Texts.h"
 
 #include "batch/CadAuto.h"
 #include "transfer/Cli_zep00700.h"
@@ -63,7 +64,7 @@ public:
     int ShowModal(TForm& form) override {
         auto* batch = dynamic_cast<TfrmCadAuto*>(&form);
         if (!batch) {
-            Fail("Tela inesperada: \"" + form.Caption() + "\".");
+            Fail(Texts().MsgFormat("TELA_INESP", {form.Caption()}));
             return mrCancel;
         }
         Fill(*batch);
@@ -75,7 +76,7 @@ public:
     void HideBusy() override {}
     void CursorChanged(TCursor) override {}
     bool ChooseRow(TDataSource&, const std::string& title) override {
-        Fail("Pesquisa inesperada: \"" + title + "\".");
+        Fail(Texts().MsgFormat("PESQ_INESP", {title}));
         return false;
     }
     bool ChooseRows(TDataSource& source, const std::string& keyField, const std::string& title,
@@ -87,7 +88,7 @@ public:
             offered.push_back(ds.FieldByName(keyField).AsString());
         for (const std::string& code : *answer_)
             if (std::find(offered.begin(), offered.end(), code) == offered.end()) {
-                Fail(title + ": código não encontrado na lista: \"" + code + "\".");
+                Fail(Texts().MsgFormat("COD_N_LISTA", {title, code}));
                 return false;
             }
         chosen.clear();
@@ -96,7 +97,7 @@ public:
                 chosen.push_back(code);
         return true;
     }
-    void Search(TDataSet&) override { Fail("Procura inesperada."); }
+    void Search(TDataSet&) override { Fail(Texts().Msg("PROC_INESP")); }
     void SetStatusText(const std::string& text) override {
         if (!text.empty())
             err_ << text << "\n" << std::flush;
@@ -157,7 +158,7 @@ private:
             return;
         // The run closes the screen after its send, and only then.
         if (b.Modal()) {
-            Fail("O cadastramento não foi concluído.");
+            Fail(Texts().Msg("CADASTR_N_CONCL"));
             return;
         }
         sent_ = true;
@@ -186,8 +187,7 @@ public:
             db_ = OpenDesktopDatabase(o.Database);
         } catch (const std::exception& e) {
             LogoutFromServer(server_, token_);
-            throw EOperatorError(std::string("Não foi possível abrir o banco de dados: ") +
-                                 e.what());
+            throw EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {e.what()}));
         }
         Oribal::TLoginValues v;
         v.Host = o.Host;
@@ -217,7 +217,7 @@ private:
 TfrmTransfContabil& OpenTransferScreen(TCommandLinePort& port, const std::string& company) {
     TfrmTransfContabil* s = Cli_zep00700::frmTransfContabil;
     if (!s)
-        throw EBatchFailed("O pacote não abriu a tela de transferência contábil.");
+        throw EBatchFailed(Texts().Msg("TELA_N_ABRE"));
     if (!s->netTransferContabil->Connected())
         throw EBatchFailed(s->netTransferContabil->LastConnectError());
     try {
@@ -229,6 +229,11 @@ TfrmTransfContabil& OpenTransferScreen(TCommandLinePort& port, const std::string
     return *s;
 }
 
+/// A count of operations in its words for one and for more.
+std::string Count(int n, const char* one, const char* more) {
+    return n == 1 ? Texts().Msg(one) : Texts().MsgFormat(more, {std::to_string(n)});
+}
+
 /// The preview where the options send it: the files, or else the terminal.
 void WritePreview(const TPreview& preview, const TBatchOptions& o, std::ostream& out) {
     auto file = [](const std::string& path, auto write) {
@@ -236,7 +241,7 @@ void WritePreview(const TPreview& preview, const TBatchOptions& o, std::ostream&
         write(f);
         f.flush();
         if (!f)
-            throw EBatchFailed("Não foi possível gravar \"" + path + "\".");
+            throw EBatchFailed(Texts().MsgFormat("ARQ_N_GRAVA", {path}));
     };
     if (!o.CsvFile.empty())
         file(o.CsvFile, [&](std::ostream& f) { preview.WriteCsv(f); });
@@ -272,16 +277,14 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
                 const int n = port.Created();
                 if (preview) {
                     WritePreview(*preview, options, out);
-                    out << n << (n == 1 ? " operação seria criada" : " operações seriam criadas")
-                        << " (prévia: nada foi enviado).\n";
+                    out << Count(n, "PREVIA_UMA", "PREVIA_QTDE") << "\n";
                 } else {
-                    out << n << (n == 1 ? " operação criada.\n" : " operações criadas.\n");
+                    out << Count(n, "CRIADA_UMA", "CRIADA_QTDE") << "\n";
                 }
                 rc = 0;
             } else {
                 err << "zep-batch: "
-                    << (port.Failure().empty() ? "O cadastramento não foi concluído."
-                                               : port.Failure())
+                    << (port.Failure().empty() ? Texts().Msg("CADASTR_N_CONCL") : port.Failure())
                     << "\n";
             }
         }

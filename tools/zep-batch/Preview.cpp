@@ -1,4 +1,5 @@
 #include "tools/zep-batch/Preview.h"
+#include "tools/zep-batch/Texts.h"
 
 #include "batch/CadAuto.h"
 #include "batch/Cli_zep00701.h"
@@ -28,27 +29,16 @@ double Num(plat::TDataSet& ds, const char* field) {
 
 /// The columns of the table and of the CSV file, in order; the fiscal ones only for a transfer.
 struct TColumn {
-    const char* Title;
+    const char* Key; ///< of its title
     bool TransferOnly;
 };
 constexpr TColumn kColumns[] = {
-    {"Patrimônio", false},
-    {"Nome", false},
-    {"Grupo atual", false},
-    {"Grupo novo", false},
-    {"Tipo deprec. atual", false},
-    {"Tipo deprec. novo", false},
-    {"Taxa atual", false},
-    {"Taxa nova", false},
-    {"Meses atual", false},
-    {"Meses novo", false},
-    {"Valor restante atual", false},
-    {"Valor restante novo", false},
-    {"Transferência existente", false},
-    {"Deprecia (contábil)", true},
-    {"Deprecia (fiscal)", true},
-    {"Taxa fiscal", true},
-    {"Meses fiscal", true},
+    {"COL_PATRIMONIO", false},    {"COL_NOME", false},         {"COL_GRUPO_ANTE", false},
+    {"COL_GRUPO_NOVO", false},    {"COL_TIPODEP_ANTE", false}, {"COL_TIPODEP_NOVO", false},
+    {"COL_TAXA_ANTE", false},     {"COL_TAXA_NOVO", false},    {"COL_MESES_ANTE", false},
+    {"COL_MESES_NOVO", false},    {"COL_FALTA_ANTE", false},   {"COL_FALTA_NOVO", false},
+    {"COL_TRANSF_EXISTE", false}, {"COL_DEPRECIA", true},      {"COL_DEPRECIA_FI", true},
+    {"COL_TAXA_FI", true},        {"COL_MESES_FI", true},
 };
 
 std::string Opt(const std::optional<double>& v) {
@@ -69,7 +59,7 @@ std::vector<std::string> Cells(const TPreviewRow& r, bool transfer) {
                                   DecimalComma(r.NewMonths),
                                   DecimalComma(r.OldRemaining),
                                   Opt(r.NewRemaining),
-                                  r.TransferExists ? "Sim" : "Não"};
+                                  Texts().Msg(r.TransferExists ? "SIM" : "NAO")};
     if (transfer) {
         c.push_back(r.Depreciates.value_or(""));
         c.push_back(r.DepreciatesFiscal.value_or(""));
@@ -83,7 +73,7 @@ std::vector<std::string> Titles(bool transfer) {
     std::vector<std::string> t;
     for (const TColumn& c : kColumns)
         if (transfer || !c.TransferOnly)
-            t.push_back(c.Title);
+            t.push_back(Texts().Msg(c.Key));
     return t;
 }
 
@@ -193,11 +183,16 @@ void TPreview::WriteTable(std::ostream& out) const {
             out << (i ? " | " : "") << l[i] << std::string(widths[i] - Width(l[i]), ' ');
         out << "\n";
     }
-    out << "\nTotais por grupo atual:\n";
-    for (const TPreviewTotal& t : Totals())
-        out << "  " << t.Group << ": " << t.Assets << (t.Assets == 1 ? " bem" : " bens")
-            << ", valor restante atual " << DecimalComma(t.OldRemaining) << ", novo "
-            << DecimalComma(t.NewRemaining) << "\n";
+    out << "\n" << Texts().Msg("TOTAIS") << "\n";
+    for (const TPreviewTotal& t : Totals()) {
+        const std::string oldRemaining = DecimalComma(t.OldRemaining),
+                          newRemaining = DecimalComma(t.NewRemaining);
+        out << "  "
+            << (t.Assets == 1 ? Texts().MsgFormat("TOTAL_UM", {t.Group, oldRemaining, newRemaining})
+                              : Texts().MsgFormat("TOTAL_QTDE", {t.Group, std::to_string(t.Assets),
+                                                                 oldRemaining, newRemaining}))
+            << "\n";
+    }
 }
 
 void TPreview::WriteCsv(std::ostream& out) const {

@@ -1,12 +1,14 @@
 // zep-batch's arguments: the selections, the server address and what ends the command at once.
 
 #include "tools/zep-batch/BatchOptions.h"
+#include "tools/zep-batch/Texts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using zepbatch::ParseOptions;
+using zepbatch::Texts;
 using zepbatch::TParsed;
 
 TParsed Parse(std::vector<std::string> extra, std::string server = "127.0.0.1:7070") {
@@ -45,23 +47,23 @@ TEST(BatchOptions, WhatEndsTheCommandAtOnce) {
         std::string Text;
     };
     const TCase cases[] = {
-        {{"--help"}, "127.0.0.1:7070", 0, "Mostra esta ajuda e sai"},
-        {{"--groups", "all"}, "127.0.0.1:7070", 2, "falta a opção --branches"},
-        {kAll, "127.0.0.1", 2, "Servidor inválido: \"127.0.0.1\""},
-        {kAll, "127.0.0.1:70x", 2, "Servidor inválido"},
-        {kAll, "127.0.0.1:70000", 2, "Servidor inválido"},
+        {{"--help"}, "127.0.0.1:7070", 0, Texts().Msg("AJUDA_AJUDA")},
+        {{"--groups", "all"}, "127.0.0.1:7070", 2, Texts().MsgFormat("ARG_FALTA", {"--branches"})},
+        {kAll, "127.0.0.1", 2, Texts().MsgFormat("SERVIDOR_INV", {"127.0.0.1"})},
+        {kAll, "127.0.0.1:70x", 2, Texts().MsgFormat("SERVIDOR_INV", {"127.0.0.1:70x"})},
+        {kAll, "127.0.0.1:70000", 2, Texts().MsgFormat("SERVIDOR_INV", {"127.0.0.1:70000"})},
         {[] {
              auto a = kAll;
              a.insert(a.end(), {"--closing", "anual"});
              return a;
          }(),
-         "127.0.0.1:7070", 2, "Argumentos inválidos"},
+         "127.0.0.1:7070", 2, Texts().MsgFormat("ARG_INV", {""})},
         {[] {
              auto a = kAll;
              a.insert(a.end(), {"--new-group", "000001", "--remaining-life", "60"});
              return a;
          }(),
-         "127.0.0.1:7070", 2, "Argumentos inválidos"},
+         "127.0.0.1:7070", 2, Texts().MsgFormat("ARG_INV", {""})},
     };
     for (const TCase& c : cases) {
         const TParsed p = Parse(c.Extra, c.Server);

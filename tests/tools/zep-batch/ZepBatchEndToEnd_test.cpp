@@ -6,6 +6,7 @@
 #include "appserver/Schema.h"
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
+#include "tests/catalog/LoadedCatalogs.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestDatabase.h"
 
@@ -22,6 +23,14 @@ namespace {
 
 constexpr const char* kOperator = "000000000001";
 constexpr const char* kPassword = "senha-de-teste";
+
+using zeptest::BatchMsg;
+using zeptest::CommandMsg;
+
+/// "N operações criadas." as the command words it.
+std::string Created(int n) {
+    return CommandMsg().MsgFormat("CRIADA_QTDE", {std::to_string(n)}) + "\n";
+}
 
 struct TOutcome {
     int Code = -1;
@@ -150,8 +159,9 @@ TEST_F(ZepBatch, ATransferOfEveryAssetIsStoredAndCounted) {
 
     const TOutcome r = Run(Transfer(group));
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Out, std::to_string(assets) + " operações criadas.\n");
-    EXPECT_NE(r.Err.find("Cadastramento Automático: " + std::to_string(assets) + " de "),
+    EXPECT_EQ(r.Out, Created(assets));
+    EXPECT_NE(r.Err.find(BatchMsg().MsgFormat("Cadastr_PROGR",
+                                              {std::to_string(assets), std::to_string(assets)})),
               std::string::npos)
         << "progress on standard error: " << r.Err;
     EXPECT_EQ(Operations(), before + assets);
@@ -207,7 +217,7 @@ TEST_F(ZepBatch, ARevaluationOfListedAssetsStoresTheRateOfTheRemainingLife) {
                             "--remaining-value",
                             "1500"});
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Out, "2 operações criadas.\n");
+    EXPECT_EQ(r.Out, Created(2));
     EXPECT_EQ(Operations(), before + 2);
     const plat::TResultSet items =
         sql->Query("SELECT I.CDBEMATIVO, I.QTMESDEPITCNOVO, I.VRTAXDEPITCNOVO, I.VRFALTADEPNOVO, "
@@ -263,7 +273,7 @@ TEST_F(ZepBatch, EveryRefusalEndsTheCommandWithTheScreensText) {
         {"an asset the list does not offer",
          args({"--groups", "all", "--branches", "all", "--assets", "9999999999"}, "15/06/2026",
               transferType, transferMotive, transfer),
-         "código não encontrado na lista: \"9999999999\""},
+         CommandMsg().MsgFormat("COD_N_LISTA", {BatchMsg().Msg("BEM"), "9999999999"})},
         {"an impossible date", args(all, "31/02/2026", transferType, transferMotive, transfer),
          "Data inválida."},
         {"a transfer without its new depreciation type",
@@ -329,8 +339,8 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         const nlohmann::json preview = nlohmann::json::parse(Slurp(json));
         const auto& rows = preview.at("ITENS");
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(p.Out, std::to_string(rows.size()) +
-                             " operações seriam criadas (prévia: nada foi enviado).\n");
+        EXPECT_EQ(p.Out,
+                  CommandMsg().MsgFormat("PREVIA_QTDE", {std::to_string(rows.size())}) + "\n");
 
         const TOutcome r = Run(c.Args);
         ASSERT_EQ(r.Code, 0) << r.Err;
@@ -369,8 +379,11 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         for (std::string l; std::getline(in, l);)
             lines.push_back(l);
         ASSERT_EQ(lines.size(), rows.size() + 1);
-        EXPECT_EQ(lines[0].rfind("Patrimônio;Nome;Grupo atual;Grupo novo;", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[0].find("Taxa fiscal") != std::string::npos, c.Transfer);
+        std::string titles;
+        for (const char* key : {"COL_PATRIMONIO", "COL_NOME", "COL_GRUPO_ANTE", "COL_GRUPO_NOVO"})
+            titles += CommandMsg().Msg(key) + ";";
+        EXPECT_EQ(lines[0].rfind(titles, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find(CommandMsg().Msg("COL_TAXA_FI")) != std::string::npos, c.Transfer);
         const std::string first = lines[1];
         EXPECT_EQ(first.rfind(rows[0].at("CDPATRIBEMATIVO").get<std::string>() + ";", 0), 0u)
             << first;
@@ -414,22 +427,27 @@ TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
                             "1500",
                             "--preview"});
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Out.rfind("Patrimônio ", 0), 0u) << r.Out;
-    EXPECT_NE(r.Out.find(" | Taxa nova "), std::string::npos) << r.Out;
-    EXPECT_EQ(r.Out.find("Taxa fiscal"), std::string::npos) << "no fiscal figures: " << r.Out;
-    EXPECT_NE(r.Out.find("Totais por grupo atual:\n  " + group + ": " + std::to_string(assets) +
-                         " bens, valor restante atual "),
+    EXPECT_EQ(r.Out.rfind(CommandMsg().Msg("COL_PATRIMONIO") + " ", 0), 0u) << r.Out;
+    EXPECT_NE(r.Out.find(" | " + CommandMsg().Msg("COL_TAXA_NOVO") + " "), std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find(CommandMsg().Msg("COL_TAXA_FI")), std::string::npos)
+        << "no fiscal figures: " << r.Out;
+    // The group's line around its current remaining value, which the JSON preview's test checks.
+    const std::string total = CommandMsg().MsgFormat(
+        "TOTAL_QTDE", {group, std::to_string(assets), "\x01", std::to_string(assets * 1500)});
+    const std::size_t cut = total.find('\x01');
+    EXPECT_NE(r.Out.find(CommandMsg().Msg("TOTAIS") + "\n  " + total.substr(0, cut)),
               std::string::npos)
         << r.Out;
-    EXPECT_NE(r.Out.find(", novo " + std::to_string(assets * 1500) + "\n"), std::string::npos)
-        << r.Out;
+    EXPECT_NE(r.Out.find(total.substr(cut + 1) + "\n"), std::string::npos) << r.Out;
 }
 
 TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
     const TOutcome r = Run(Transfer(FreeGroup()), {}, "99");
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("zep-batch: Empresa não cadastrada."), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Err.find("Cadastramento Automático"), std::string::npos) << r.Err;
+    const std::string progress = BatchMsg().Msg("Cadastr_PROGR");
+    EXPECT_EQ(r.Err.find(progress.substr(0, progress.find("%s"))), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
 }
 

@@ -136,9 +136,13 @@ protected:
         ASSERT_EQ(pages.ActivePage(), &wanted);
     }
     /// Another page and back, by their tabs: the lines are read from the server again.
+    /// The tabs show where the keyboard's focus is while they have it.
     void ShowPageAgain(TDBGrid& grid) {
         Press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         auto& pages = Control<TPageControl>("pgcDadosOper");
+        QWidget* tabs = view_->FocusWidgetOf(pages);
+        ASSERT_EQ(QApplication::focusWidget(), tabs);
+        const QImage focused = tabs->grab().toImage();
         TTabSheet* page = pages.ActivePage();
         Press(Qt::Key_Left);
         ASSERT_NE(pages.ActivePage(), page);
@@ -146,6 +150,7 @@ protected:
         ASSERT_EQ(pages.ActivePage(), page);
         Press(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(grid));
+        EXPECT_NE(tabs->grab().toImage(), focused) << "the focused tabs looked like the others";
     }
     /// The up and down keys to the view row whose field holds the value.
     void GoToRow(TDBGrid& grid, const char* field, const std::string& value) {

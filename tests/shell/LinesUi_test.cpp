@@ -106,10 +106,9 @@ protected:
         }
     }
 
-    /// The operator's way to an operation's line page: the company typed, the list reached with
-    /// Tab, the operation chosen with the arrow keys, then the form's page and the line page
-    /// chosen on their tabs with the arrow keys.
-    void OpenOperationPage(const std::string& number, const char* page) {
+    /// The operator's way to an operation in the list: the company typed, the list reached with
+    /// Tab, the operation chosen with the arrow keys.
+    void ChooseOperation(const std::string& number) {
         TypeText(QStringLiteral("01"));
         for (int i = 0; i < 4; ++i)
             Press(Qt::Key_Tab);
@@ -123,6 +122,10 @@ protected:
         for (int r = Grid().Row(); r < row; ++r)
             Press(Qt::Key_Down);
         ASSERT_EQ(Grid().Row(), row);
+    }
+    /// From the list to a line page of the current operation: the form's page and the line page
+    /// chosen on their tabs with the arrow keys.
+    void OpenPage(const char* page) {
         // Ctrl+Shift+Tab leaves the list for the tabs of its page control.
         Press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         Press(Qt::Key_Right);
@@ -134,6 +137,31 @@ protected:
         for (int i = 0; i < 3 && pages.ActivePage() != &wanted; ++i)
             Press(Qt::Key_Right);
         ASSERT_EQ(pages.ActivePage(), &wanted);
+    }
+    void OpenOperationPage(const std::string& number, const char* page) {
+        ChooseOperation(number);
+        if (!HasFatalFailure())
+            OpenPage(page);
+    }
+    /// Opens a cell's lookup with Ctrl+Return and chooses the row of the code with the arrow keys
+    /// and Return; gives the codes it offered.
+    QStringList ChooseInLookup(const QString& code) {
+        QStringList offered;
+        WhenModal([&offered, code](QWidget* w) {
+            auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+            if (!t) {
+                ADD_FAILURE() << "not the lookup: " << w->metaObject()->className();
+                w->close();
+                return;
+            }
+            for (int r = 0; r < t->rowCount(); ++r)
+                offered << t->item(r, 0)->text();
+            for (int r = 0; r < t->rowCount() && t->currentRow() != offered.indexOf(code); ++r)
+                QTest::keyClick(t, Qt::Key_Down);
+            QTest::keyClick(t, Qt::Key_Return);
+        });
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        return offered;
     }
     /// Another page and back, by their tabs: the lines are read from the server again.
     /// The tabs show where the keyboard's focus is while they have it.
@@ -252,6 +280,7 @@ protected:
 
 const char* const kRevaluation = "0000000002"; // pending, with a date and a text line
 const char* const kTransfer = "0000000003";    // processed, with a debit and a credit
+const char* const kPendingTransfer = "0000000001";
 
 TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
     OpenOperationPage(kRevaluation, "tshEspecificacao");
@@ -326,22 +355,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     Press(Qt::Key_Tab);
     ASSERT_EQ(grid.SelectedIndex(), kAccount);
     EXPECT_EQ(Shown(grid, grid.Row(), kSide), QStringLiteral("Débito"));
-    QStringList offered;
-    WhenModal([&offered](QWidget* w) {
-        auto* t = w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
-        if (!t) {
-            ADD_FAILURE() << "not the lookup: " << w->metaObject()->className();
-            w->close();
-            return;
-        }
-        for (int r = 0; r < t->rowCount(); ++r)
-            offered << t->item(r, 0)->text();
-        for (int r = 0; r < t->rowCount() && t->currentRow() != offered.indexOf("3.1.1.01.0001");
-             ++r)
-            QTest::keyClick(t, Qt::Key_Down);
-        QTest::keyClick(t, Qt::Key_Return);
-    });
-    Press(Qt::Key_Return, Qt::ControlModifier);
+    const QStringList offered = ChooseInLookup(QStringLiteral("3.1.1.01.0001"));
     EXPECT_TRUE(offered.contains(QStringLiteral("3.1.1.01.0001")))
         << offered.join(' ').toStdString();
     EXPECT_FALSE(offered.contains(QStringLiteral("1.2.3.09.0001"))) << "a credit-only account";
@@ -410,6 +424,53 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     EXPECT_EQ(text(rows[2]), "004 C 1.2.3.09.0001 0004");
     EXPECT_EQ(rows[2][3].Float(), 7.25);
     KeepPicture("accounting-entries");
+}
+
+TEST_P(LinesUiTest, TheFirstEntryOfAnOperationJustProcessedStartsFromTheAccountLookup) {
+    ChooseOperation(kPendingTransfer);
+    auto processed = ReturnOnNextBox();
+    Press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(processed->Text, QStringLiteral("Transferência contábil realizada com sucesso."));
+    ASSERT_EQ(ValueToText(Grid().RowValue(Grid().Row(), "NRSEQCAPAOPEBEM")), kPendingTransfer);
+    OpenPage("tshContabilizacao");
+    Press(Qt::Key_Tab);
+    TDBGrid& grid = Control<TDBGrid>("dbgContabilizacao");
+    TDataSet& entries = *grid.DataSet();
+    ASSERT_EQ(entries.RecordCount(), 0);
+
+    // The lookup on the empty list starts the entry and asks for its side first.
+    GoToColumn(grid, kAccount);
+    auto side = ReturnOnNextBox();
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(side->Text, QStringLiteral("Tipo de Conta deve ser informado."));
+    ASSERT_EQ(entries.State(), TDataSetState::Insert);
+    ASSERT_EQ(grid.SelectedIndex(), kSide);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    Press(Qt::Key_Return); // "Crédito", the list's first
+    Press(Qt::Key_Tab);
+    const QStringList offered = ChooseInLookup(QStringLiteral("1.2.3.09.0001"));
+    EXPECT_TRUE(offered.contains(QStringLiteral("1.2.3.09.0001"))) << "a credit account";
+    EXPECT_EQ(entries.FieldByName("NMCONTCTBL").AsString(), "Depreciação acumulada");
+    GoToColumn(grid, kOrder);
+    TypeText(QStringLiteral("1"));
+    GoToColumn(grid, kValue);
+    TypeText(QStringLiteral("250"));
+    Press(Qt::Key_Tab);
+    TypeText(QStringLiteral("4"));
+    Press(Qt::Key_G, Qt::ControlModifier); // the confirm command stores it
+    ASSERT_EQ(entries.State(), TDataSetState::Browse);
+    EXPECT_EQ(entries.ChangeCount(), 0);
+
+    ShowPageAgain(grid);
+    EXPECT_EQ(ShownRows(grid, {kOrder, kSide, kValue}),
+              QStringList{QStringLiteral("001 Crédito 250,00")});
+    const auto rows = Stored("SELECT NRSEQCTBLITCAPA, IDTIPOOPERCONT, CDCONTCTBL, CDHISTPADR FROM "
+                             "CTBLITCAPAOPER WHERE CDEMPRESA = '01' AND NRSEQCAPAOPEBEM = "
+                             "'0000000001'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(ValueToText(rows[0][0]) + " " + ValueToText(rows[0][1]) + " " +
+                  ValueToText(rows[0][2]) + " " + ValueToText(rows[0][3]),
+              "001 C 1.2.3.09.0001 0004");
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, LinesUiTest, zeptest::BothProducts(), zeptest::ProductName);

@@ -185,7 +185,13 @@ void TDBGrid::MoveBy(int delta) {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->ViewRowCount() == 0)
         return;
-    SetRow(std::clamp(ds->ViewRow() + delta, 0, ds->ViewRowCount() - 1));
+    const int to = std::clamp(ds->ViewRow() + delta, 0, ds->ViewRowCount() - 1);
+    // At the list's edge the cursor stays, but the record is left all the same: what was typed
+    // is posted (an untouched new row goes), as a move to another row does.
+    if (to == ds->ViewRow())
+        ds->CheckBrowseMode();
+    else
+        SetRow(to);
 }
 
 std::string TDBGrid::SelectedText() const {

@@ -113,7 +113,8 @@ private:
 
 /// A grid over a data source. Rows are the dataset's view rows; the selected row is the
 /// dataset's cursor. In an editable grid, Down or Tab past the last row appends a row. The grid
-/// posts a modified record when its cursor moves to another row and,
+/// posts a modified record when its cursor moves to another row (an arrow key at the list's
+/// edge leaves the record too, though the cursor stays) and,
 /// with dgCancelOnExit, cancels an inserted record that was not modified when it loses the
 /// focus. Key-down and key-press reach the grid's handlers first, then the editor.
 class TDBGrid : public TWinControl {

@@ -213,6 +213,31 @@ TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     EXPECT_FALSE(g.PickListDropped()) << "a cell that cannot be edited offers no list";
 }
 
+TEST_F(Grid, AnArrowKeyAtTheListsEdgeLeavesTheRecordAsAMoveWould) {
+    // A new first row typed into and left upwards is stored.
+    TUser::SelectCell(g, 0, 2);
+    TUser::PressKey(g, vk::Insert);
+    TUser::TypeInCell(g, "novo");
+    TUser::PressKey(g, vk::Up);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    ASSERT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.FieldByName("VALUE").AsString(), "novo");
+    // An untouched one goes.
+    TUser::PressKey(g, vk::Insert);
+    TUser::PressKey(g, vk::PageUp);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    // The last row edited in a grid that appends nothing is stored on Down.
+    g.SetOption(dgEditing, false);
+    cds.Last();
+    cds.Edit();
+    cds.FieldByName("VALUE").SetAsString("fim");
+    TUser::PressKey(g, vk::Down);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(g.Row(), 2);
+}
+
 TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {
     TUser::SelectCell(g, 0, 0);
     TUser::PressKey(g, vk::Insert);

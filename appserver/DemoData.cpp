@@ -276,7 +276,8 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
         const auto asset = db.QueryOne(
             "SELECT CDGRUPOBEM, CDTIPODEPREC, QTMESDEPBEM, VRTAXANODEPBEM, VRFALTADEPBEM, "
             "VRAQUIBEMATIVO, VRJADEPBEMATIVO, VRULTDEPBEM, DTINIDEPRECBEM, DTULTDEPBEM, "
-            "DTFINDEPBEM, QTATUABEMATIVO, QTMESFALTADBEM, QTMESFALTDBEMFIS FROM BEMATIVO "
+            "DTFINDEPBEM, QTATUABEMATIVO, QTMESFALTADBEM, QTMESFALTDBEMFIS, VRFALTDEPBEMFIS, "
+            "VRTXANODEPBEMFI FROM BEMATIVO "
             "WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
             {TValue(company), TValue(op.Asset)});
         if (!asset)
@@ -287,10 +288,17 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
                             : FirstOfMonth(parts.year, parts.month, -3).AddDays(-op.DaysAgo - 1);
         const bool transfer = std::string(op.Ident) == "09";
         double months = op.NewMonths, rate = op.NewRate;
+        // The old figures as the screen stores them: a transfer's are the asset's period and
+        // accounting rate; a revaluation's the months and value its closing kind's books have
+        // still to depreciate, and that books' rate, which the revaluation is checked against.
+        TValue oldMonths = a[2], oldValue = a[4], oldRate = a[3];
         if (!transfer) {
+            const bool fiscal = std::string(op.Closing) == "F";
+            oldMonths = fiscal ? a[13] : a[12];
+            oldValue = fiscal ? a[14] : a[4];
+            oldRate = fiscal ? a[15] : a[3];
             // The revaluation's remaining life, within what the asset has left.
-            const double left = (std::string(op.Closing) == "F" ? a[13] : a[12]).Float();
-            months = std::min(months, left);
+            months = std::min(months, oldMonths.Float());
             rate = months > 0 ? 1200.0 / months : 0.0;
         }
         headers.push_back({TValue(company), TValue(op.Number), TValue(op.Asset), TValue(op.Motive),
@@ -322,13 +330,13 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
                          a[11],
                          a[11],
                          TValue(months),
-                         a[2],
+                         oldMonths,
                          TValue(0.0),
                          a[5],
                          a[6],
                          op.NewValue >= 0 ? TValue(op.NewValue) : TValue(),
-                         a[4],
-                         a[3],
+                         oldValue,
+                         oldRate,
                          a[4],
                          TValue(rate),
                          a[7],

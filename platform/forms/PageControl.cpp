@@ -59,6 +59,14 @@ void TPageControl::SetActivePageIndex(int i) {
     SetActivePage(i >= 0 && i < PageCount() ? &Pages(i) : nullptr);
 }
 
+TTabSheet* TPageControl::NeighbourPage(bool forward) const {
+    const int step = forward ? 1 : -1;
+    for (int i = ActivePageIndex() + step; i >= 0 && i < PageCount(); i += step)
+        if (TTabSheet& p = Pages(i); p.Visible() && p.Enabled())
+            return &p;
+    return nullptr;
+}
+
 bool TPageControl::ChangePage(TTabSheet& p) {
     if (&p == active_)
         return true;

@@ -34,6 +34,9 @@ public:
 
     /// The operator's change of page (see class comment). Returns false when refused.
     bool ChangePage(TTabSheet& p);
+    /// The nearest page after (or before) the active one that the operator can turn to
+    /// (visible and enabled); nullptr when there is none that way.
+    TTabSheet* NeighbourPage(bool forward) const;
 
     /// The operator is about to change page; clearing allowChange refuses it.
     std::function<void(TPageControl& sender, bool& allowChange)> OnChanging;

@@ -43,6 +43,14 @@ void RequireFocusable(const TWinControl& c) {
         throw EUserActionRefused(Describe(c) + " cannot take the focus");
 }
 
+/// The innermost page control that is or holds the control.
+TPageControl* PagesHolding(TWinControl& c) {
+    for (TWinControl* w = &c; w; w = w->Parent())
+        if (auto* pages = dynamic_cast<TPageControl*>(w))
+            return pages;
+    return nullptr;
+}
+
 /// Inside an action: moves the focus to `c` unless it is there; true when it arrived.
 bool FocusNow(TWinControl& c) {
     if (!c.Focused())
@@ -98,6 +106,16 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
         if (TMainMenu* menu = f->Menu())
             if (TMenuItem* item = menu->FindShortCut({key, shift})) {
                 item->Click();
+                return;
+            }
+        // Ctrl+PageDown and Ctrl+PageUp turn the pages that hold the focus, as a click on the
+        // neighbouring tab does; the key goes no further (a grid would take it for a page of
+        // rows).
+        if ((key == vk::PageDown || key == vk::PageUp) && shift == TShiftState{false, true, false})
+            if (TPageControl* pages = PagesHolding(c)) {
+                TTabSheet* next = pages->NeighbourPage(key == vk::PageDown);
+                if (next && FocusNow(*pages))
+                    pages->ChangePage(*next);
                 return;
             }
         // Ctrl+Tab leaves even a control that takes Tab itself (a grid moving between its

@@ -28,7 +28,9 @@ struct TUser {
     /// backspace. Typing stops when the focus did not arrive.
     static void Type(TWinControl& c, std::string_view text);
     /// A key on the focused control (focused first): menu shortcuts of the form first, then
-    /// key-down and, for keys that make a character (Return, Back), key-press.
+    /// key-down and, for keys that make a character (Return, Back), key-press. Ctrl+PageDown
+    /// and Ctrl+PageUp change page as ChangePage does, in the innermost page control holding
+    /// the control.
     static void PressKey(TWinControl& c, TKey key, TShiftState shift = {});
     /// Tab or Shift+Tab on the form's focused control.
     static void Tab(TForm& f);

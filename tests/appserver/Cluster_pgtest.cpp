@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 using namespace zeptest;
 
@@ -48,13 +49,25 @@ protected:
         std::string Token;
         int Reconnects = 0;
 
-        explicit TClient(const TCluster& c) : Cluster(c) { std::tie(T, Token) = Cluster.Client(); }
+        // The login too may meet a server being killed, when a loaded machine starts a client
+        // late.
+        explicit TClient(const TCluster& c) : Cluster(c) {
+            Retry([&] {
+                std::tie(T, Token) = Cluster.Client();
+                return 0;
+            });
+        }
         plat::TRemoteValue Call(const plat::TCallRequest& request) {
+            return Retry([&] {
+                if (!T)
+                    T = Cluster.Resume(Token);
+                return T->Call(Token, request).Value;
+            });
+        }
+        template <class F> std::invoke_result_t<F> Retry(F f) {
             for (int attempt = 0;; ++attempt) {
                 try {
-                    if (!T)
-                        T = Cluster.Resume(Token);
-                    return T->Call(Token, request).Value;
+                    return f();
                 } catch (const plat::ETransportError&) {
                     if (attempt == 100)
                         throw;

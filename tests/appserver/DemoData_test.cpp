@@ -134,6 +134,46 @@ TEST_P(DemoData, PendingOperationsProcessOnAnyDayOfTheMonthAndKeepTheInvariants)
     }
 }
 
+// A revaluation is checked against the months and value its closing kind's books still had to
+// depreciate: those are its old figures, as the screen stores them, and what the screen shows as
+// the old remaining life. A processed one is compared with the asset as its snapshot kept it.
+TEST_P(DemoData, RevaluationsCarryTheOldFiguresOfTheirClosingKind) {
+    zep::server::TDemoOptions options;
+    options.Password = "demo";
+    options.AssetsFirstCompany = 12;
+    zep::server::SeedDemo(*db_, options);
+    struct TOld {
+        const char* Item;
+        const char* Accounting;
+        const char* Fiscal;
+    };
+    int checked = 0;
+    for (const zep::server::TRow& op :
+         db_->Query("SELECT C.NRSEQCAPAOPEBEM, C.IDTIPOFECHAOPER FROM CAPAOPERABEM C WHERE "
+                    "C.CDEMPRESA = '01' AND C.IDIDENTCAPAOPER = '06' ORDER BY C.NRSEQCAPAOPEBEM",
+                    {})) {
+        const std::string number = op[0].Text();
+        const bool fiscal = op[1].Text() == "F";
+        for (const TOld& o : {TOld{"QTMESDEPITCANTE", "QTMESFALTADBEM", "QTMESFALTDBEMFIS"},
+                              TOld{"VRFALTADEPANTE", "VRFALTADEPBEM", "VRFALTDEPBEMFIS"},
+                              TOld{"VRTAXDEPITCANTE", "VRTAXANODEPBEM", "VRTXANODEPBEMFI"}}) {
+            const std::string column = fiscal ? o.Fiscal : o.Accounting;
+            const auto row = db_->QueryOne(
+                std::string("SELECT I.") + o.Item + ", COALESCE(S.VRANTERIOR, B." + column +
+                    ") FROM ITCAPAOPERABEM I JOIN BEMATIVO B ON B.CDEMPRESA = I.CDEMPRESA "
+                    "AND B.CDBEMATIVO = I.CDBEMATIVO LEFT JOIN SNAPPROCBEM S ON S.CDEMPRESA "
+                    "= I.CDEMPRESA AND S.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM AND "
+                    "S.NMCOLUNABEM = ? WHERE I.CDEMPRESA = '01' AND I.NRSEQCAPAOPEBEM = ?",
+                {TValue(column), TValue(number)});
+            ASSERT_TRUE(row) << number;
+            EXPECT_EQ(plat::ValueToText((*row)[0]), plat::ValueToText((*row)[1]))
+                << number << " " << o.Item << " against " << column;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6) << "the fiscal revaluation pending and the accounting one processed";
+}
+
 TEST_P(DemoData, InvariantsNameAProcessedOperationWithoutItsSnapshotOrBalance) {
     zep::server::TDemoOptions options;
     options.Password = "demo";

@@ -152,6 +152,15 @@ const RefusalCase kRefusals[] = {
                 "'0000000002'");
      },
      "SetProcessar", ProcessArgs("0000000002"), Wording("VDNOVO>VDORI")},
+    // Within the months the accounting books have left, above those of the fiscal books.
+    {"FiscalRevaluationLifeAboveTheFiscalMonthsLeft",
+     [](TModuleClient& c) {
+         Sql(c, "UPDATE ITCAPAOPERABEM SET QTMESDEPITCNOVO = 12 WHERE NRSEQCAPAOPEBEM = "
+                "'0000000002'");
+         Sql(c, "UPDATE BEMATIVO SET QTMESFALTDBEMFIS = 11, QTMESFALTADBEM = 40 WHERE CDEMPRESA = "
+                "'01' AND CDBEMATIVO = '0000000003'");
+     },
+     "SetProcessar", ProcessArgs("0000000002"), Wording("VDNOVO>VDORI")},
     {"RevaluationValueAboveRemaining",
      [](TModuleClient& c) {
          Sql(c, "UPDATE ITCAPAOPERABEM SET VRFALTADEPNOVO = 999999999 WHERE NRSEQCAPAOPEBEM = "
@@ -279,6 +288,31 @@ TEST_P(ProcessReads, FlagsAndLotSituationAnswerOneRowEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ProcessReads, BothProducts(), ProductName);
+
+class FiscalRevaluation : public testing::TestWithParam<TProduct> {};
+
+// The remaining life of a fiscal revaluation is measured against the months the fiscal books have
+// left, equal ones included, whatever the accounting books have left.
+TEST_P(FiscalRevaluation, IsJudgedByTheMonthsTheFiscalBooksHaveLeft) {
+    ZEP_SKIP_UNLESS_PRODUCT(GetParam());
+    TModuleClient client(GetParam(), 12);
+    Sql(client, "UPDATE ITCAPAOPERABEM SET QTMESDEPITCNOVO = 12 WHERE NRSEQCAPAOPEBEM = "
+                "'0000000002'");
+    Sql(client, "UPDATE BEMATIVO SET QTMESFALTDBEMFIS = 12, QTMESFALTADBEM = 5 WHERE CDEMPRESA = "
+                "'01' AND CDBEMATIVO = '0000000003'");
+    client.Call("SetProcessar", ProcessArgs("0000000002"));
+    const auto asset = client.Db().QueryOne(
+        "SELECT B.QTMESFALTDBEMFIS, B.QTMESFALTADBEM, C.IDSITCAPAOPER FROM BEMATIVO B JOIN "
+        "CAPAOPERABEM C ON C.CDEMPRESA = B.CDEMPRESA AND C.CDBEMATIVO = B.CDBEMATIVO WHERE "
+        "C.CDEMPRESA = '01' AND C.NRSEQCAPAOPEBEM = '0000000002'",
+        {});
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(plat::ValueToText((*asset)[0]), "12");
+    EXPECT_EQ(plat::ValueToText((*asset)[1]), "5") << "the accounting books are not touched";
+    EXPECT_EQ((*asset)[2].Text(), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, FiscalRevaluation, BothProducts(), ProductName);
 
 TEST(Cents, RoundHalfAwayFromZeroFromTheDigitsTyped) {
     using zep::server::detail::CentsOf;

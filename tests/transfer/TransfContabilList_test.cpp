@@ -253,6 +253,7 @@ struct ReloadCase {
     bool ByVerify;       ///< the verify command, else the change to the form page
     bool StillListed;    ///< the current operation is still on the server
     const char* Current; ///< the operation current afterwards
+    bool ByKey = false;  ///< the page changed by Ctrl+PageDown from the list, not by its tab
 };
 
 class Reload : public TTransfScreenTest, public ::testing::WithParamInterface<ReloadCase> {};
@@ -272,7 +273,11 @@ TEST_P(Reload, KeepsTheCurrentOperationWhileItIsListed) {
         EXPECT_EQ(S->pgcDadosOper->ActivePage(), S->tshObservacao);
     } else {
         S->tshFormulario->SetEnabled(true); // as the enabling rules leave it for a listed operation
-        TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
+        if (c.ByKey)
+            TUser::PressKey(*S->dbgPadrao, vk::PageDown, {false, true, false});
+        else
+            TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
+        EXPECT_EQ(S->pgcPadrao->ActivePage(), S->tshFormulario);
         EXPECT_EQ(S->pgcDadosOper->ActivePage(), S->tshDadosOperacao);
     }
     EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), c.Current);
@@ -285,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(List, Reload,
                          ::testing::Values(ReloadCase{"VerifyKept", true, true, "6"},
                                            ReloadCase{"VerifyVanished", true, false, "5"},
                                            ReloadCase{"PageChangeKept", false, true, "6"},
-                                           ReloadCase{"PageChangeVanished", false, false, "5"}),
+                                           ReloadCase{"PageChangeVanished", false, false, "5"},
+                                           ReloadCase{"PageKeyKept", false, true, "6", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(List, VerifyReloadsTheOpenLinesPageFirst) {

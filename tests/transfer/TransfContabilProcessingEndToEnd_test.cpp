@@ -133,22 +133,29 @@ protected:
         TUser::PressKey(g, vk::Escape);
     }
 
+    /// A free asset (a row of FreeAssets) whose group depreciates on the fiscal books and whose
+    /// figures (B., the asset row) meet `condition`; empty when none does.
+    std::vector<TValue> FiscalAsset(const std::string& condition) {
+        std::vector<TValue> asset;
+        for (const auto& a : FreeAssets(*sql))
+            if (!sql->Query("SELECT B.CDBEMATIVO FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = "
+                            "B.CDEMPRESA AND G.CDGRUPOBEM = B.CDGRUPOBEM WHERE B.CDEMPRESA = '01' "
+                            "AND B.CDBEMATIVO = :P_BEM AND G.IDDEPRECIAFISC = 'S' AND " +
+                                condition,
+                            {{"P_BEM", a[1].Text()}})
+                     .Rows.empty())
+                asset = a;
+        return asset;
+    }
+
     std::string Field(const char* name) const {
         return S->cdsTransferContabil->FieldByName(name).AsString();
     }
 };
 
 TEST_P(ProcessingEndToEnd, AFiscalRevaluationIsProcessedAndCancelledBackToTheAssetsFigures) {
-    // An asset whose group depreciates on the fiscal books, with more than a year left on them.
-    std::vector<TValue> asset;
-    for (const auto& a : FreeAssets(*sql))
-        if (!sql->Query("SELECT B.CDBEMATIVO FROM BEMATIVO B JOIN GRUPOBEM G ON G.CDEMPRESA = "
-                        "B.CDEMPRESA AND G.CDGRUPOBEM = B.CDGRUPOBEM WHERE B.CDEMPRESA = '01' AND "
-                        "B.CDBEMATIVO = :P_BEM AND G.IDDEPRECIAFISC = 'S' AND "
-                        "B.QTMESFALTDBEMFIS > 12",
-                        {{"P_BEM", a[1].Text()}})
-                 .Rows.empty())
-            asset = a;
+    // More than a year left on the fiscal books.
+    const std::vector<TValue> asset = FiscalAsset("B.QTMESFALTDBEMFIS > 12");
     ASSERT_FALSE(asset.empty());
     const std::vector<TValue> before = AssetFigures(asset[1].Text());
 
@@ -157,6 +164,25 @@ TEST_P(ProcessingEndToEnd, AFiscalRevaluationIsProcessedAndCancelledBackToTheAss
     EXPECT_EQ(Field("IDTIPOFECHAOPER"), "F");
     EXPECT_FALSE(S->sbtContabilizar->Enabled()) << "a revaluation is not posted";
     ProcessAndCancel(asset[1].Text(), before);
+}
+
+// An asset with fewer months left on the fiscal books than on the accounting ones: a fiscal
+// revaluation of 12 months is refused on confirming, as the server's processing would refuse it,
+// and nothing is stored.
+TEST_P(ProcessingEndToEnd, AFiscalRevaluationAboveTheFiscalMonthsLeftIsRefusedOnConfirming) {
+    const std::vector<TValue> asset =
+        FiscalAsset("B.QTMESFALTDBEMFIS < 12 AND B.QTMESFALTADBEM >= 12");
+    ASSERT_FALSE(asset.empty());
+
+    TypeRevaluation(asset, 'f', "12");
+    port.ExpectError("Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ");
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_TRUE(port.Pending().empty());
+    EXPECT_EQ(S->cdsTransferContabil->State(), TDataSetState::Insert);
+    EXPECT_TRUE(sql->Query("SELECT NRSEQCAPAOPEBEM FROM ITCAPAOPERABEM WHERE CDEMPRESA = '01' AND "
+                           "CDBEMATIVO = :P_BEM",
+                           {{"P_BEM", asset[1].Text()}})
+                    .Rows.empty());
 }
 
 // The screen still shows the operation pending although it was processed meanwhile (as when the

@@ -92,8 +92,9 @@ TEST_P(RevaluationRefusal, EndsTheConfirmOnTheDataPageWithNothingStored) {
     EXPECT_EQ(Focused()->Name(), c.Focus);
 }
 
-// By the time the full check runs the old figures are those of the accounting closing kind: 96
-// months still to depreciate (of a period of 120) and a remaining value of 900.
+// By the time the full check runs the old figures are those of the closing kind: 96 months still
+// to depreciate on the accounting books (of a period of 120) and a remaining value of 900; 90
+// months on the fiscal books.
 INSTANTIATE_TEST_SUITE_P(
     Checks, RevaluationRefusal,
     ::testing::Values(
@@ -104,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Reavaliação.",
                     "dbeVdUtil"},
         RefusalCase{"LifeAboveTheMonthsStillToDepreciate", "97", "", 'c', 120,
+                    "Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
+                    "dbeVdUtil"},
+        // Within the accounting months and the asset's whole period, above the fiscal months.
+        RefusalCase{"FiscalLifeAboveTheFiscalMonthsStillToDepreciate", "91", "", 'f', 120,
                     "Vida Útil restante não pode ser maior que a vida útil do grupo de bem. ",
                     "dbeVdUtil"},
         RefusalCase{"ValueAboveOldValue", nullptr, "900,01", 'c', 120,

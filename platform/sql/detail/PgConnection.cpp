@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
@@ -221,6 +225,7 @@ public:
         // Rows arrive one at a time (single-row mode), so a large result is never held whole.
         const TParamTexts texts(values);
         SendPrepared(sql, texts.Pointers, true);
+        TStreaming streaming(streaming_);
         std::vector<TFieldDef> columns;
         std::vector<TValue> row;
         while (TResult r = Next()) {
@@ -258,6 +263,8 @@ public:
     void BeginImmediate() override { StartTransaction(); }
 
     void Commit() override {
+        NotWhileStreaming();
+        AwaitCancel();
         if (!InTransaction() && !begun_)
             throw EDatabaseError("Não há transação aberta nesta conexão.");
         begun_ = false;
@@ -310,6 +317,25 @@ public:
     void SetDeadline(TDeadline deadline) override { deadline_ = deadline; }
 
 private:
+    /// Marks the connection busy with a streamed read for as long as its rows are handed out.
+    struct TStreaming {
+        explicit TStreaming(bool& flag) : Flag(flag) { Flag = true; }
+        ~TStreaming() { Flag = false; }
+        TStreaming(const TStreaming&) = delete;
+        TStreaming& operator=(const TStreaming&) = delete;
+        bool& Flag;
+    };
+
+    // The connection reads one result at a time: a statement sent while a streamed read is
+    // still handing out its rows would end that read early and leave its caller with part of
+    // the rows as if they were all.
+    void NotWhileStreaming() const {
+        if (streaming_)
+            throw std::logic_error("A statement was run on a PostgreSQL connection while it "
+                                   "streamed the rows of another; read those rows with Query "
+                                   "first.");
+    }
+
     [[noreturn]] void FailConnection() const {
         if (abandoned_)
             FailHung();
@@ -447,12 +473,31 @@ private:
             --gPendingCancels;
             return;
         }
-        std::thread([c] {
+        auto sent = std::make_shared<TCancelSent>();
+        cancel_ = sent;
+        std::thread([c, sent] {
             char buf[256];
             PQcancel(c, buf, sizeof buf);
             PQfreeCancel(c);
+            {
+                std::lock_guard lock(sent->Mutex);
+                sent->Done = true;
+            }
+            sent->Cv.notify_all();
             --gPendingCancels;
         }).detach();
+    }
+
+    // A cancel request still on its way when the statement ended by itself would cancel the
+    // next statement instead: the next one waits until the request has been delivered (the
+    // server ignores a request that finds the connection idle), for as long as a hung server
+    // is given.
+    void AwaitCancel() {
+        if (!cancel_)
+            return;
+        auto sent = std::move(cancel_);
+        std::unique_lock lock(sent->Mutex);
+        sent->Cv.wait_for(lock, kCancelGrace, [&] { return sent->Done; });
     }
 
     // Closes the connection under the statement; libpq then reports it lost, and the next
@@ -574,6 +619,8 @@ private:
     // connection, and running the rest outside it would store half of it; the caller must roll
     // back first.
     void EnsureConnected() {
+        NotWhileStreaming();
+        AwaitCancel();
         if (PQstatus(conn_) == CONNECTION_OK)
             return;
         if (begun_)
@@ -633,6 +680,15 @@ private:
     /// Set by Begin until Commit or Rollback, also when the connection (and with it the
     /// server's transaction) is gone.
     bool begun_ = false;
+    /// QueryEach is handing out rows.
+    bool streaming_ = false;
+    struct TCancelSent {
+        std::mutex Mutex;
+        std::condition_variable Cv;
+        bool Done = false;
+    };
+    /// The last cancel request sent from this connection, until the next statement.
+    std::shared_ptr<TCancelSent> cancel_;
 };
 
 } // namespace

@@ -288,6 +288,33 @@ TEST_F(SampleForm, PagesChangeSilentlyByCodeAndWithHandlersByTheOperator) {
     EXPECT_EQ(f.ActiveControl(), f.pgcDados);
 }
 
+TEST_F(SampleForm, CtrlPageDownAndUpTurnThePagesHoldingTheFocusAsATabClickDoes) {
+    TUser::Type(*f.medCdEmpresa, "1");
+    TUser::Focus(*f.dbeNmCapa);
+    f.log.clear();
+    TUser::PressKey(*f.dbeNmCapa, vk::PageDown, {false, true, false});
+    EXPECT_THAT(f.log, ElementsAre("pgcDados.Change"));
+    EXPECT_EQ(f.pgcDados->ActivePage(), f.tshLinhas);
+    EXPECT_EQ(f.ActiveControl(), f.pgcDados);
+    // At the last page the key changes nothing; back from there.
+    f.log.clear();
+    TUser::PressKey(*f.pgcDados, vk::PageDown, {false, true, false});
+    EXPECT_TRUE(f.log.empty());
+    TUser::PressKey(*f.pgcDados, vk::PageUp, {false, true, false});
+    EXPECT_THAT(f.log, ElementsAre("pgcDados.Change"));
+    EXPECT_EQ(f.pgcDados->ActivePage(), f.tshDados);
+    // From a grid too, without its rows moving; a refused change leaves the page where it is.
+    TUser::ChangePage(*f.pgcDados, *f.tshLinhas);
+    TUser::SelectCell(*f.dbgLinhas, 0, 0);
+    f.pgcDados->OnChanging = [](TPageControl&, bool& allow) { allow = false; };
+    TUser::PressKey(*f.dbgLinhas, vk::PageUp, {false, true, false});
+    EXPECT_EQ(f.pgcDados->ActivePage(), f.tshLinhas);
+    EXPECT_EQ(f.cdsLinha.RecNo(), 1);
+    f.pgcDados->OnChanging = nullptr;
+    TUser::PressKey(*f.dbgLinhas, vk::PageUp, {false, true, false});
+    EXPECT_EQ(f.pgcDados->ActivePage(), f.tshDados);
+}
+
 TEST_F(SampleForm, GridPostsAModifiedRowWhenTheCursorMoves) {
     TUser::Type(*f.medCdEmpresa, "1");
     TUser::ChangePage(*f.pgcDados, *f.tshLinhas);

@@ -389,18 +389,39 @@ TEST_P(Connection, AnExceptionFromARowStopsTheQueryAndPassesAsItIs) {
     EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
 }
 
-TEST_P(Connection, AQueryRunFromItsOwnRowsLeavesTheOuterRunWhole) {
-    if (GetParam() == TDbProduct::PostgreSQL)
-        GTEST_SKIP() << "a PostgreSQL connection reads one result at a time";
+TEST_P(Connection, AQueryRunFromItsOwnRowsLeavesTheOuterRunWholeOrFailsLoudly) {
     const char* sql = "SELECT CDBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? ORDER BY CDBEMATIVO";
     std::vector<std::string> outer;
     int inner = 0;
-    db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>& r) {
-        outer.push_back(r[0].Text());
-        db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>&) { ++inner; });
-    });
-    EXPECT_EQ(outer, (std::vector<std::string>{"0000000001", "0000000002", "0000000003"}));
-    EXPECT_EQ(inner, 9);
+    auto nested = [&] {
+        db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>& r) {
+            outer.push_back(r[0].Text());
+            db->QueryEach(sql, {TValue("01")}, [&](const std::vector<TValue>&) { ++inner; });
+        });
+    };
+    if (GetParam() == TDbProduct::SQLite) {
+        nested();
+        EXPECT_EQ(outer, (std::vector<std::string>{"0000000001", "0000000002", "0000000003"}));
+        EXPECT_EQ(inner, 9);
+        return;
+    }
+    // PostgreSQL reads one result at a time: the inner statement is refused, never allowed to
+    // cut the outer read short, and the connection stays usable.
+    EXPECT_THROW(nested(), std::logic_error);
+    EXPECT_EQ(inner, 0);
+    for (const char* statement : {"UPDATE BEMATIVO SET NMBEMATIVO = NMBEMATIVO", "COMMIT"}) {
+        EXPECT_THROW(db->QueryEach(sql, {TValue("01")},
+                                   [&](const std::vector<TValue>&) {
+                                       if (std::string_view(statement) == "COMMIT")
+                                           db->Commit();
+                                       else
+                                           db->ExecScript(statement);
+                                   }),
+                     std::logic_error)
+            << statement;
+    }
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01'").Rows[0][0],
+              TValue(3));
 }
 
 TEST_P(Connection, InsertRowsSpansSeveralStatements) {

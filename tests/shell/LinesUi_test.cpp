@@ -96,16 +96,6 @@ protected:
 #endif
     }
 
-    /// A key on the widget with the focus; the main window active again afterwards (the offscreen
-    /// platform leaves the activation with the busy indication's tool window once it is gone).
-    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Key(key, mods);
-        if (!QApplication::activeWindow()) {
-            main_->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        }
-    }
-
     /// The operator's way to an operation in the list: the company typed, the list reached with
     /// Tab, the operation chosen with the arrow keys.
     void ChooseOperation(const std::string& number) {

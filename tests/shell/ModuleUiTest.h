@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 
@@ -56,6 +57,21 @@ protected:
         T* c = screen_->Find<T>(name);
         EXPECT_NE(c, nullptr) << name;
         return *c;
+    }
+    /// A key on the widget with the focus, then the main window active again: the offscreen
+    /// platform hands the activation to the busy indication's tool window and, once it is gone,
+    /// to no window, where an X server gives it back to the main window.
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Key(key, mods);
+        if (HasFailure())
+            return;
+        KeepActive();
+    }
+    void KeepActive() {
+        if (QApplication::activeWindow())
+            return;
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     }
     QTableView* ListView() { return qobject_cast<QTableView*>(view_->FocusWidgetOf(Grid())); }
     plat::TDBGrid& Grid() { return Control<plat::TDBGrid>("dbgPadrao"); }

@@ -333,6 +333,10 @@ bool TFormView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFormView::HandleKey(plat::TControl* c, QKeyEvent& e) {
+    // The operator works with the keyboard: as on the desktop, focused controls now mark their
+    // focus (a page control's tabs, buttons), which the style draws only after keyboard use. The
+    // model moves Qt's focus itself, so Qt does not learn of it from a Tab of its own.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     auto* wc = dynamic_cast<plat::TWinControl*>(c);
     if (!wc || form_->ActiveControl() != wc) {
         SyncFocus(); // a key for a control the model has not focused goes nowhere

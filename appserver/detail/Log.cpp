@@ -2,24 +2,32 @@
 
 #include "platform/data/JsonWriter.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace zep::server::detail {
 namespace {
 
 std::atomic<bool> enabled{true};
 
-spdlog::logger& Logger() {
-    static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = std::make_shared<spdlog::logger>(
-            "zep-server", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-        l->set_pattern("%v");
-        return l;
-    }();
-    return *logger;
+// One write per line, without a lock: every worker logs its calls, and a lock shared by all of
+// them would line them up behind each other. A line is far below what a pipe writes whole, and
+// writes to a file do not overlap.
+void WriteLine(std::string& line) {
+    line += '\n';
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // nowhere to log to: the call goes on
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
 }
 
 // At most kMaxLogValue bytes, cut before a UTF-8 continuation byte so the line stays valid.
@@ -62,7 +70,7 @@ void LogEvent(const std::string& event, const TLogFields& fields) {
         w.String(cut ? std::string(shown) + "…" : std::string(shown));
     }
     w.Char('}');
-    Logger().info(line);
+    WriteLine(line);
 }
 
 void SetLogEnabled(bool e) {

@@ -4,7 +4,7 @@
 //    SetTransContabil with N headers and N items) against raw TCP echo round trips and a
 //    straight insert of the same rows in one transaction;
 //  - GetTransContabil of many operations: time and peak memory of both processes;
-//  - small reads with 1, 2 and 8 concurrent clients;
+//  - small reads with 1, 2 and 8 concurrent clients, one client beside a raw echo;
 //  - processing N pending transfers, one SetProcessar call each (with its retry key), against the
 //    same statements run bare, one transaction per operation, on a copy of the data.
 // SQLite always; PostgreSQL when ZEP_TEST_PG names a server (scripts/pg-throwaway starts one).
@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -39,10 +40,17 @@ using plat::TValue;
 
 namespace {
 
+// The server binary: ZEP_BENCH_SERVER runs another build of it (an A/B of two builds' servers
+// and, through LD_LIBRARY_PATH, of the libraries they load).
+const char* ServerBinary() {
+    const char* other = std::getenv("ZEP_BENCH_SERVER");
+    return other && *other ? other : ZEP_SERVER_BINARY;
+}
+
 void BatchBench(TProduct product, const char* name, int assets) {
     // A fifth of the generated assets is in the target group already: generate enough.
     auto db = Prepare(product, kPassword, assets + assets / 4 + 10);
-    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--number-block", "500", "--workers", "8"});
+    TServerProcess server(ServerBinary(), *db, {"--number-block", "500", "--workers", "8"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     std::vector<std::string> codes;
@@ -173,7 +181,7 @@ void ListBench(TProduct product, const char* name, int operations) {
             {}, [&](const TRow&) { ++rows; });
         bare = Seconds(b0, Clock::now());
     }
-    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "2"});
+    TServerProcess server(ServerBinary(), *db, {"--workers", "2"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     const double serverBefore = PeakMiB(server.Pid());
@@ -200,12 +208,13 @@ void ListBench(TProduct product, const char* name, int operations) {
                 name, seconds, serverBefore, PeakMiB(server.Pid()), PeakMiB(0) - clientBefore);
 }
 
-void ReadsBench(TProduct product, const char* name, double seconds) {
+void ReadsBench(TProduct product, const char* name, double seconds,
+                const std::vector<int>& clientCounts) {
     auto db = Prepare(product, kPassword, 0);
-    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "8"});
+    TServerProcess server(ServerBinary(), *db, {"--workers", "8"});
     server.SetPassword(kPassword);
     double single = 0;
-    for (int clients : {1, 2, 8}) {
+    for (int clients : clientCounts) {
         // Every client logs in before the clock starts: a login is a password hash, far dearer
         // than a read, and would be counted against the scaling.
         std::vector<std::pair<std::unique_ptr<plat::TTcpTransport>, std::string>> sessions;
@@ -238,10 +247,26 @@ void ReadsBench(TProduct product, const char* name, double seconds) {
         for (auto& th : threads)
             th.join();
         const double rate = counted / elapsed;
-        if (clients == 1)
+        if (single == 0)
             single = rate;
         std::printf("%-10s small reads, %d client(s): %.0f calls/s, %.2fx one client%s\n", name,
                     clients, rate, rate / single, clients == 8 ? " (target >= 6.5x)" : "");
+        if (clients == 1) {
+            // The floor of one call: a raw echo of the same count of round trips, right after.
+            const int trips = static_cast<int>(std::min<long>(counted, 20000));
+            const double echo = EchoFloor(trips, 160) / trips * 1e6;
+            // And the call's statement run bare from this process, for what is left beside both.
+            auto conn = db->Connect();
+            const auto b0 = Clock::now();
+            for (int i = 0; i < trips; ++i)
+                conn->QueryOne(
+                    "SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
+                    {TValue("01"), TValue("0000000002")});
+            const double bare = Seconds(b0, Clock::now()) / trips * 1e6;
+            std::printf("%-10s   one client: %.1f us a call, raw echo %.1f us, ratio %.2f (target "
+                        "<= 2); the statement bare %.1f us, the rest %.1f us\n",
+                        name, 1e6 / rate, echo, 1e6 / rate / echo, bare, 1e6 / rate - echo - bare);
+        }
     }
 }
 
@@ -352,7 +377,7 @@ void ProcessBench(TProduct product, const char* name, int count) {
     const int assets = count + count / 4 + 10;
     auto db = Prepare(product, kPassword, assets);
     const auto numbers = PendingTransfers(*db->Connect(), count);
-    TServerProcess server(ZEP_SERVER_BINARY, *db, {"--workers", "2"});
+    TServerProcess server(ServerBinary(), *db, {"--workers", "2"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     const auto t0 = Clock::now();
@@ -386,7 +411,7 @@ void ProcessBench(TProduct product, const char* name, int count) {
 int main(int argc, char** argv) {
     int assets = 10000, operations = 100000, process = 10000;
     double seconds = 2;
-    std::string cases = "batch,list,reads,process";
+    std::string cases = "batch,list,reads,process", only, clientList = "1,2,8";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--assets")
@@ -399,6 +424,10 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[i + 1]);
         else if (k == "--cases")
             cases = argv[i + 1];
+        else if (k == "--products")
+            only = argv[i + 1];
+        else if (k == "--clients")
+            clientList = argv[i + 1];
     }
     zep::server::detail::SetLogEnabled(false);
     std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
@@ -406,14 +435,23 @@ int main(int argc, char** argv) {
         products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
     else
         std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    std::vector<int> clientCounts;
+    for (std::size_t at = 0; at < clientList.size();) {
+        clientCounts.push_back(std::atoi(clientList.c_str() + at));
+        const auto comma = clientList.find(',', at);
+        at = comma == std::string::npos ? clientList.size() : comma + 1;
+    }
     try {
         for (const auto& [product, name] : products) {
+            if (!only.empty() && only.find(product == TProduct::SQLite ? "sqlite" : "postgresql") ==
+                                     std::string::npos)
+                continue;
             if (cases.find("batch") != std::string::npos)
                 BatchBench(product, name, assets);
             if (cases.find("list") != std::string::npos)
                 ListBench(product, name, operations);
             if (cases.find("reads") != std::string::npos)
-                ReadsBench(product, name, seconds);
+                ReadsBench(product, name, seconds, clientCounts);
             if (cases.find("process") != std::string::npos)
                 ProcessBench(product, name, process);
         }

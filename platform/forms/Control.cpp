@@ -184,6 +184,7 @@ void TWinControl::DoExit() {
 }
 
 void TWinControl::KeyDown(TKey& key, TShiftState shift) {
+    keyPressSuppressed_ = false;
     if (OnKeyDown)
         OnKeyDown(*this, key, shift);
     if (key != 0)

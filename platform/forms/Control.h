@@ -150,6 +150,9 @@ public:
     virtual void DoExit();
     /// A key pressed while focused: OnKeyDown, then the default handling of what is left.
     void KeyDown(TKey& key, TShiftState shift);
+    /// True when the default handling of the last key-down did all that its keystroke means, so
+    /// the character the key makes is not typed (see SuppressKeyPress).
+    bool KeyPressSuppressed() const { return keyPressSuppressed_; }
     /// A character typed while focused: OnKeyPress, then (unless zeroed) the control's input.
     void KeyPress(char32_t key);
     /// True when the control handles this key itself (a grid with tabs wants Tab).
@@ -167,6 +170,9 @@ protected:
     bool IsWindowed() const override { return true; }
     /// Default key-down handling after OnKeyDown (edits move the caret, grids move cells).
     virtual void DefaultKeyDown(TKey& /*key*/, TShiftState /*shift*/) {}
+    /// Called from DefaultKeyDown when the keystroke was a command (a grid's Ctrl+Return presses
+    /// its cell's button): the character the key makes reaches no key-press handler.
+    void SuppressKeyPress() { keyPressSuppressed_ = true; }
     /// What a character that survived the key-press handler does.
     virtual void ApplyChar(char32_t /*key*/) {}
     /// A child was placed in or taken out of this container.
@@ -179,6 +185,7 @@ private:
     std::vector<TControl*> children_;
     bool tabStop_ = true;
     int tabOrder_ = 0;
+    bool keyPressSuppressed_ = false;
 };
 
 } // namespace plat

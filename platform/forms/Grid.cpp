@@ -185,7 +185,13 @@ void TDBGrid::MoveBy(int delta) {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->ViewRowCount() == 0)
         return;
-    SetRow(std::clamp(ds->ViewRow() + delta, 0, ds->ViewRowCount() - 1));
+    const int to = std::clamp(ds->ViewRow() + delta, 0, ds->ViewRowCount() - 1);
+    // At the list's edge the cursor stays, but the record is left all the same: what was typed
+    // is posted (an untouched new row goes), as a move to another row does.
+    if (to == ds->ViewRow())
+        ds->CheckBrowseMode();
+    else
+        SetRow(to);
 }
 
 std::string TDBGrid::SelectedText() const {
@@ -417,8 +423,10 @@ bool TDBGrid::PickListKey(TKey key) {
 void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
     TDataSet* ds = DataSet();
     bool editable = options_.Has(dgEditing) && !readOnly_ && ds && ds->Active();
-    if (PickListKey(key))
+    if (PickListKey(key)) {
+        SuppressKeyPress(); // the dropped list took the keystroke
         return;
+    }
     if (TColumn* c = SelectedColumn()) {
         if (key == vk::Down && shift.Alt && !c->PickList.empty()) {
             if (CanEditCell()) {
@@ -431,6 +439,8 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
             return;
         }
         if (key == vk::Return && shift.Ctrl && c->ButtonStyle == cbsEllipsis) {
+            // The button's press is all the keystroke means: its Return is typed nowhere.
+            SuppressKeyPress();
             if (OnEditButtonClick)
                 OnEditButtonClick(*this);
             return;

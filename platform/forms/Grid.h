@@ -113,7 +113,8 @@ private:
 
 /// A grid over a data source. Rows are the dataset's view rows; the selected row is the
 /// dataset's cursor. In an editable grid, Down or Tab past the last row appends a row. The grid
-/// posts a modified record when its cursor moves to another row and,
+/// posts a modified record when its cursor moves to another row (an arrow key at the list's
+/// edge leaves the record too, though the cursor stays) and,
 /// with dgCancelOnExit, cancels an inserted record that was not modified when it loses the
 /// focus. Key-down and key-press reach the grid's handlers first, then the editor.
 class TDBGrid : public TWinControl {
@@ -161,6 +162,9 @@ public:
     // ---- editor
     const TInplaceEditor& InplaceEditor() const { return editor_; }
     bool EditorMode() const { return editor_.active_; }
+    /// True when the selected cell takes typing and its pick list's choice: the grid edits
+    /// (dgEditing, not read-only) and the column and its field can be written.
+    bool CanEditCell() const;
     /// Text of the selected cell: the editor's text while it is active, else the field's text.
     std::string SelectedText() const;
     /// Writes a modified editor text into its field (the dataset must be in edit or insert).
@@ -244,7 +248,6 @@ protected:
 private:
     class TGridLink;
     friend class TGridLink;
-    bool CanEditCell() const;
     bool ShowEditor(bool keepText);
     void EditorChanged();
     void ResetEditor();

@@ -129,9 +129,10 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
             return;
         c.KeyDown(k, shift);
         // The character was made with the key: a key-down handler that discards the key does
-        // not take it back, and the key-press filters decide on it.
+        // not take it back, and the key-press filters decide on it. Only a keystroke the
+        // control took as a command of its own types nothing.
         char32_t ch = key == vk::Return ? 13 : key == vk::Back ? 8 : key == vk::Escape ? 27 : 0;
-        if (ch != 0 && f->PreviewKeyPress(ch))
+        if (ch != 0 && !c.KeyPressSuppressed() && f->PreviewKeyPress(ch))
             c.KeyPress(ch);
     });
 }

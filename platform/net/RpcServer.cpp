@@ -33,11 +33,42 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // After a message above this size the C library is asked to give freed memory back: it would
 // otherwise keep the pages of a large request in the arena of the worker that served it.
 constexpr std::size_t kTrimAbove = 1024 * 1024;
+// A call running this long has its worker's connections lent to an idle worker, so they do not
+// wait behind it; the monitor looks this often.
+constexpr int kLendAfterMs = 5;
+// While the server serves one call at a time, every this many calls a worker passes the
+// connection on to the next worker: enough that no worker pairs off with one client, and the
+// moves' registrations cost little.
+constexpr unsigned kPassOnEvery = 4;
 
 long long NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// One worker's epoll set: the connections waiting for that worker, the listener and the stop
+// event. While its worker runs a long call the set is lent to an idle worker, nested in that
+// worker's own set.
+struct TSet {
+    int Fd = -1;
+    /// Its place in the server's list.
+    std::size_t Index = 0;
+    /// When this set's worker began the call it is running (0: none).
+    std::atomic<long long> CallStart{0};
+    /// The set it is lent to, -1 when none. Changed under the server's mutex.
+    std::atomic<int> LentTo{-1};
+    /// Connections registered in this set.
+    std::atomic<int> Connections{0};
+    /// Connections its worker armed while no other call ran; touched by that worker only.
+    unsigned AloneArms = 0;
+};
+
+// Tags a nested set's epoll entry: connections are aligned, so their low bit is 0.
+std::uint64_t SetTag(TSet* s) {
+    return reinterpret_cast<std::uintptr_t>(s) | 1u;
+}
+
+thread_local TSet* tOwnSet = nullptr;
 
 // One client connection. It is registered with EPOLLONESHOT, so exactly one worker owns it
 // from the moment it becomes readable (or writable) until it is armed again: its state needs no
@@ -46,6 +77,9 @@ struct TConnection {
     TConnection(int fd, long long now) : Fd(fd), OpenedAt(now) {}
 
     int Fd;
+    /// The set it is registered in. Changed only by the worker that owns the connection, as it
+    /// arms it.
+    TSet* Home = nullptr;
     detail::TConnectionState State;
     unsigned char Header[rpc::kFrameHeaderSize] = {};
     std::size_t HeaderGot = 0;
@@ -96,16 +130,24 @@ long long SendSome(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-// Workers share one epoll set and each waits in it: the worker woken by a readable connection
-// reads the request, runs the handler and writes the reply itself, so a call never changes
-// threads on its way through the server, and a slow call holds one worker while the others go on
-// serving every other connection. Idle connections hold no thread, and neither does a client
-// slow to read: what the socket does not take at once waits for it to become writable.
+// Each worker waits in its own epoll set, and a connection is given at accept to the set with
+// fewest: workers sharing one set would queue on its kernel lock for every event and re-arm.
+// While the server serves one call at a time, a connection is passed on to the next worker's
+// set now and then (see WaitIn); under load it stays where it is unless its set holds more than
+// its share.
+// The worker woken by a readable connection reads the request, runs the handler and writes the
+// reply itself, so a call never changes threads on its way through the server. A call that runs
+// long has its worker's set lent to an idle worker (nested in that worker's set) until it ends,
+// so a slow call holds one worker while the others go on serving every other connection. Idle
+// connections hold no thread, and neither does a client slow to read: what the socket does not
+// take at once waits for it to become writable.
 struct TRpcServer::TImpl {
     TImpl(IRpcHandler& handler, TRpcServerSettings settings)
         : Settings(std::move(settings)), Dispatcher(handler, Settings.MaxMessageSize) {}
 
-    void Run();
+    void Run(TSet& own);
+    // Serves one event; false when the server stops.
+    bool Handle(epoll_event ev);
     void AcceptAll();
     // Reads what the connection has, serving every complete frame; false when it must close.
     bool ReadFrom(TConnection& c);
@@ -120,19 +162,31 @@ struct TRpcServer::TImpl {
     bool Reserve(TConnection& c, std::size_t n);
     void Unreserve(TConnection& c);
     static void MakeRoom(TConnection& c, std::size_t n);
-    void Arm(TConnection& c) const;
+    // The set with fewest connections.
+    TSet* Fewest() const;
+    // The set a connection registered in `home` waits in for its next event. While no other
+    // call runs, now and then that of the next worker: a client and a worker that only pass
+    // calls to each other run at half the rate of a client whose calls several workers take in
+    // turn. Otherwise its own, unless that holds more connections than another by two or more.
+    TSet* WaitIn(TSet* home) const;
+    // Waits for the connection's next event; false when it cannot be watched, and must close.
+    bool Arm(TConnection& c) const;
     void Drop(TConnection* c);
     void Reap();
+    // Lends the set of each worker in a long call to an idle worker; under Mutex.
+    void Lend(long long now);
+    // Takes back a set lent while its worker's call ran.
+    void TakeBack(TSet& s);
 
     TRpcServerSettings Settings;
     detail::TDispatcher Dispatcher;
-    int Epoll = -1;
+    std::vector<std::unique_ptr<TSet>> Sets;
     int Listener = -1;
     int Wake = -1; // eventfd, readable once Stop was asked
     std::uint16_t Port = 0;
     std::vector<std::thread> Workers;
     std::thread Reaper;
-    std::mutex Mutex; // guards Connections and Stopping
+    std::mutex Mutex; // guards Connections, Stopping and lending sets
     std::condition_variable StopAsked;
     bool Stopping = false;
     std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
@@ -141,20 +195,57 @@ struct TRpcServer::TImpl {
 };
 
 namespace {
-// Distinct addresses that tag the listener's and the stop event's epoll entries.
-char gListenerTag, gWakeTag;
+// Distinct addresses that tag the listener's and the stop event's epoll entries; aligned, so
+// they are never taken for a lent set's tag.
+alignas(8) char gListenerTag, gWakeTag;
 } // namespace
 
-void TRpcServer::TImpl::Arm(TConnection& c) const {
+TSet* TRpcServer::TImpl::Fewest() const {
+    TSet* best = Sets.front().get();
+    for (const auto& s : Sets)
+        if (s->Connections < best->Connections)
+            best = s.get();
+    return best;
+}
+
+TSet* TRpcServer::TImpl::WaitIn(TSet* home) const {
+    const bool alone =
+        std::all_of(Sets.begin(), Sets.end(), [](const auto& s) { return s->CallStart == 0; });
+    if (alone)
+        return ++tOwnSet->AloneArms % kPassOnEvery == 0
+                   ? Sets[(tOwnSet->Index + 1) % Sets.size()].get()
+                   : home;
+    TSet* fewest = Fewest();
+    return fewest->Connections + 1 < home->Connections ? fewest : home;
+}
+
+bool TRpcServer::TImpl::Arm(TConnection& c) const {
     epoll_event ev{};
     // Not EPOLLRDHUP while a reply waits: a client that shut its sending side may still read,
     // and the event would fire again at once on every arming.
     ev.events = (c.Writing() ? EPOLLOUT : EPOLLIN | EPOLLRDHUP) | EPOLLONESHOT;
     ev.data.ptr = &c;
     const int fd = c.Fd;
+    TSet* const from = c.Home;
+    TSet* const to = WaitIn(from);
+    c.Home = to;
+    if (to != from) {
+        --from->Connections;
+        ++to->Connections;
+    }
     // Once armed, another worker may own (and even free) the connection.
     c.HandOff.fetch_add(1, std::memory_order_release);
-    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, fd, &ev);
+    if (to == from)
+        return ::epoll_ctl(to->Fd, EPOLL_CTL_MOD, fd, &ev) == 0;
+    // Registered anew, the socket is polled at once: a request that came meanwhile is not lost.
+    ::epoll_ctl(from->Fd, EPOLL_CTL_DEL, fd, nullptr);
+    if (::epoll_ctl(to->Fd, EPOLL_CTL_ADD, fd, &ev) == 0)
+        return true;
+    // Refused (the kernel short of memory): back where it was, or closed by the caller.
+    c.Home = from;
+    --to->Connections;
+    ++from->Connections;
+    return ::epoll_ctl(from->Fd, EPOLL_CTL_ADD, fd, &ev) == 0;
 }
 
 void TRpcServer::TImpl::Drop(TConnection* c) {
@@ -167,8 +258,9 @@ void TRpcServer::TImpl::Drop(TConnection* c) {
         owned = std::move(it->second);
         Connections.erase(it);
         // Closed under the lock, so the reaper never touches a descriptor number reused since.
-        ::epoll_ctl(Epoll, EPOLL_CTL_DEL, c->Fd, nullptr);
+        ::epoll_ctl(c->Home->Fd, EPOLL_CTL_DEL, c->Fd, nullptr);
         ::close(c->Fd);
+        --c->Home->Connections;
     }
     Unreserve(*owned);
 }
@@ -226,15 +318,13 @@ void TRpcServer::TImpl::AcceptAll() {
             continue;
         }
         Connections.emplace(raw, std::move(c));
+        raw->Home = Fewest();
+        ++raw->Home->Connections;
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
         ev.data.ptr = raw;
-        ::epoll_ctl(Epoll, EPOLL_CTL_ADD, fd, &ev);
+        ::epoll_ctl(raw->Home->Fd, EPOLL_CTL_ADD, fd, &ev);
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLONESHOT;
-    ev.data.ptr = &gListenerTag;
-    ::epoll_ctl(Epoll, EPOLL_CTL_MOD, Listener, &ev);
 }
 
 bool TRpcServer::TImpl::Write(TConnection& c, std::string reply) {
@@ -279,7 +369,15 @@ void TRpcServer::TImpl::MakeRoom(TConnection& c, std::size_t n) {
 bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
-    std::string reply = Dispatcher.Handle(c.Payload, c.State);
+    tOwnSet->CallStart = NowMs();
+    std::string reply;
+    try {
+        reply = Dispatcher.Handle(c.Payload, c.State);
+    } catch (...) {
+        TakeBack(*tOwnSet);
+        throw;
+    }
+    TakeBack(*tOwnSet);
     c.LoggedIn = c.State.LoggedIn;
     const bool large = c.Expected > kTrimAbove || reply.size() > kTrimAbove;
     c.HeaderGot = 0;
@@ -377,34 +475,82 @@ bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
     return true;
 }
 
-void TRpcServer::TImpl::Run() {
+void TRpcServer::TImpl::Run(TSet& own) {
+    tOwnSet = &own;
     for (;;) {
         epoll_event ev;
-        const int n = ::epoll_wait(Epoll, &ev, 1, -1);
+        const int n = ::epoll_wait(own.Fd, &ev, 1, -1);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || ev.data.ptr == &gWakeTag)
+        if (n <= 0 || !Handle(ev))
             return;
-        if (ev.data.ptr == &gListenerTag) {
-            AcceptAll();
+    }
+}
+
+bool TRpcServer::TImpl::Handle(epoll_event ev) {
+    // A set lent to this worker: take one of its events (it may itself hold a lent set).
+    while (ev.data.u64 & 1u) {
+        auto* lent = reinterpret_cast<TSet*>(ev.data.u64 & ~std::uint64_t{1});
+        if (::epoll_wait(lent->Fd, &ev, 1, 0) != 1)
+            return true; // another worker took it
+    }
+    if (ev.data.ptr == &gWakeTag)
+        return false;
+    if (ev.data.ptr == &gListenerTag) {
+        AcceptAll();
+        return true;
+    }
+    auto* c = static_cast<TConnection*>(ev.data.ptr);
+    c->HandOff.load(std::memory_order_acquire);
+    bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & (EPOLLIN | EPOLLOUT));
+    try {
+        if (keep)
+            keep = c->Writing() ? Flush(*c) : ReadFrom(*c);
+    } catch (...) {
+        // Dispatch answers every fault of a request; what is left (memory exhausted) ends this
+        // connection only.
+        keep = false;
+    }
+    // Once armed, another worker may own the connection: it is dropped only when not armed.
+    if (!keep || !Arm(*c))
+        Drop(c);
+    return true;
+}
+
+void TRpcServer::TImpl::Lend(long long now) {
+    for (auto& s : Sets) {
+        const long long start = s->CallStart;
+        if (start == 0 || now - start < kLendAfterMs || s->LentTo >= 0)
             continue;
+        for (std::size_t j = 0; j < Sets.size(); ++j) {
+            TSet& to = *Sets[j];
+            if (&to == s.get() || to.CallStart != 0)
+                continue;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = SetTag(s.get());
+            // Refused when `to` is already nested in `s` (lent to it earlier): try another.
+            if (::epoll_ctl(to.Fd, EPOLL_CTL_ADD, s->Fd, &ev) != 0)
+                continue;
+            s->LentTo = static_cast<int>(j);
+            // The call may have ended meanwhile without seeing the loan.
+            if (s->CallStart == 0) {
+                ::epoll_ctl(to.Fd, EPOLL_CTL_DEL, s->Fd, nullptr);
+                s->LentTo = -1;
+            }
+            break;
         }
-        auto* c = static_cast<TConnection*>(ev.data.ptr);
-        c->HandOff.load(std::memory_order_acquire);
-        bool keep = !(ev.events & (EPOLLERR | EPOLLHUP)) || (ev.events & (EPOLLIN | EPOLLOUT));
-        try {
-            if (keep)
-                keep = c->Writing() ? Flush(*c) : ReadFrom(*c);
-        } catch (...) {
-            // Dispatch answers every fault of a request; what is left (memory exhausted) ends
-            // this connection only.
-            keep = false;
-        }
-        if (!keep) {
-            Drop(c);
-            continue;
-        }
-        Arm(*c);
+    }
+}
+
+void TRpcServer::TImpl::TakeBack(TSet& s) {
+    s.CallStart = 0;
+    if (s.LentTo < 0)
+        return;
+    std::lock_guard lock(Mutex);
+    if (const int to = s.LentTo; to >= 0) {
+        ::epoll_ctl(Sets[static_cast<std::size_t>(to)]->Fd, EPOLL_CTL_DEL, s.Fd, nullptr);
+        s.LentTo = -1;
     }
 }
 
@@ -414,10 +560,15 @@ void TRpcServer::TImpl::Run() {
 void TRpcServer::TImpl::Reap() {
     const int step =
         std::clamp(std::min(Settings.FrameTimeoutMs, Settings.LoginTimeoutMs) / 4, 10, 1000);
+    long long reaped = NowMs();
     std::unique_lock lock(Mutex);
-    while (
-        !StopAsked.wait_for(lock, std::chrono::milliseconds(step), [this] { return Stopping; })) {
+    while (!StopAsked.wait_for(lock, std::chrono::milliseconds(kLendAfterMs),
+                               [this] { return Stopping; })) {
         const long long now = NowMs();
+        Lend(now);
+        if (now - reaped < step)
+            continue;
+        reaped = now;
         auto late = [&](long long since, int limit) { return since != 0 && now - since > limit; };
         for (auto& [raw, c] : Connections)
             if (late(c->FrameStart, Settings.FrameTimeoutMs) ||
@@ -436,7 +587,7 @@ TRpcServer::~TRpcServer() {
 
 void TRpcServer::Start() {
     auto& m = *impl_;
-    if (m.Epoll >= 0)
+    if (!m.Sets.empty())
         return;
     const auto& s = m.Settings;
     const std::string where = s.Address + ":" + std::to_string(s.Port);
@@ -471,25 +622,31 @@ void TRpcServer::Start() {
     m.Port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                                : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 
-    m.Epoll = ::epoll_create1(EPOLL_CLOEXEC);
     m.Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLONESHOT;
-    ev.data.ptr = &gListenerTag;
-    ::epoll_ctl(m.Epoll, EPOLL_CTL_ADD, m.Listener, &ev);
-    // Level-triggered and never read: once written, every worker sees it and leaves.
-    ev.events = EPOLLIN;
-    ev.data.ptr = &gWakeTag;
-    ::epoll_ctl(m.Epoll, EPOLL_CTL_ADD, m.Wake, &ev);
+    for (int i = 0; i < std::max(1, s.Workers); ++i) {
+        auto set = std::make_unique<TSet>();
+        set->Index = m.Sets.size();
+        set->Fd = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event ev{};
+        // In every set; exclusive, so a new connection wakes one idle worker, not all.
+        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+        ev.data.ptr = &gListenerTag;
+        ::epoll_ctl(set->Fd, EPOLL_CTL_ADD, m.Listener, &ev);
+        // Level-triggered and never read: once written, every worker sees it and leaves.
+        ev.events = EPOLLIN;
+        ev.data.ptr = &gWakeTag;
+        ::epoll_ctl(set->Fd, EPOLL_CTL_ADD, m.Wake, &ev);
+        m.Sets.push_back(std::move(set));
+    }
     m.Stopping = false;
-    for (int i = 0; i < std::max(1, s.Workers); ++i)
-        m.Workers.emplace_back([&m] { m.Run(); });
+    for (auto& set : m.Sets)
+        m.Workers.emplace_back([&m, own = set.get()] { m.Run(*own); });
     m.Reaper = std::thread([&m] { m.Reap(); });
 }
 
 void TRpcServer::Stop() {
     auto& m = *impl_;
-    if (m.Epoll < 0)
+    if (m.Sets.empty())
         return;
     {
         std::lock_guard lock(m.Mutex);
@@ -509,8 +666,10 @@ void TRpcServer::Stop() {
     m.Buffered = 0;
     ::close(m.Listener);
     ::close(m.Wake);
-    ::close(m.Epoll);
-    m.Listener = m.Wake = m.Epoll = -1;
+    for (auto& set : m.Sets)
+        ::close(set->Fd);
+    m.Sets.clear();
+    m.Listener = m.Wake = -1;
     m.Port = 0;
 }
 

@@ -254,6 +254,34 @@ private:
     const TCellOps& ops_;
 };
 
+/// The in-cell editor. Qt's focus stays with the table, which takes every key for the grid, and
+/// a line edit without the focus draws no caret: the editor draws it itself while the grid has
+/// the focus, so the operator sees where the next character goes.
+class TCellEditor : public QLineEdit {
+public:
+    explicit TCellEditor(QWidget* parent) : QLineEdit(parent) {}
+    void SetCaretShown(bool shown) {
+        if (shown == caretShown_)
+            return;
+        caretShown_ = shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLineEdit::paintEvent(e);
+        if (!caretShown_ || hasFocus())
+            return;
+        QPainter p(this);
+        const QRect at = cursorRect();
+        p.fillRect(QRect(at.center().x(), at.top(), 1, at.height()),
+                   palette().color(QPalette::Text));
+    }
+
+private:
+    bool caretShown_ = false;
+};
+
 class TGridTable : public QTableView {
 public:
     std::function<void()> BeforePaint;
@@ -311,7 +339,7 @@ public:
                     form_.Act([g, col, width] { TUser::ResizeColumn(*g, col, width); });
             });
 
-        editor_ = new QLineEdit(table_->viewport());
+        editor_ = new TCellEditor(table_->viewport());
         editor_->setFocusPolicy(Qt::NoFocus);
         editor_->setFrame(false);
         editor_->hide();
@@ -476,7 +504,9 @@ private:
         QRect cell = table_->visualRect(idx);
         const TColumn* column = grid_.SelectedColumn();
         bool focused = grid_.Focused();
-        bool pick = column && !column->PickList.empty() && column->ButtonStyle != cbsNone;
+        // The list's button only where a choice can be made, as Alt+Down drops it.
+        bool pick = column && !column->PickList.empty() && column->ButtonStyle != cbsNone &&
+                    grid_.CanEditCell();
         bool ellipsis = column && column->ButtonStyle == cbsEllipsis;
         int buttonWidth = 0;
         if (focused && (pick || ellipsis)) {
@@ -491,6 +521,7 @@ private:
             editor_->setGeometry(cell.adjusted(0, 0, -buttonWidth, 0));
             editor_->setText(Q(ed.Text()));
             editor_->setCursorPosition(ed.SelStart());
+            editor_->SetCaretShown(focused);
             editor_->show();
         }
         if (focused && column && grid_.PickListDropped()) {
@@ -534,7 +565,7 @@ private:
     bool dirty_ = true;
     bool applyingColumns_ = false;               ///< the widths being set are the model's
     int recordedFirst_ = -1, recordedLast_ = -1; ///< the rows ops_ holds
-    QLineEdit* editor_;
+    TCellEditor* editor_;
     QToolButton* button_;
     QListWidget* list_;
 };

@@ -10,10 +10,12 @@
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 namespace shell::test {
 
@@ -24,11 +26,16 @@ protected:
         TShellTest::SetUp();
         if (server_.Port() == 0)
             GTEST_SKIP() << server_.Why();
+        OpenTransferScreen(server_.Port(), server_.Password(), server_.Database());
+    }
+    /// Logs the operator in on a server of the demo data (its desktop database named as the
+    /// shell names it) and opens the transfer screen in the shown main window.
+    void OpenTransferScreen(int port, const std::string& password, const std::string& database) {
         TLoginRequest r;
-        r.Server.Port = server_.Port();
+        r.Server.Port = port;
         r.Operator = "000000000002";
-        r.Password = server_.Password();
-        r.Database = server_.Database();
+        r.Password = password;
+        r.Database = database;
         session_.Login(r);
         main_ = std::make_unique<TMainWindow>(session_, *windows_, ZEP_TEST_MODULE_PACKAGE);
         main_->show();
@@ -50,6 +57,21 @@ protected:
         T* c = screen_->Find<T>(name);
         EXPECT_NE(c, nullptr) << name;
         return *c;
+    }
+    /// A key on the widget with the focus, then the main window active again: the offscreen
+    /// platform hands the activation to the busy indication's tool window and, once it is gone,
+    /// to no window, where an X server gives it back to the main window.
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Key(key, mods);
+        if (HasFailure())
+            return;
+        KeepActive();
+    }
+    void KeepActive() {
+        if (QApplication::activeWindow())
+            return;
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     }
     QTableView* ListView() { return qobject_cast<QTableView*>(view_->FocusWidgetOf(Grid())); }
     plat::TDBGrid& Grid() { return Control<plat::TDBGrid>("dbgPadrao"); }

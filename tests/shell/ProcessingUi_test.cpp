@@ -22,21 +22,6 @@ using namespace plat;
 
 class ProcessingUiTest : public TModuleUiTest {
 protected:
-    /// A key on the widget with the focus, then the main window active again: the offscreen
-    /// platform hands the activation to the busy indication's tool window and, once it is gone,
-    /// to no window, where an X server gives it back to the main window.
-    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Key(key, mods);
-        if (HasFailure())
-            return;
-        KeepActive();
-    }
-    void KeepActive() {
-        if (QApplication::activeWindow())
-            return;
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-    }
     /// Types text, then gives the activation back as `Press` does (leaving a cell asks the
     /// server, under the busy indication, only on the key that leaves it).
     void Type(const QString& text) {

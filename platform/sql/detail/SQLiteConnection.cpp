@@ -85,9 +85,22 @@ int BindNumber(sqlite3_stmt* st, int index, double d) {
                : sqlite3_bind_double(st, index, d);
 }
 
+// SQLite's memory statistics (on by default) take one process-wide mutex on every allocation,
+// which serialises connections that run on different threads; nothing here reads them. Set
+// before the library's first use; a library another part of the process started already keeps
+// its own setting.
+void ConfigureOnce() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    (void)once;
+}
+
 class TSQLiteConnection final : public TDbConnection {
 public:
     TSQLiteConnection(const std::string& path, bool readOnly) {
+        ConfigureOnce();
         // One thread at a time uses a connection, so SQLite's own locking is not needed.
         const int rc = sqlite3_open_v2(
             path.c_str(), &db_,

@@ -175,14 +175,21 @@ TEST_F(Grid, EditButtonOnlyOnAnEllipsisColumn) {
 TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     int clicks = 0;
     g.OnEditButtonClick = [&](TControl&) { ++clicks; };
+    // The keys that reach a cell's button or its list are typed nowhere: a key-press filter
+    // (one that clears what a new code makes stale) must not undo the choice just made.
+    std::vector<char32_t> typed;
+    g.OnKeyPress = [&](TControl&, char32_t& k) { typed.push_back(k); };
     const TShiftState ctrl{false, true, false}, alt{false, false, true};
     TUser::SelectCell(g, 0, 0);
     TUser::PressKey(g, vk::Return, ctrl);
     EXPECT_EQ(clicks, 1) << "Ctrl+Return presses the ellipsis";
+    EXPECT_THAT(typed, ElementsAre());
 
     TUser::SelectCell(g, 0, 1);
     TUser::PressKey(g, vk::Return, ctrl);
     EXPECT_EQ(clicks, 1) << "no ellipsis on the side column";
+    EXPECT_THAT(typed, ElementsAre(U'\r')) << "a Return that is no command is typed";
+    typed.clear();
     TUser::PressKey(g, vk::Down, alt);
     ASSERT_TRUE(g.PickListDropped());
     EXPECT_EQ(g.PickIndex(), 0);
@@ -193,6 +200,7 @@ TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     EXPECT_FALSE(g.PickListDropped());
     EXPECT_EQ(g.SelectedText(), "Débito");
     EXPECT_EQ(cds.State(), TDataSetState::Edit);
+    EXPECT_THAT(typed, ElementsAre()) << "the dropped list took its Return";
 
     TUser::PressKey(g, vk::Down, alt);
     EXPECT_EQ(g.PickIndex(), 1) << "the list opens on the cell's text";
@@ -203,6 +211,31 @@ TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     g.SetOption(dgEditing, false);
     TUser::PressKey(g, vk::Down, alt);
     EXPECT_FALSE(g.PickListDropped()) << "a cell that cannot be edited offers no list";
+}
+
+TEST_F(Grid, AnArrowKeyAtTheListsEdgeLeavesTheRecordAsAMoveWould) {
+    // A new first row typed into and left upwards is stored.
+    TUser::SelectCell(g, 0, 2);
+    TUser::PressKey(g, vk::Insert);
+    TUser::TypeInCell(g, "novo");
+    TUser::PressKey(g, vk::Up);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    ASSERT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.FieldByName("VALUE").AsString(), "novo");
+    // An untouched one goes.
+    TUser::PressKey(g, vk::Insert);
+    TUser::PressKey(g, vk::PageUp);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    // The last row edited in a grid that appends nothing is stored on Down.
+    g.SetOption(dgEditing, false);
+    cds.Last();
+    cds.Edit();
+    cds.FieldByName("VALUE").SetAsString("fim");
+    TUser::PressKey(g, vk::Down);
+    EXPECT_EQ(cds.State(), TDataSetState::Browse);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(g.Row(), 2);
 }
 
 TEST_F(Grid, LeavingTheGridWritesTheTypedTextAndKeepsAModifiedInsert) {

@@ -38,6 +38,15 @@ protected:
         return s.ReadFrame(reply) ? reply : std::string();
     }
 
+    // A logged-in client of the module, as a screen has one.
+    void Connect(TNetConnection& net) {
+        net.SetHost("127.0.0.1");
+        net.SetPort(server->Port());
+        net.SetServerName(test::kModule);
+        net.SetToken("tok-ana");
+        net.SetConnected(true);
+    }
+
     test::TTestHandler handler;
     std::unique_ptr<TRpcServer> server;
 };
@@ -164,21 +173,14 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     TRpcServerSettings settings;
     settings.Workers = 2;
     Start(settings);
-    auto connect = [&](TNetConnection& net) {
-        net.SetHost("127.0.0.1");
-        net.SetPort(server->Port());
-        net.SetServerName(test::kModule);
-        net.SetToken("tok-ana");
-        net.SetConnected(true);
-    };
     std::vector<std::unique_ptr<TNetConnection>> idle(6);
     for (auto& n : idle) {
         n = std::make_unique<TNetConnection>();
-        connect(*n);
+        Connect(*n);
     }
     std::thread slow([&] {
         TNetConnection net;
-        connect(net);
+        Connect(net);
         net.Call("Sleep", {Arg(1500.0)});
     });
     // The slow call must hold its worker before the others start, or they could all be done
@@ -195,7 +197,7 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     for (int c = 0; c < 6; ++c)
         clients.emplace_back([&, c] {
             TNetConnection net;
-            connect(net);
+            Connect(net);
             for (int i = 0; i < 40; ++i) {
                 const std::string text = std::to_string(c) + "/" + std::to_string(i);
                 if (net.Call("Echo", {Arg(text)}).Text() != text)
@@ -209,6 +211,35 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     slow.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(handler.opens, 6 + 1 + 6);
+}
+
+// One client's calls go to more than one worker (a client and a worker passing every call to
+// each other alone run at half the rate), and however many clients call at once, no more calls
+// run together than there are workers.
+TEST_F(RpcServerTest, CallsSpreadOverTheWorkersAndNeverOutnumberThem) {
+    TRpcServerSettings settings;
+    settings.Workers = 3;
+    Start(settings);
+    {
+        TNetConnection net;
+        Connect(net);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(net.Call("Echo", {Arg(std::to_string(i))}).Text(), std::to_string(i));
+    }
+    EXPECT_GT(handler.Threads().size(), 1u);
+    EXPECT_EQ(handler.mostAtOnce, 1);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c)
+        clients.emplace_back([&] {
+            TNetConnection net;
+            Connect(net);
+            for (int i = 0; i < 10; ++i)
+                net.Call("Sleep", {Arg(2.0)});
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(handler.mostAtOnce, 3) << "every worker busy, and never more calls than workers";
+    EXPECT_EQ(handler.Threads().size(), 3u);
 }
 
 // The application server restarted while a screen was open: the call that meets the closed

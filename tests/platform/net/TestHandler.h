@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,9 +51,20 @@ public:
 
     TCallReply Call(const TCallContext& ctx, const TCallRequest& req) override {
         CheckToken(ctx.Token);
+        struct TRunning {
+            explicit TRunning(TTestHandler& h) : h(h) {
+                const int now = ++h.running;
+                for (int seen = h.mostAtOnce;
+                     now > seen && !h.mostAtOnce.compare_exchange_weak(seen, now);) {
+                }
+            }
+            ~TRunning() { --h.running; }
+            TTestHandler& h;
+        } running(*this);
         {
             std::lock_guard lock(mutex);
             methods.push_back(req.Method);
+            threads.insert(std::this_thread::get_id());
         }
         TCallReply reply;
         if (req.Method == "Echo") {
@@ -98,7 +110,15 @@ public:
         return logouts;
     }
 
+    /// The threads that ran calls.
+    std::set<std::thread::id> Threads() {
+        std::lock_guard lock(mutex);
+        return threads;
+    }
+
     std::atomic<int> opens{0};
+    /// The most calls that ran at the same moment.
+    std::atomic<int> mostAtOnce{0};
 
 private:
     static void CheckToken(const std::string& token) {
@@ -107,6 +127,8 @@ private:
     }
 
     std::mutex mutex;
+    std::atomic<int> running{0};
+    std::set<std::thread::id> threads;
     std::vector<std::string> methods;
     std::vector<std::string> peers, logouts;
 };

@@ -184,7 +184,8 @@ void TfrmCadAuto::BuildOperations() {
         fields(header, {"CDEMPRESA", "CDTIPOOPERBEM", "CDMOTIVOOPER", "CDOPERESPOPERA",
                         "IDSITCAPAOPER", "CDOPEATUCAPA", "CDOPEINCCAPA", "OPERATU", "OPERINCL",
                         "IDIDENTCAPAOPER", "IDTIPOFECHAOPER"});
-    // As values made once, not a text turned into a value for every record.
+    // As values made once, which every record then shares (the observation is 2000 characters
+    // at most, in each of up to 100,000 items).
     const std::vector<TValue> hValues = {company, type,     motive,   resp,  "1",    oper,
                                          oper,    operName, operName, ident, closing};
     TField& hNumber = header.FieldByName("NRSEQCAPAOPEBEM");

@@ -1,8 +1,10 @@
 #pragma once
 /// Values held by fields, packets, query parameters and remote calls.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,7 +83,9 @@ private:
 /// One value: empty, text, number or date-time.
 ///
 /// Datasets hold one of these per field and record, so it is kept to 24 bytes: texts of up to
-/// 22 bytes live inside the value, longer ones in one exact-size allocation.
+/// 22 bytes live inside the value, longer ones in one allocation that copies of the value share
+/// (a text never changes in place), so a long text that every record of a batch carries is held
+/// once. The sharing is counted atomically: values cross threads in the server.
 class TValue {
 public:
     enum class Kind : std::uint8_t { Null, Text, Float, DateTime };
@@ -127,11 +131,9 @@ public:
         if (!IsText())
             throw std::bad_variant_access();
         if (raw_[kTag] & kHeap) {
-            const char* p;
             std::uint32_t n;
-            std::memcpy(&p, raw_, sizeof p);
             std::memcpy(&n, raw_ + 8, sizeof n);
-            return {p, n};
+            return {Heap()->Text(), n};
         }
         return {reinterpret_cast<const char*>(raw_), static_cast<std::size_t>(raw_[kTag] >> 3)};
     }
@@ -166,6 +168,17 @@ private:
     static constexpr std::uint8_t kHeap = 4;
     static constexpr std::size_t kSmall = 22;
 
+    /// The head of a long text's allocation, which the text follows: how many values share it.
+    struct THeapText {
+        std::atomic<std::uint32_t> Shares;
+        char* Text() { return reinterpret_cast<char*>(this) + sizeof(THeapText); }
+    };
+    THeapText* Heap() const {
+        THeapText* h;
+        std::memcpy(&h, raw_, sizeof h);
+        return h;
+    }
+
     double Number() const {
         double d;
         std::memcpy(&d, raw_, sizeof d);
@@ -181,25 +194,26 @@ private:
             raw_[kTag] =
                 static_cast<std::uint8_t>(static_cast<std::uint8_t>(Kind::Text) | (s.size() << 3));
         } else {
-            char* p = new char[s.size()];
-            std::memcpy(p, s.data(), s.size());
+            THeapText* h = new (::operator new(sizeof(THeapText) + s.size())) THeapText{1};
+            std::memcpy(h->Text(), s.data(), s.size());
             const auto n = static_cast<std::uint32_t>(s.size());
-            std::memcpy(raw_, &p, sizeof p);
+            std::memcpy(raw_, &h, sizeof h);
             std::memcpy(raw_ + 8, &n, sizeof n);
             raw_[kTag] = static_cast<std::uint8_t>(Kind::Text) | kHeap;
         }
     }
     void CopyFrom(const TValue& o) {
-        if (o.raw_[kTag] & kHeap)
-            SetText(o.TextView());
-        else
-            std::memcpy(raw_, o.raw_, sizeof raw_);
+        std::memcpy(raw_, o.raw_, sizeof raw_);
+        if (raw_[kTag] & kHeap)
+            Heap()->Shares.fetch_add(1, std::memory_order_relaxed);
     }
     void Release() noexcept {
         if (raw_[kTag] & kHeap) {
-            char* p;
-            std::memcpy(&p, raw_, sizeof p);
-            delete[] p;
+            THeapText* h = Heap();
+            if (h->Shares.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                h->~THeapText();
+                ::operator delete(h);
+            }
         }
         raw_[kTag] = 0;
     }

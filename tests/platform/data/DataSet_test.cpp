@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace plat;
 
@@ -341,6 +343,51 @@ TEST_F(DataSetTest, AnIndexOrdersTheRecordsKeepingTheCurrentOneAndHoldsAcrossRel
 
     EXPECT_THROW(ds.SetIndexFieldNames("NOSUCH"), EDatabaseError);
     EXPECT_EQ(ds.IndexFieldNames(), "CODE");
+}
+
+} // namespace
+
+namespace {
+
+// A long text set on every record of a batch is held once: copies share it, in any thread, and
+// it lives as long as its last holder.
+TEST(Value, CopiesOfALongTextShareItAcrossRecordsAndThreads) {
+    const std::string text(3000, 'a');
+    auto held = std::make_unique<TValue>(text);
+    const char* at = held->TextView().data();
+
+    TClientDataSet ds;
+    ds.AddField({"OBS", TFieldType::String, 3000});
+    ds.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        ds.Append();
+        ds.FieldByName("OBS").SetValue(*held);
+        ds.Post();
+    }
+    held.reset();
+    std::vector<const char*> seen;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        seen.push_back(ds.FieldByName("OBS").Value().TextView().data());
+    EXPECT_EQ(seen, (std::vector<const char*>{at, at, at}));
+
+    TValue shared = ds.FieldByName("OBS").Value();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                TValue copy = shared;
+                TValue other = copy;
+                other = TValue("short");
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    ds.EmptyDataSet();
+    EXPECT_EQ(shared.TextView(), text);
+    TValue different(std::string(3000, 'b'));
+    EXPECT_NE(different.TextView().data(), shared.TextView().data());
+    shared = different;
+    EXPECT_EQ(shared.TextView().data(), different.TextView().data());
 }
 
 } // namespace

@@ -268,7 +268,7 @@ plat::TCallReply GetDeprBem(TCallEnv& env, const TArgs& args) {
 
 plat::TCallReply GetEspecItCapaOper(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
-        env.Db, FieldDefs(EspecLineLayout()),
+        env.Db, FieldDefs(CharacteristicLineLayout()),
         "SELECT L.CDEMPRESA, L.IDSIMULOPERABEM, L.NRSEQCAPAOPEBEM, L.NRSEQITCAPAOPE, "
         "L.CDESPECIFICABEM, E.NMESPECIFICABEM, E.IDESPECIFICABEM, L.DSESPECITCAPAOP, "
         "L.DTESPECITCAPAOP, L.VRESPECITCAPAOP, L.DTINCESPEOPERA, L.CDOPEINCESPOPER, "

@@ -124,7 +124,7 @@ const std::vector<TRecordField>& ItemLayout() {
     return layout;
 }
 
-const std::vector<TRecordField>& EspecLineLayout() {
+const std::vector<TRecordField>& CharacteristicLineLayout() {
     static const std::vector<TRecordField> layout = UnderItem({
         {"CDESPECIFICABEM", S, 6, Stored, "Descrição", false, {}, 10},
         {"NMESPECIFICABEM", S, 50, Copy, "", kHidden},

@@ -17,7 +17,7 @@ inline constexpr std::string_view kHeaderDataSetName = "cdsTransferContabil";
 inline constexpr std::string_view kItemDataSetName = "cdsItCapa";
 
 /// Name of the especificação lines dataset of an item.
-inline constexpr std::string_view kEspecLineDataSetName = "cdsEspecOperaBem";
+inline constexpr std::string_view kCharacteristicLineDataSetName = "cdsEspecOperaBem";
 /// Name of the accounting entries dataset of an item.
 inline constexpr std::string_view kEntryDataSetName = "cdsCtblCapaOpe";
 
@@ -63,7 +63,7 @@ const std::vector<TRecordField>& ItemLayout();
 
 /// The 17 fields of an especificação line in packet order. A line is identified by its item's
 /// key plus `CDESPECIFICABEM`; `VALOR` is the screen's value column.
-const std::vector<TRecordField>& EspecLineLayout();
+const std::vector<TRecordField>& CharacteristicLineLayout();
 
 /// The 18 fields of an accounting entry in packet order. An entry is identified by its item's
 /// key plus `NRSEQCTBLITCAPA`, its order, unique in the operation.

@@ -98,10 +98,11 @@ TRemoteValue TTransferContabilServer::SetCarregaEspec(TText typeCode, TText comp
                       {Arg(typeCode), Arg(company), Arg(operation), Arg(item), Arg(op)});
 }
 
-TRemoteValue TTransferContabilServer::GetVdEspec(TText company, TText especCode, TText operation,
-                                                 TText item, TText typeCode) {
-    return CallServer(conn_, "GetVdEspec",
-                      {Arg(company), Arg(especCode), Arg(operation), Arg(item), Arg(typeCode)});
+TRemoteValue TTransferContabilServer::GetVdEspec(TText company, TText characteristicCode,
+                                                 TText operation, TText item, TText typeCode) {
+    return CallServer(
+        conn_, "GetVdEspec",
+        {Arg(company), Arg(characteristicCode), Arg(operation), Arg(item), Arg(typeCode)});
 }
 
 TRemoteValue TTransferContabilServer::SetCtblItCapaoper(std::string changes) {

@@ -65,8 +65,8 @@ public:
     plat::TRemoteValue SetCarregaEspec(TText typeCode, TText company, TText operation, TText item,
                                        TText op);
     /// Validation reply for an especificação code (`cdsVdEspec`).
-    plat::TRemoteValue GetVdEspec(TText company, TText especCode, TText operation, TText item,
-                                  TText typeCode);
+    plat::TRemoteValue GetVdEspec(TText company, TText characteristicCode, TText operation,
+                                  TText item, TText typeCode);
     /// Stores the changes of `cdsCtblCapaOpe`.
     plat::TRemoteValue SetCtblItCapaoper(std::string changes);
     /// Ledger accounts for a debit/credit kind (`cdsContCtbl`).

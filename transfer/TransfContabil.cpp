@@ -50,7 +50,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookFields();
     HookEnabling();
     HookLifeCycle();
-    HookEspecLines();
+    HookCharacteristicLines();
     HookEntries();
     HookProcessing();
     DoCreate();

@@ -561,7 +561,7 @@ private:
     std::string unsentItemPacket_;
 
 public:
-    // ==== especificação lines (TransfContabilEspecLines.cpp)
+    // ==== especificação lines (TransfContabilCharacteristicLines.cpp)
 
     /// Asks the server to load the item's lines for the operation type, reads them back on
     /// the especificação page, and says so.
@@ -598,7 +598,7 @@ public:
     void dbgEspecificacaoKeyPress(plat::TControl& sender, char32_t& key);
 
 private:
-    void HookEspecLines();
+    void HookCharacteristicLines();
     /// Sends every change of `lines` not yet merged as one change set, under the busy
     /// indication, and merges the log after the server accepted it; a refused set stays in
     /// the log and goes with the next send.

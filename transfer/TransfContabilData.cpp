@@ -195,8 +195,8 @@ void TfrmTransfContabil::DescribeData() {
                              {"P_VIDAUTILFI", F}});
 
     // ---- especificação lines
-    cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kEspecLineDataSetName));
-    for (const TFieldDef& def : zep::FieldDefsOf(zep::EspecLineLayout()))
+    cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kCharacteristicLineDataSetName));
+    for (const TFieldDef& def : zep::FieldDefsOf(zep::CharacteristicLineLayout()))
         cdsEspecOperaBem->AddField(def);
     dtsEspecOperaBem = &SourceOf(*this, "dtsEspecOperaBem", *cdsEspecOperaBem);
     cdsVdEspec = &Own<TClientDataSet>("cdsVdEspec");

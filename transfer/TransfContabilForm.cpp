@@ -174,7 +174,7 @@ void TfrmTransfContabil::DescribeCommandBar() {
     const int first = sbtImprimir->Bounds().Left + 31;
     sbtCarregarEspec =
         Command(f, "sbtCarregarEspec", panBotoes, first, "Carregar Especificações da Operação");
-    sbtCarregarEspec->SetKind(ckLoadEspecificacao);
+    sbtCarregarEspec->SetKind(ckLoadCharacteristics);
     sbtProcessar = Command(f, "sbtProcessar", panBotoes, first + 27, "Processar Operação");
     sbtProcessar->SetKind(ckProcess);
     sbtCancelaTrans = Command(f, "sbtCancelaTrans", panBotoes, first + 54, "Cancelar Operação");

@@ -186,10 +186,10 @@ void TfrmTransfContabil::sbtExcluirClick(TControl&) {
     const TMessages& standard = *msgMensagensPadroes;
     TTabSheet* page = pgcDadosOper->ActivePage();
     if (page == tshEspecificacao || page == tshContabilizacao) {
-        const bool onEspecPage = page == tshEspecificacao;
-        TDataSet& lines = onEspecPage ? *cdsEspecOperaBem : *cdsCtblCapaOpe;
-        TWinControl* grid = onEspecPage ? static_cast<TWinControl*>(dbgEspecificacao)
-                                        : static_cast<TWinControl*>(dbgContabilizacao);
+        const bool onCharacteristicPage = page == tshEspecificacao;
+        TDataSet& lines = onCharacteristicPage ? *cdsEspecOperaBem : *cdsCtblCapaOpe;
+        TWinControl* grid = onCharacteristicPage ? static_cast<TWinControl*>(dbgEspecificacao)
+                                                 : static_cast<TWinControl*>(dbgContabilizacao);
         if (ActiveControl() == grid && lines.State() == S::Browse && !lines.IsEmpty() &&
             Confirmed(standard, "Excl"))
             lines.Delete();

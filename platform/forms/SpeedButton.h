@@ -21,7 +21,7 @@ enum class TCommandKind {
     ckClose,
     ckSave,
     // an operation's own commands
-    ckLoadEspecificacao,
+    ckLoadCharacteristics,
     ckProcess,
     ckCancelOperation,
     ckPost,

@@ -360,7 +360,7 @@ std::optional<QStyle::StandardPixmap> CommandIcon(TCommandKind kind) {
         return QStyle::SP_DialogCloseButton;
     case ckSave:
         return QStyle::SP_DialogSaveButton;
-    case ckLoadEspecificacao:
+    case ckLoadCharacteristics:
         return QStyle::SP_DialogOpenButton;
     case ckProcess:
         return QStyle::SP_MediaPlay;

@@ -34,8 +34,8 @@ void InsertEntry(zep::server::TDatabase& db, const std::string& number, const st
              by, now, TValue(history), TValue(account)});
 }
 
-void InsertEspecLine(zep::server::TDatabase& db, const std::string& number, const std::string& code,
-                     const std::string& text) {
+void InsertCharacteristicLine(zep::server::TDatabase& db, const std::string& number,
+                              const std::string& code, const std::string& text) {
     const TValue now(plat::TClock::Now()), by("000000000002");
     db.Exec("INSERT INTO ESPECITCAPAOPER (CDEMPRESA, IDSIMULOPERABEM, NRSEQCAPAOPEBEM, "
             "NRSEQITCAPAOPE, CDESPECIFICABEM, DSESPECITCAPAOP, DTINCESPEOPERA, CDOPEINCESPOPER, "

@@ -25,8 +25,8 @@ void InsertEntry(zep::server::TDatabase& db, const std::string& number, const st
                  const std::string& side, const std::string& account, const std::string& history,
                  double value);
 /// An especificação line with a text value (empty: no value).
-void InsertEspecLine(zep::server::TDatabase& db, const std::string& number, const std::string& code,
-                     const std::string& text = {});
+void InsertCharacteristicLine(zep::server::TDatabase& db, const std::string& number,
+                              const std::string& code, const std::string& text = {});
 
 /// A single value of a query, as text ("" for NULL).
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql);

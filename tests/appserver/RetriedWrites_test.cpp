@@ -153,7 +153,7 @@ TEST_P(RetriedWrites, ALostReplyOfAnEditIsResentAndAppliedOnce) {
 }
 
 TEST_P(RetriedWrites, ALostReplyOfALineEditIsResentAndAppliedOnce) {
-    plat::TClientDataSet lines("cdsEspecItCapaOper");
+    plat::TClientDataSet lines("cdsCharacteristicsItCapaOper");
     lines.SetData(
         zep::CallServer(net_, "GetEspecItCapaOper",
                         {plat::Arg("01"), plat::Arg("0000000002"), plat::Arg("0000000002")})

@@ -120,7 +120,7 @@ protected:
     TfrmTransfContabil* screen_ = nullptr;
 };
 
-TEST_F(LineGridsTest, ADateIsTypedIntoAEspecificacaoLineAndTheLineIsSentOnLeavingIt) {
+TEST_F(LineGridsTest, ADateIsTypedIntoACharacteristicLineAndTheLineIsSentOnLeavingIt) {
     const std::vector<std::pair<std::string, TFieldType>> cols{
         {"CDEMPRESA", S},       {"IDSIMULOPERABEM", S}, {"NRSEQCAPAOPEBEM", S},
         {"NRSEQITCAPAOPE", S},  {"CDESPECIFICABEM", S}, {"NMESPECIFICABEM", S},

@@ -66,7 +66,7 @@ bool CaretShown(QLineEdit* e) {
     return false;
 }
 
-constexpr int kEspecKind = 1, kEspecValue = 2;
+constexpr int kCharacteristicKind = 1, kCharacteristicValue = 2;
 constexpr int kOrder = 0, kSide = 1, kAccount = 2, kValue = 3, kHistory = 4;
 
 class LinesUiTest : public TModuleUiTest, public ::testing::WithParamInterface<TProduct> {
@@ -272,7 +272,7 @@ const char* const kRevaluation = "0000000002"; // pending, with a date and a tex
 const char* const kTransfer = "0000000003";    // processed, with a debit and a credit
 const char* const kPendingTransfer = "0000000001";
 
-TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
+TEST_P(LinesUiTest, CharacteristicLinesAreLoadedTypedStoredDeletedAndReadBack) {
     OpenOperationPage(kRevaluation, "tshEspecificacao");
     TDBGrid& grid = Control<TDBGrid>("dbgEspecificacao");
     TDataSet& lines = *grid.DataSet();
@@ -288,7 +288,7 @@ TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
 
     // The date through the cell's date mask; the line goes to the server as the cursor leaves.
     GoToRow(grid, "CDESPECIFICABEM", "000001");
-    GoToColumn(grid, kEspecValue);
+    GoToColumn(grid, kCharacteristicValue);
     TypeText(QStringLiteral("12052004"));
     EXPECT_EQ(EditorText(grid), QStringLiteral("12/05/2004"));
     EXPECT_TRUE(CaretShown(CellEditor(grid))) << "the operator sees where typing goes";
@@ -309,7 +309,7 @@ TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
 
     ShowPageAgain(grid);
     ASSERT_EQ(lines.RecordCount(), 2);
-    const QStringList shown = ShownRows(grid, {kEspecKind, kEspecValue});
+    const QStringList shown = ShownRows(grid, {kCharacteristicKind, kCharacteristicValue});
     EXPECT_EQ(shown,
               (QStringList{QStringLiteral("Data 12/05/2004"), QStringLiteral("Valor 1500,5")}));
     const auto rows = Stored("SELECT CDESPECIFICABEM, DTESPECITCAPAOP, VRESPECITCAPAOP FROM "
@@ -319,7 +319,7 @@ TEST_P(LinesUiTest, EspecLinesAreLoadedTypedStoredDeletedAndReadBack) {
     EXPECT_EQ(zep::server::TDatabase::DateOf(rows[0][1]).DateTime(),
               TDateTime::Encode(2004, 5, 12));
     EXPECT_EQ(ValueToText(rows[1][2]), "1500,5");
-    KeepPicture("espec-lines");
+    KeepPicture("characteristic-lines");
 }
 
 TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack) {

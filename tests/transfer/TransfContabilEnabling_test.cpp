@@ -24,7 +24,7 @@ TRemoteValue SituationList(const std::string& situation, const std::string& clos
                     writtenOff ? TValue(Day(2026, 2, 1)) : TValue()}});
 }
 
-enum class TStep { None, Load, Insert, EspecPage, EspecLine, AccountingPage };
+enum class TStep { None, Load, Insert, CharacteristicPage, CharacteristicLine, AccountingPage };
 
 struct Case {
     const char* Name;
@@ -47,7 +47,7 @@ protected:
                 {"verify", S->sbtVerificar},
                 {"confirm", S->sbtConfirmar},
                 {"cancel", S->sbtCancelar},
-                {"loadEspec", S->sbtCarregarEspec},
+                {"loadCharacteristics", S->sbtCarregarEspec},
                 {"process", S->sbtProcessar},
                 {"cancelProcess", S->sbtCancelaTrans},
                 {"post", S->sbtContabilizar},
@@ -57,7 +57,7 @@ protected:
                 {"type", S->dbeCdTipoOper},
                 {"listPage", S->tshPadrao},
                 {"formPage", S->tshFormulario},
-                {"especPage", S->tshEspecificacao},
+                {"characteristicPage", S->tshEspecificacao},
                 {"accountingPage", S->tshContabilizacao}};
     }
 
@@ -74,14 +74,14 @@ protected:
         TUser::Focus(*S->dbgPadrao);
         if (c.Step == TStep::Insert)
             StartNew();
-        if (c.Step == TStep::EspecPage || c.Step == TStep::EspecLine ||
+        if (c.Step == TStep::CharacteristicPage || c.Step == TStep::CharacteristicLine ||
             c.Step == TStep::AccountingPage) {
             TUser::ChangePage(*S->pgcPadrao, *S->tshFormulario);
             TUser::ChangePage(*S->pgcDadosOper, c.Step == TStep::AccountingPage
                                                     ? *S->tshContabilizacao
                                                     : *S->tshEspecificacao);
         }
-        if (c.Step == TStep::EspecLine)
+        if (c.Step == TStep::CharacteristicLine)
             TUser::Click(*S->sbtIncluir);
     }
 };
@@ -119,40 +119,41 @@ using S = std::set<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, Enabling,
-    ::testing::Values(Case{"NewScreen", TStep::None, "", "", "", false, S{"company", "listPage"}},
-                      Case{"Pending", TStep::Load, "1", "C", "09", false,
-                           S{"include", "delete", "search", "verify", "process", "batch", "company",
-                             "listPage", "formPage", "especPage"}},
-                      Case{"ProcessedTransfer", TStep::Load, "2", "C", "09", false,
-                           S{"include", "search", "verify", "post", "cancelProcess", "batch",
-                             "company", "listPage", "formPage", "especPage", "accountingPage"}},
-                      Case{"ProcessedRevaluation", TStep::Load, "2", "C", "06", false,
-                           S{"include", "search", "verify", "cancelProcess", "batch", "company",
-                             "listPage", "formPage", "especPage"}},
-                      Case{"LotGeneratedFiscal", TStep::Load, "4", "F", "06", false,
-                           S{"include", "search", "verify", "batch", "company", "listPage",
-                             "formPage", "especPage"}},
-                      Case{"LotGeneratedAccounting", TStep::Load, "4", "C", "09", false,
-                           S{"include", "search", "verify", "cancelPost", "batch", "company",
-                             "listPage", "formPage", "especPage", "accountingPage"}},
-                      Case{"WrittenOff", TStep::Load, "1", "C", "09", true,
-                           S{"include", "delete", "search", "verify", "batch", "company",
-                             "listPage", "formPage", "especPage"}},
-                      Case{"Inserting", TStep::Insert, "1", "C", "09", false,
-                           S{"confirm", "cancel", "type", "formPage"}},
-                      Case{"EspecificacaoPage", TStep::EspecPage, "1", "C", "09", false,
-                           S{"include", "delete", "search", "verify", "loadEspec", "process",
-                             "batch", "company", "listPage", "formPage", "especPage"}},
-                      Case{"EspecificacaoLineEdited", TStep::EspecLine, "1", "C", "09", false,
-                           // The selection panel follows the list, which stays idle meanwhile.
-                           S{"confirm", "cancel", "batch", "company", "listPage", "formPage",
-                             "especPage"}},
-                      Case{"WrittenOffOnEspecificacaoPage", TStep::EspecPage, "1", "C", "09", true,
-                           S{"delete", "search", "verify", "batch", "company", "listPage",
-                             "formPage", "especPage"}},
-                      Case{"AccountingPage", TStep::AccountingPage, "2", "C", "09", false,
-                           S{"delete", "search", "verify", "post", "cancelProcess", "batch",
-                             "company", "listPage", "formPage", "especPage", "accountingPage"}}),
+    ::testing::Values(
+        Case{"NewScreen", TStep::None, "", "", "", false, S{"company", "listPage"}},
+        Case{"Pending", TStep::Load, "1", "C", "09", false,
+             S{"include", "delete", "search", "verify", "process", "batch", "company", "listPage",
+               "formPage", "characteristicPage"}},
+        Case{"ProcessedTransfer", TStep::Load, "2", "C", "09", false,
+             S{"include", "search", "verify", "post", "cancelProcess", "batch", "company",
+               "listPage", "formPage", "characteristicPage", "accountingPage"}},
+        Case{"ProcessedRevaluation", TStep::Load, "2", "C", "06", false,
+             S{"include", "search", "verify", "cancelProcess", "batch", "company", "listPage",
+               "formPage", "characteristicPage"}},
+        Case{"LotGeneratedFiscal", TStep::Load, "4", "F", "06", false,
+             S{"include", "search", "verify", "batch", "company", "listPage", "formPage",
+               "characteristicPage"}},
+        Case{"LotGeneratedAccounting", TStep::Load, "4", "C", "09", false,
+             S{"include", "search", "verify", "cancelPost", "batch", "company", "listPage",
+               "formPage", "characteristicPage", "accountingPage"}},
+        Case{"WrittenOff", TStep::Load, "1", "C", "09", true,
+             S{"include", "delete", "search", "verify", "batch", "company", "listPage", "formPage",
+               "characteristicPage"}},
+        Case{"Inserting", TStep::Insert, "1", "C", "09", false,
+             S{"confirm", "cancel", "type", "formPage"}},
+        Case{"EspecificacaoPage", TStep::CharacteristicPage, "1", "C", "09", false,
+             S{"include", "delete", "search", "verify", "loadCharacteristics", "process", "batch",
+               "company", "listPage", "formPage", "characteristicPage"}},
+        Case{"EspecificacaoLineEdited", TStep::CharacteristicLine, "1", "C", "09", false,
+             // The selection panel follows the list, which stays idle meanwhile.
+             S{"confirm", "cancel", "batch", "company", "listPage", "formPage",
+               "characteristicPage"}},
+        Case{"WrittenOffOnCharacteristicPage", TStep::CharacteristicPage, "1", "C", "09", true,
+             S{"delete", "search", "verify", "batch", "company", "listPage", "formPage",
+               "characteristicPage"}},
+        Case{"AccountingPage", TStep::AccountingPage, "2", "C", "09", false,
+             S{"delete", "search", "verify", "post", "cancelProcess", "batch", "company",
+               "listPage", "formPage", "characteristicPage", "accountingPage"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- input areas
@@ -238,22 +239,23 @@ struct TListed {
 };
 
 const S kPendingSet{"include", "delete",  "search",   "verify",   "process",
-                    "batch",   "company", "listPage", "formPage", "especPage"};
+                    "batch",   "company", "listPage", "formPage", "characteristicPage"};
 
 const TListed kListed[] = {
     {"1", "1", "09", "C", kPendingSet},
     {"2", "2", "09", "C",
      S{"include", "search", "verify", "post", "cancelProcess", "batch", "company", "listPage",
-       "formPage", "especPage", "accountingPage"}},
+       "formPage", "characteristicPage", "accountingPage"}},
     {"3", "1", "06", "F", kPendingSet},
     {"4", "2", "06", "C",
      S{"include", "search", "verify", "cancelProcess", "batch", "company", "listPage", "formPage",
-       "especPage"}},
+       "characteristicPage"}},
     {"5", "4", "09", "C",
      S{"include", "search", "verify", "cancelPost", "batch", "company", "listPage", "formPage",
-       "especPage", "accountingPage"}},
+       "characteristicPage", "accountingPage"}},
     {"6", "4", "06", "F",
-     S{"include", "search", "verify", "batch", "company", "listPage", "formPage", "especPage"}},
+     S{"include", "search", "verify", "batch", "company", "listPage", "formPage",
+       "characteristicPage"}},
 };
 
 TRemoteValue MovesList() {
@@ -345,7 +347,7 @@ TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenu
         {"verify", S->sbtVerificar},
         {"confirm", S->sbtConfirmar},
         {"cancel", S->sbtCancelar},
-        {"loadEspec", S->sbtCarregarEspec},
+        {"loadCharacteristics", S->sbtCarregarEspec},
         {"process", S->sbtProcessar},
         {"cancelProcess", S->sbtCancelaTrans},
         {"post", S->sbtContabilizar},
@@ -355,7 +357,7 @@ TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenu
         {"type", S->dbeCdTipoOper},
         {"listPage", S->tshPadrao},
         {"formPage", S->tshFormulario},
-        {"especPage", S->tshEspecificacao},
+        {"characteristicPage", S->tshEspecificacao},
         {"accountingPage", S->tshContabilizacao}};
     std::set<std::string> enabled;
     for (const auto& [name, control] : controls)

@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_P(LinesEndToEnd, APendingTransferGetsItsEspecLinesLoadedAndOneValueTyped) {
+TEST_P(LinesEndToEnd, APendingTransferGetsItsCharacteristicLinesLoadedAndOneValueTyped) {
     if (!server)
         return;
     OpenOperation("0000000001", *S->tshEspecificacao);

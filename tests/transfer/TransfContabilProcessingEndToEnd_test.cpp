@@ -236,12 +236,12 @@ TEST_P(ProcessingEndToEnd, ATransferThroughItsWholeLife) {
     TUser::ChangePage(*S->pgcDadosOper, *S->tshEspecificacao);
     ClickTold(*S->sbtCarregarEspec, "Especificação carregada com sucesso.");
     ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
-    TDBGrid& especGrid = *S->dbgEspecificacao;
-    TUser::SelectCell(especGrid, 0, 2);
-    TUser::TypeInCell(especGrid, "Processo 17");
+    TDBGrid& characteristicGrid = *S->dbgEspecificacao;
+    TUser::SelectCell(characteristicGrid, 0, 2);
+    TUser::TypeInCell(characteristicGrid, "Processo 17");
     // Down posts the line and opens a new one, which Escape leaves again.
-    TUser::MoveRow(especGrid, 1);
-    TUser::PressKey(especGrid, vk::Escape);
+    TUser::MoveRow(characteristicGrid, 1);
+    TUser::PressKey(characteristicGrid, vk::Escape);
     ASSERT_EQ(S->cdsEspecOperaBem->State(), TDataSetState::Browse);
     ASSERT_EQ(S->cdsEspecOperaBem->RecordCount(), 1);
     ASSERT_EQ(S->cdsEspecOperaBem->ChangeCount(), 0);

@@ -12,14 +12,14 @@
 namespace transftest {
 
 /// One especificação line as the server sends it.
-struct TEspecLine {
+struct TCharacteristicLine {
     std::string Code, Name, Kind;
     TValue Text = {}, Date = {}, Number = {};
 };
 
-inline TRemoteValue EspecLinesPacket(const std::vector<TEspecLine>& lines) {
+inline TRemoteValue CharacteristicLinesPacket(const std::vector<TCharacteristicLine>& lines) {
     std::vector<std::vector<TValue>> rows;
-    for (const TEspecLine& l : lines)
+    for (const TCharacteristicLine& l : lines)
         rows.push_back({"01", "R", "5", "3", l.Code, l.Name, l.Kind, l.Text, l.Date, l.Number});
     return Packet({{"CDEMPRESA"},
                    {"IDSIMULOPERABEM"},

@@ -23,9 +23,9 @@ namespace {
 // especificação no longer linked to its type; a processed revaluation.
 void SeedLines(TModuleClient& c) {
     InsertOperation(c.Db(), {"0000000901", "0000000008", "000006"});
-    InsertEspecLine(c.Db(), "0000000901", "000003", "Eng. Ana Lima");
+    InsertCharacteristicLine(c.Db(), "0000000901", "000003", "Eng. Ana Lima");
     InsertOperation(c.Db(), {"0000000903", "0000000009", "000007"});
-    InsertEspecLine(c.Db(), "0000000903", "000003", "Eng. Rui Dias");
+    InsertCharacteristicLine(c.Db(), "0000000903", "000003", "Eng. Rui Dias");
     InsertOperation(c.Db(), {"0000000904", "0000000010", "000006", "2"});
 }
 
@@ -50,9 +50,9 @@ void PrintTo(const CountCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class EspecValidation : public testing::TestWithParam<std::tuple<TProduct, CountCase>> {};
+class CharacteristicValidation : public testing::TestWithParam<std::tuple<TProduct, CountCase>> {};
 
-TEST_P(EspecValidation, AnswersByItsRowCount) {
+TEST_P(CharacteristicValidation, AnswersByItsRowCount) {
     const auto& [product, c] = GetParam();
     ZEP_SKIP_UNLESS_PRODUCT(product);
     TModuleClient client(product, 12);
@@ -66,22 +66,28 @@ TEST_P(EspecValidation, AnswersByItsRowCount) {
     }
 }
 
-std::vector<TRemoteValue> VdEspec(const char* code, const char* number, const char* type) {
+std::vector<TRemoteValue> VdCharacteristic(const char* code, const char* number, const char* type) {
     return {Txt("01"), Txt(code), Txt(number), Txt(number), Txt(type)};
 }
 
 const CountCase kCountCases[] = {
-    {"NewLine_NotLinkedToTheType", VdEspec("000004", "0000000901", "000006"), {}},
-    {"NewLine_Unknown", VdEspec("999999", "0000000901", "000006"), {}},
-    {"NewLine_NoType", VdEspec("000002", "0000000901", ""), {}},
-    {"NewLine_Free", VdEspec("2", "0000000901", "000006"), {"000002"}},
-    {"NewLine_ItemHasItAlready", VdEspec("000003", "0000000901", "000006"), {"000003", "000003"}},
-    {"NewLine_OnlyAnotherItemHasIt", VdEspec("000003", "0000000904", "000006"), {"000003"}},
-    {"EditedLine_ItsOwnCode", VdEspec("000003", "0000000901", "000006"), {"000003", "000003"}},
-    {"EditedLine_UnlinkedSince", VdEspec("000003", "0000000903", "000007"), {}},
+    {"NewLine_NotLinkedToTheType", VdCharacteristic("000004", "0000000901", "000006"), {}},
+    {"NewLine_Unknown", VdCharacteristic("999999", "0000000901", "000006"), {}},
+    {"NewLine_NoType", VdCharacteristic("000002", "0000000901", ""), {}},
+    {"NewLine_Free", VdCharacteristic("2", "0000000901", "000006"), {"000002"}},
+    {"NewLine_ItemHasItAlready",
+     VdCharacteristic("000003", "0000000901", "000006"),
+     {"000003", "000003"}},
+    {"NewLine_OnlyAnotherItemHasIt",
+     VdCharacteristic("000003", "0000000904", "000006"),
+     {"000003"}},
+    {"EditedLine_ItsOwnCode",
+     VdCharacteristic("000003", "0000000901", "000006"),
+     {"000003", "000003"}},
+    {"EditedLine_UnlinkedSince", VdCharacteristic("000003", "0000000903", "000007"), {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Products, EspecValidation,
+INSTANTIATE_TEST_SUITE_P(Products, CharacteristicValidation,
                          testing::Combine(BothProducts(), testing::ValuesIn(kCountCases)),
                          ProductCaseName());
 
@@ -121,7 +127,7 @@ std::string StoredLines(TModuleClient& c) {
     return out;
 }
 
-class EspecLines : public testing::TestWithParam<TProduct> {
+class CharacteristicLines : public testing::TestWithParam<TProduct> {
 protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
@@ -136,7 +142,7 @@ protected:
     std::unique_ptr<TModuleClient> client_;
 };
 
-TEST_P(EspecLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
+TEST_P(CharacteristicLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
     auto lines = Lines(*client_, "0000000901");
     NewLine(*lines, "0000000901", "2");
     lines->FieldByName("VRESPECITCAPAOP").SetAsString("1,5");
@@ -174,7 +180,7 @@ TEST_P(EspecLines, LinesAreInsertedEditedAndDeletedOneChangeAtATime) {
     EXPECT_TRUE(client_->Call("SetEspecOperaBem", {Empty()}).Value.IsEmpty());
 }
 
-TEST_P(EspecLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
+TEST_P(CharacteristicLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
     const auto load = [&] {
         client_->Call("SetCarregaEspec",
                       {Txt("6"), Txt("01"), Txt("901"), Txt("901"), Txt("000000000003")});
@@ -201,9 +207,9 @@ TEST_P(EspecLines, LoadGivesTheItemTheTypesMissingLinesOnce) {
 // ---- refusals: each prepares its call (and what another operator did meanwhile); the call is
 // refused with the message and leaves every line as it was.
 
-class EspecRefusal : public testing::TestWithParam<std::tuple<TProduct, RefusalCase>> {};
+class CharacteristicRefusal : public testing::TestWithParam<std::tuple<TProduct, RefusalCase>> {};
 
-TEST_P(EspecRefusal, IsClearAndWritesNothing) {
+TEST_P(CharacteristicRefusal, IsClearAndWritesNothing) {
     const auto& [product, c] = GetParam();
     ZEP_SKIP_UNLESS_PRODUCT(product);
     TModuleClient client(product, 12);
@@ -332,9 +338,9 @@ const RefusalCase kRefusals[] = {
      "Operação 0000000901 da empresa 01: o item 0000000904 não é o item da operação"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Products, EspecRefusal,
+INSTANTIATE_TEST_SUITE_P(Products, CharacteristicRefusal,
                          testing::Combine(BothProducts(), testing::ValuesIn(kRefusals)),
                          ProductCaseName());
-INSTANTIATE_TEST_SUITE_P(Products, EspecLines, BothProducts(), ProductName);
+INSTANTIATE_TEST_SUITE_P(Products, CharacteristicLines, BothProducts(), ProductName);
 
 } // namespace

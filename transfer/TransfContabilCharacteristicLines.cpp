@@ -48,7 +48,7 @@ std::string KindOf(const TDataSet& lines) {
 
 } // namespace
 
-void TfrmTransfContabil::HookEspecLines() {
+void TfrmTransfContabil::HookCharacteristicLines() {
     sbtCarregarEspec->OnClick = [this](TControl& s) { sbtCarregarEspecClick(s); };
     TClientDataSet& lines = *cdsEspecOperaBem;
     lines.BeforePost = [this](TDataSet& ds) { cdsEspecOperaBemBeforePost(ds); };

@@ -12,8 +12,8 @@ namespace {
 using plat::TValue;
 using namespace write;
 
-const TLineTable& EspecLineTable() {
-    static const TLineTable table{"ESPECITCAPAOPER", EspecLineLayout(),
+const TLineTable& CharacteristicLineTable() {
+    static const TLineTable table{"ESPECITCAPAOPER", CharacteristicLineLayout(),
                                   "Especificação",   "CDESPECIFICABEM",
                                   "especificação",   {{"CDESPECIFICABEM", kWidthCodigo}}};
     return table;
@@ -31,9 +31,10 @@ bool Blank(const TValue& v) {
     return v.IsNull() || (v.IsText() && v.TextView().find_first_not_of(' ') == std::string::npos);
 }
 
-class TEspecLineWriter : public TLineWriter {
+class TCharacteristicLineWriter : public TLineWriter {
 public:
-    explicit TEspecLineWriter(TCallEnv& env) : TLineWriter(env, EspecLineTable()) {}
+    explicit TCharacteristicLineWriter(TCallEnv& env)
+        : TLineWriter(env, CharacteristicLineTable()) {}
 
 private:
     void CheckOperation(const TLockedOperation& op, const std::string& name) override {
@@ -75,7 +76,7 @@ private:
 } // namespace
 
 plat::TCallReply SetEspecOperaBem(TCallEnv& env, const TArgs& args) {
-    TEspecLineWriter(env).Run(args.Request());
+    TCharacteristicLineWriter(env).Run(args.Request());
     return {};
 }
 

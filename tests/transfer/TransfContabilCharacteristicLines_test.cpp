@@ -11,29 +11,29 @@ namespace {
 
 constexpr int kCode = 0, kKind = 1, kValue = 2;
 
-TEspecLine DateLine() {
+TCharacteristicLine DateLine() {
     return {"000001", "Data da vistoria", "01", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
-TEspecLine NumberLine() {
+TCharacteristicLine NumberLine() {
     return {"000002", "Potência", "02", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
-TEspecLine TextLine() {
+TCharacteristicLine TextLine() {
     return {"000003", "Observação", "03", "nota", TValue(Day(2004, 1, 2)), "7"};
 }
 
-TRemoteValue VdEspecRows(int n) {
+TRemoteValue VdCharacteristicRows(int n) {
     std::vector<std::vector<TValue>> rows;
     for (int i = 0; i < n; ++i)
         rows.push_back({"000012", "Cor", "03"});
     return Packet({{"CDESPECIFICABEM"}, {"NMESPECIFICABEM"}, {"IDESPECIFICABEM"}}, std::move(rows));
 }
 
-class EspecLines : public TLinePages {
+class CharacteristicLines : public TLinePages {
 protected:
     TDBGrid& G() { return *S->dbgEspecificacao; }
     TClientDataSet& L() { return *S->cdsEspecOperaBem; }
-    void Open(const std::vector<TEspecLine>& lines) {
-        OpenPage(*S->tshEspecificacao, EspecLinesPacket(lines));
+    void Open(const std::vector<TCharacteristicLine>& lines) {
+        OpenPage(*S->tshEspecificacao, CharacteristicLinesPacket(lines));
     }
     /// A new line through the include command: the focus goes to its code.
     void Include() {
@@ -48,16 +48,17 @@ protected:
 
 struct KeyCase {
     const char* Name;
-    TEspecLine Line;
+    TCharacteristicLine Line;
     bool NewLine;
     int Column;
     const char* Typed;
     const char* InCell; ///< the cell's text while typing; nullptr: the cell never opened
 };
 
-class EspecKeys : public EspecLines, public ::testing::WithParamInterface<KeyCase> {};
+class CharacteristicKeys : public CharacteristicLines,
+                           public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(EspecKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
+TEST_P(CharacteristicKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
     const KeyCase& c = GetParam();
     Open({c.Line});
     if (c.NewLine)
@@ -73,7 +74,7 @@ TEST_P(EspecKeys, EachColumnAndKindLetsThroughItsOwnCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EspecLines, EspecKeys,
+    CharacteristicLines, CharacteristicKeys,
     ::testing::Values(KeyCase{"NumberDropsLettersAndASecondSeparator", NumberLine(), false, kValue,
                               "1a,5.2-", "1,52"},
                       KeyCase{"NumberPointFirst", NumberLine(), false, kValue, "1.5,2", "1.52"},
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the value column's conversions
 
-TEST_F(EspecLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
+TEST_F(CharacteristicLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
     Open({DateLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "12/05/2004");
@@ -101,7 +102,7 @@ TEST_F(EspecLines, ADateWithSlashesIsStoredAndClearsTheOtherValues) {
     EXPECT_EQ(L().FieldByName("VALOR").Text(), "12/05/2004");
 }
 
-TEST_F(EspecLines, AnImpossibleDateIsRefusedAndTheDateStays) {
+TEST_F(CharacteristicLines, AnImpossibleDateIsRefusedAndTheDateStays) {
     Open({DateLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "31022004");
@@ -111,7 +112,7 @@ TEST_F(EspecLines, AnImpossibleDateIsRefusedAndTheDateStays) {
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(EspecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber) {
+TEST_F(CharacteristicLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1,50");
@@ -127,7 +128,7 @@ TEST_F(EspecLines, ANumberIsStoredInItsPlainFormAndClearingItClearsOnlyTheNumber
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(EspecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumberStays) {
+TEST_F(CharacteristicLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumberStays) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1.5");
@@ -137,7 +138,7 @@ TEST_F(EspecLines, ANumberWithAnotherSeparatorThanTheLocalesIsRefusedAndTheNumbe
     EXPECT_EQ(L().FieldByName("DSESPECITCAPAOP").AsString(), "nota");
 }
 
-TEST_F(EspecLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
+TEST_F(CharacteristicLines, ANumberLongerThanItsFieldIsRefusedNeverCut) {
     Open({NumberLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "1234567890");
@@ -157,14 +158,15 @@ struct CodeCase {
     const char* Error; ///< nullptr: accepted, name and kind copied
 };
 
-class EspecCode : public EspecLines, public ::testing::WithParamInterface<CodeCase> {};
+class CharacteristicCode : public CharacteristicLines,
+                           public ::testing::WithParamInterface<CodeCase> {};
 
-TEST_P(EspecCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
+TEST_P(CharacteristicCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
     const CodeCase& c = GetParam();
     Open({});
     Include();
     TUser::TypeInCell(G(), "12");
-    rec.Reply("GetVdEspec", VdEspecRows(c.Rows));
+    rec.Reply("GetVdEspec", VdCharacteristicRows(c.Rows));
     if (c.Error)
         port.ExpectError(c.Error);
     TUser::PressKey(G(), vk::Tab);
@@ -180,13 +182,13 @@ TEST_P(EspecCode, LeavingTheCodeOfANewLineAsksTheServerWithTheAdjustedCode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EspecLines, EspecCode,
+INSTANTIATE_TEST_SUITE_P(CharacteristicLines, CharacteristicCode,
                          ::testing::Values(CodeCase{"NoRow", 0, "Especificação não cadastrada."},
                                            CodeCase{"OneRow", 1, nullptr},
                                            CodeCase{"TwoRows", 2, "Especificação já cadastrada."}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(EspecLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
+TEST_F(CharacteristicLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
     Open({});
     Include();
     TUser::PressKey(G(), vk::Tab);
@@ -199,12 +201,12 @@ TEST_F(EspecLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) {
 
 // ---- post and delete
 
-TEST_F(EspecLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
+TEST_F(CharacteristicLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
     Open({TextLine()});
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "azul");
     // The unchanged code is still asked about, and accepted whatever the reply.
-    rec.Reply("GetVdEspec", VdEspecRows(0));
+    rec.Reply("GetVdEspec", VdCharacteristicRows(0));
     rec.Reply("SetEspecOperaBem", TRemoteValue());
     TUser::MoveRow(G(), 1); // past the last line: the modified line posts first
     EXPECT_EQ(Methods(), (std::vector<std::string>{"GetVdEspec", "SetEspecOperaBem"}));
@@ -219,12 +221,12 @@ TEST_F(EspecLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {
     EXPECT_FALSE(G().HasOption(dgEditing)) << "no typing until a cell is chosen again";
 }
 
-TEST_F(EspecLines, AValueOfTheLinesKindIsRequired) {
-    std::vector<TEspecLine> lines{DateLine(), NumberLine(), TextLine()};
-    for (TEspecLine& l : lines)
+TEST_F(CharacteristicLines, AValueOfTheLinesKindIsRequired) {
+    std::vector<TCharacteristicLine> lines{DateLine(), NumberLine(), TextLine()};
+    for (TCharacteristicLine& l : lines)
         l.Text = l.Date = l.Number = TValue();
     Open(lines);
-    rec.Always("GetVdEspec", Answer(VdEspecRows(1)));
+    rec.Always("GetVdEspec", Answer(VdCharacteristicRows(1)));
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         TUser::SelectCell(G(), row, kValue);
@@ -237,9 +239,9 @@ TEST_F(EspecLines, AValueOfTheLinesKindIsRequired) {
     EXPECT_EQ(rec.Calls().size(), 3u) << "the code is checked before the value";
 }
 
-TEST_F(EspecLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
+TEST_F(CharacteristicLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
     Open({TextLine(), NumberLine()});
-    rec.Always("GetVdEspec", Answer(VdEspecRows(1)));
+    rec.Always("GetVdEspec", Answer(VdCharacteristicRows(1)));
     TUser::SelectCell(G(), 0, kValue);
     TUser::TypeInCell(G(), "azul");
     rec.Fail("SetEspecOperaBem", 1, "Falha ao gravar");
@@ -261,7 +263,7 @@ TEST_F(EspecLines, ARefusedSendStaysInTheLogAndGoesWithTheNextOne) {
 
 // ---- lookup and drawing
 
-TEST_F(EspecLines, TheLookupFillsANewLineAndDoesNothingOnAnExistingOne) {
+TEST_F(CharacteristicLines, TheLookupFillsANewLineAndDoesNothingOnAnExistingOne) {
     db->ExecScript(R"(
 INSERT INTO ESPECIFICABEM (CDEMPRESA, CDESPECIFICABEM, NMESPECIFICABEM, IDESPECIFICABEM)
   VALUES ('01', '000012', 'Cor', '03');
@@ -284,7 +286,7 @@ INSERT INTO ESPECTIPOOPER (CDEMPRESA, CDTIPOOPERBEM, CDESPECIFICABEM)
     EXPECT_EQ(L().FieldByName("IDESPECIFICABEM").AsString(), "03");
 }
 
-TEST_F(EspecLines, TheCodeColumnShowsTheEspecificacaosName) {
+TEST_F(CharacteristicLines, TheCodeColumnShowsTheCharacteristicsName) {
     Open({TextLine(), NumberLine()});
     TCanvas& canvas = G().Paint();
     const TCanvasOp* last = nullptr; // what is drawn last shows
@@ -299,10 +301,10 @@ TEST_F(EspecLines, TheCodeColumnShowsTheEspecificacaosName) {
 
 // ---- the load command
 
-TEST_F(EspecLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
+TEST_F(CharacteristicLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
     Open({});
     rec.Reply("SetCarregaEspec", TRemoteValue());
-    rec.Reply("GetEspecItCapaOper", EspecLinesPacket({TextLine()}));
+    rec.Reply("GetEspecItCapaOper", CharacteristicLinesPacket({TextLine()}));
     port.ExpectMessage("Especificação carregada com sucesso.", TMsgIcon::Information);
     TUser::PressKey(G(), vk::Char('A'), {false, true, false}); // Ctrl+A
     EXPECT_EQ(Methods(), (std::vector<std::string>{"SetCarregaEspec", "GetEspecItCapaOper"}));
@@ -313,7 +315,7 @@ TEST_F(EspecLines, TheLoadCommandLoadsReadsBackAndSaysSo) {
     EXPECT_EQ(Focused(), &G());
 }
 
-TEST_F(EspecLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
+TEST_F(CharacteristicLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
     Open({});
     TUser::ChangePage(*S->pgcDadosOper, *S->tshDadosOperacao);
     rec.ClearRecord();
@@ -323,7 +325,7 @@ TEST_F(EspecLines, OnTheDataPageTheLoadCommandDoesNotReadTheLinesBack) {
     EXPECT_EQ(Methods(), std::vector<std::string>{"SetCarregaEspec"});
 }
 
-TEST_F(EspecLines, AFailedLoadShowsNoSuccess) {
+TEST_F(CharacteristicLines, AFailedLoadShowsNoSuccess) {
     Open({});
     rec.Fail("SetCarregaEspec", 1, "Tipo sem especificações");
     port.ExpectError("Tipo sem especificações");

@@ -213,7 +213,7 @@ void ReadsBench(TProduct product, const char* name, double seconds,
     auto db = Prepare(product, kPassword, 0);
     TServerProcess server(ServerBinary(), *db, {"--workers", "8"});
     server.SetPassword(kPassword);
-    double single = 0;
+    double single = 0, singleEcho = 0;
     for (int clients : clientCounts) {
         // Every client logs in before the clock starts: a login is a password hash, far dearer
         // than a read, and would be counted against the scaling.
@@ -247,14 +247,22 @@ void ReadsBench(TProduct product, const char* name, double seconds,
         for (auto& th : threads)
             th.join();
         const double rate = counted / elapsed;
-        if (single == 0)
+        // The same count of raw echo loops, right after: how far this machine's scheduling lets
+        // that many clients scale when the server does no work at all.
+        const double echoRate = EchoRate(clients, std::min(seconds, 1.0), 160);
+        if (single == 0) {
             single = rate;
-        std::printf("%-10s small reads, %d client(s): %.0f calls/s, %.2fx one client%s\n", name,
-                    clients, rate, rate / single, clients == 8 ? " (target >= 6.5x)" : "");
+            singleEcho = echoRate;
+        }
+        std::printf("%-10s small reads, %d client(s): %.0f calls/s, %.2fx one client%s; raw echo "
+                    "loops %.2fx one\n",
+                    name, clients, rate, rate / single, clients == 8 ? " (target >= 6.5x)" : "",
+                    echoRate / singleEcho);
         if (clients == 1) {
             // The floor of one call: a raw echo of the same count of round trips, right after.
             const int trips = static_cast<int>(std::min<long>(counted, 20000));
             const double echo = EchoFloor(trips, 160) / trips * 1e6;
+            const double activeEcho = EchoFloor(trips, 160, true) / trips * 1e6;
             // And the call's statement run bare from this process, for what is left beside both.
             auto conn = db->Connect();
             const auto b0 = Clock::now();
@@ -264,8 +272,9 @@ void ReadsBench(TProduct product, const char* name, double seconds,
                     {TValue("01"), TValue("0000000002")});
             const double bare = Seconds(b0, Clock::now()) / trips * 1e6;
             std::printf("%-10s   one client: %.1f us a call, raw echo %.1f us, ratio %.2f (target "
-                        "<= 2); the statement bare %.1f us, the rest %.1f us\n",
-                        name, 1e6 / rate, echo, 1e6 / rate / echo, bare, 1e6 / rate - echo - bare);
+                        "<= 2); the statement bare %.1f us; the echo with the reader waiting as "
+                        "the client does %.1f us\n",
+                        name, 1e6 / rate, echo, 1e6 / rate / echo, bare, activeEcho);
         }
     }
 }

@@ -8,14 +8,19 @@
 #include "records/OperationRecords.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace zepbench {
@@ -42,22 +47,31 @@ inline void ResetPeak() {
 
 // ---- the echo floor: the same number of round trips of a request-sized message, raw TCP
 
-inline int Listen(int& port) {
+inline int Listen(int& port, int backlog = 1) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(s, 1);
+    listen(s, backlog);
     socklen_t n = sizeof a;
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
     port = ntohs(a.sin_port);
     return s;
 }
 
-inline bool ReadAll(int fd, char* p, std::size_t n) {
+inline bool ReadAll(int fd, char* p, std::size_t n, bool active = false) {
     while (n) {
-        const ssize_t r = read(fd, p, n);
+        ssize_t r = -1;
+        if (active) {
+            // As the client's transport waits for a reply: without sleeping for a while first.
+            const auto until = Clock::now() + std::chrono::microseconds(200);
+            while ((r = recv(fd, p, n, MSG_DONTWAIT)) < 0 && errno == EAGAIN &&
+                   Clock::now() < until)
+                sched_yield();
+        }
+        if (r < 0)
+            r = read(fd, p, n);
         if (r <= 0)
             return false;
         p += r;
@@ -66,23 +80,36 @@ inline bool ReadAll(int fd, char* p, std::size_t n) {
     return true;
 }
 
-inline double EchoFloor(int roundTrips, std::size_t size) {
-    // The echo runs in a process of its own, as the server does: two threads of one process
-    // often share a core, which makes a round trip several times cheaper than between processes.
+/// A raw echo of `size`-byte messages for `clients` connections, in a process of its own as the
+/// server is (two threads of one process often share a core, which makes a round trip several
+/// times cheaper than between processes), a thread each. Returns its pid and port.
+inline std::pair<pid_t, int> StartEcho(int clients, std::size_t size) {
     int port = 0;
-    const int listener = Listen(port);
+    const int listener = Listen(port, clients);
     const pid_t child = fork();
     if (child == 0) {
-        const int c = accept(listener, nullptr, nullptr);
-        int one = 1;
-        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::vector<char> buf(size);
-        while (ReadAll(c, buf.data(), size))
-            if (write(c, buf.data(), size) != static_cast<ssize_t>(size))
-                break;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            const int c = accept(listener, nullptr, nullptr);
+            threads.emplace_back([c, size] {
+                int one = 1;
+                setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                std::vector<char> buf(size);
+                while (ReadAll(c, buf.data(), size))
+                    if (write(c, buf.data(), size) != static_cast<ssize_t>(size))
+                        break;
+                close(c);
+            });
+        }
+        for (auto& t : threads)
+            t.join();
         _exit(0);
     }
     close(listener);
+    return {child, port};
+}
+
+inline int ConnectEcho(int port) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -91,17 +118,52 @@ inline double EchoFloor(int roundTrips, std::size_t size) {
     connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
     int one = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return s;
+}
+
+inline bool EchoOnce(int s, std::vector<char>& buf, bool active) {
+    return write(s, buf.data(), buf.size()) == static_cast<ssize_t>(buf.size()) &&
+           ReadAll(s, buf.data(), buf.size(), active);
+}
+
+/// Seconds for `roundTrips` echoes one after the other; `active`: the reader waits for each
+/// reply as the client's transport does.
+inline double EchoFloor(int roundTrips, std::size_t size, bool active = false) {
+    const auto [child, port] = StartEcho(1, size);
+    const int s = ConnectEcho(port);
     std::vector<char> buf(size, 'x');
     const auto t0 = Clock::now();
-    for (int i = 0; i < roundTrips; ++i)
-        if (write(s, buf.data(), size) != static_cast<ssize_t>(size) ||
-            !ReadAll(s, buf.data(), size))
-            break;
+    for (int i = 0; i < roundTrips && EchoOnce(s, buf, active); ++i) {
+    }
     const auto t1 = Clock::now();
     close(s);
-    int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child, nullptr, 0);
     return Seconds(t0, t1);
+}
+
+/// Round trips a second of `clients` echo loops at once, each a thread of this process: what the
+/// machine's scheduling gives that many clients when the server does no work at all.
+inline double EchoRate(int clients, double seconds, std::size_t size) {
+    const auto [child, port] = StartEcho(clients, size);
+    std::atomic<long> trips{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, s = ConnectEcho(port)] {
+            std::vector<char> buf(size, 'x');
+            while (!stop && EchoOnce(s, buf, false))
+                ++trips;
+            close(s);
+        });
+    const long before = trips;
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double rate = (trips - before) / Seconds(t0, Clock::now());
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    waitpid(child, nullptr, 0);
+    return rate;
 }
 
 /// The rows as the server stores them, for the insert floor.

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,6 +20,10 @@
 
 namespace plat::detail {
 namespace {
+
+// How long a reply is waited for without sleeping: past a small call's answer on PostgreSQL,
+// short enough that a waiting client costs next to nothing.
+constexpr std::chrono::microseconds kActiveWait{200};
 
 long long NowMs() {
     using namespace std::chrono;
@@ -133,13 +138,26 @@ void TClientSocket::Send(std::string_view bytes, int timeoutMs) {
     }
 }
 
-std::size_t TClientSocket::ReceiveSome(char* dst, std::size_t n, long long deadlineMs) {
+long TClientSocket::ReceiveActively(char* dst, std::size_t n) const {
+    const auto until = std::chrono::steady_clock::now() + kActiveWait;
     for (;;) {
+        const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
+        if (r >= 0 || !WouldBlock() || std::chrono::steady_clock::now() >= until)
+            return r;
+        ::sched_yield();
+    }
+}
+
+std::size_t TClientSocket::ReceiveSome(char* dst, std::size_t n, long long deadlineMs) {
+    for (bool first = true;; first = false) {
         const long long left = deadlineMs - NowMs();
         if (left <= 0)
             Fail(kTimeoutText);
-        SetTimeout(SO_RCVTIMEO, static_cast<int>(left));
-        const ssize_t r = ::recv(fd_, dst, n, 0);
+        ssize_t r = first ? ReceiveActively(dst, n) : -1;
+        if (!first || (r < 0 && WouldBlock())) {
+            SetTimeout(SO_RCVTIMEO, static_cast<int>(left));
+            r = ::recv(fd_, dst, n, 0);
+        }
         if (r > 0)
             return static_cast<std::size_t>(r);
         if (r == 0)

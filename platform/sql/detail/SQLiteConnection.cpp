@@ -4,6 +4,7 @@
 #include "platform/sql/Connection.h"
 #include "platform/sql/detail/ParamScanner.h"
 #include "platform/sql/detail/ResultTyping.h"
+#include "platform/sql/detail/SQLiteMutex.h"
 
 #include <sqlite3.h>
 
@@ -86,12 +87,13 @@ int BindNumber(sqlite3_stmt* st, int index, double d) {
 }
 
 // SQLite's memory statistics (on by default) take one process-wide mutex on every allocation,
-// which serialises connections that run on different threads; nothing here reads them. Set
-// before the library's first use; a library another part of the process started already keeps
-// its own setting.
+// which serialises connections that run on different threads; nothing here reads them. Its
+// mutexes spin before they sleep (SpinningMutexes). Set before the library's first use; a
+// library another part of the process started already keeps its own settings.
 void ConfigureOnce() {
     static const bool once = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_MUTEX, &detail::SpinningMutexes());
         return sqlite3_initialize() == SQLITE_OK;
     }();
     (void)once;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace plat {
@@ -121,6 +122,20 @@ TEST_F(TcpTest, TimeoutIsReportedPromptlyAndTheNextCallReconnects) {
     EXPECT_FALSE(net.Connected());
     EXPECT_EQ(net.Call("Echo", {Arg("de volta")}).Text(), "de volta");
     EXPECT_EQ(handler.opens, 3) << "the timed-out call was resent once on a new connection";
+}
+
+// A reply is looked for without sleeping only briefly: a slow one is waited for asleep.
+TEST_F(TcpTest, ASlowReplyIsAwaitedAsleep) {
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    net.SetToken("tok-ana");
+    net.SetConnected(true);
+    const auto before = cpu();
+    net.Call("Sleep", {Arg(400.0)});
+    EXPECT_LT(cpu() - before, std::chrono::milliseconds(100));
 }
 
 TEST(TcpTransport, UnreachableServerNamesHostAndPort) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <ctime>
 
 using namespace plat;
 
@@ -505,6 +507,21 @@ TEST_P(Connection, ADeadlineInterruptsTheRunningStatementAndRollbackStillRuns) {
     EXPECT_FALSE(db->InTransaction());
     db->SetDeadline(std::nullopt);
     EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+}
+
+// A statement's reply is looked for without sleeping only briefly: a slow one is waited for
+// asleep. (SQLite runs the statement on the calling thread.)
+TEST_P(Connection, ASlowStatementIsAwaitedAsleep) {
+    if (GetParam() != TDbProduct::PostgreSQL)
+        GTEST_SKIP();
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto before = cpu();
+    db->Query("SELECT pg_sleep(0.4)");
+    EXPECT_LT(cpu() - before, std::chrono::milliseconds(100));
 }
 
 ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Connection);

@@ -4,10 +4,15 @@
 #include "platform/sql/Transaction.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace plat;
 
@@ -83,6 +88,82 @@ TEST_F(SQLiteFile, AReadOnlyConnectionReadsAndCannotWrite) {
     EXPECT_THROW(reader->Execute("PRAGMA journal_mode = DELETE"), ESqlError);
     a->Execute("INSERT INTO T (X) VALUES (3)");
     EXPECT_EQ(reader->Query("SELECT COUNT(*) AS N FROM T").Rows.at(0).at(0), TValue(2));
+}
+
+// Connections on threads of their own share the file's WAL index under the library's mutexes,
+// which are this layer's own: every write lands once and every read sees a whole transaction.
+TEST_F(SQLiteFile, ConnectionsOnThreadsOfTheirOwnWriteAndReadInTurn) {
+    b.reset();
+    constexpr int kThreads = 6, kWrites = 100;
+    std::atomic<bool> torn{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            auto c = OpenSQLite(path_);
+            c->SetBusyTimeout(10000);
+            for (int w = 0; w < kWrites; ++w) {
+                {
+                    // Two rows a transaction: a reader sees an even count or a torn write.
+                    TTransaction t(*c, TTransaction::TMode::Immediate);
+                    c->Execute("INSERT INTO T (X) VALUES (1)");
+                    c->Execute("INSERT INTO T (X) VALUES (2)");
+                    t.Commit();
+                }
+                const auto n = c->Query("SELECT COUNT(*) FROM T").Rows.at(0).at(0).Float();
+                if (static_cast<long>(n) % 2)
+                    torn = true;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(a->Query("SELECT COUNT(*) FROM T").Rows.at(0).at(0), TValue(2 * kThreads * kWrites));
+}
+
+// The mutexes the library is given: a recursive one is entered again by its holder, and any one
+// held is refused to another thread until it is left as often as it was entered.
+TEST(SQLiteMutexes, RecursiveReentersAndEveryKindExcludesOtherThreads) {
+    OpenSQLite(":memory:"); // installs them
+    for (const int type : {SQLITE_MUTEX_FAST, SQLITE_MUTEX_RECURSIVE, SQLITE_MUTEX_STATIC_APP1}) {
+        SCOPED_TRACE(type);
+        sqlite3_mutex* m = sqlite3_mutex_alloc(type);
+        ASSERT_NE(m, nullptr);
+        const bool recursive = type == SQLITE_MUTEX_RECURSIVE;
+        sqlite3_mutex_enter(m);
+        if (recursive) {
+            EXPECT_EQ(sqlite3_mutex_try(m), SQLITE_OK);
+        }
+        const auto tryElsewhere = [m] {
+            int rc = -1;
+            std::thread([&] {
+                rc = sqlite3_mutex_try(m);
+                if (rc == SQLITE_OK)
+                    sqlite3_mutex_leave(m);
+            }).join();
+            return rc;
+        };
+        EXPECT_EQ(tryElsewhere(), SQLITE_BUSY);
+        if (recursive) {
+            sqlite3_mutex_leave(m);
+            EXPECT_EQ(tryElsewhere(), SQLITE_BUSY);
+        }
+        sqlite3_mutex_leave(m);
+        EXPECT_EQ(tryElsewhere(), SQLITE_OK);
+        // Waiting: a thread that enters while this one holds it gets in once it is left.
+        sqlite3_mutex_enter(m);
+        std::atomic<bool> in{false};
+        std::thread waiter([&] {
+            sqlite3_mutex_enter(m);
+            in = true;
+            sqlite3_mutex_leave(m);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(in);
+        sqlite3_mutex_leave(m);
+        waiter.join();
+        EXPECT_TRUE(in);
+        sqlite3_mutex_free(m);
+    }
 }
 
 TEST(SQLiteOpen, UnopenableFileIsAnErrorNamingIt) {

@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -20,10 +19,6 @@
 
 namespace plat::detail {
 namespace {
-
-// How long a reply is waited for without sleeping: past a small call's answer on PostgreSQL,
-// short enough that a waiting client costs next to nothing.
-constexpr std::chrono::microseconds kActiveWait{200};
 
 long long NowMs() {
     using namespace std::chrono;
@@ -138,23 +133,17 @@ void TClientSocket::Send(std::string_view bytes, int timeoutMs) {
     }
 }
 
-long TClientSocket::ReceiveActively(char* dst, std::size_t n) const {
-    const auto until = std::chrono::steady_clock::now() + kActiveWait;
-    for (;;) {
-        const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
-        if (r >= 0 || !WouldBlock() || std::chrono::steady_clock::now() >= until)
-            return r;
-        ::sched_yield();
-    }
-}
-
 std::size_t TClientSocket::ReceiveSome(char* dst, std::size_t n, long long deadlineMs) {
     for (bool first = true;; first = false) {
         const long long left = deadlineMs - NowMs();
         if (left <= 0)
             Fail(kTimeoutText);
-        ssize_t r = first ? ReceiveActively(dst, n) : -1;
-        if (!first || (r < 0 && WouldBlock())) {
+        ssize_t r = -1;
+        const bool got = first && active_.Try([&] {
+            r = ::recv(fd_, dst, n, MSG_DONTWAIT);
+            return r >= 0 || !WouldBlock();
+        });
+        if (!got) {
             SetTimeout(SO_RCVTIMEO, static_cast<int>(left));
             r = ::recv(fd_, dst, n, 0);
         }

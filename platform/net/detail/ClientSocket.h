@@ -1,6 +1,7 @@
 #pragma once
 /// A blocking client socket with timeouts, for the TCP transport.
 
+#include "platform/data/ActiveWait.h"
 #include "platform/net/detail/Wire.h"
 
 #include <cstddef>
@@ -13,9 +14,7 @@ namespace plat::detail {
 /// Every failure throws ETransportError with the operator's message and leaves the socket
 /// closed. The socket blocks with kernel timeouts (SO_RCVTIMEO, SO_SNDTIMEO) rather than waiting
 /// in poll() first: a call is then one send and, for a small reply, one receive, which is what a
-/// round trip costs at least. A reply is first looked for without sleeping, for at most
-/// kActiveWait: a small call is answered within it, and a reader put to sleep is woken tens of
-/// microseconds late on a virtual machine, as long as the round trip itself.
+/// round trip costs at least. A reply is looked for without sleeping first (TActiveWait).
 class TClientSocket {
 public:
     TClientSocket();
@@ -38,12 +37,10 @@ private:
     void SetTimeout(int option, int ms);
     /// One receive into dst (at most n bytes) before the deadline; returns the bytes read.
     std::size_t ReceiveSome(char* dst, std::size_t n, long long deadlineMs);
-    /// Receives without sleeping, yielding the processor between tries, until bytes come or
-    /// kActiveWait has passed; returns recv's last result (-1 with EAGAIN when none came).
-    long ReceiveActively(char* dst, std::size_t n) const;
     void ReceiveExact(char* dst, std::size_t n, long long deadlineMs);
 
     int fd_ = -1;
+    TActiveWait active_;
     int recvTimeout_ = -1;
     int sendTimeout_ = -1;
     // Bytes read past the part of a frame asked for: a small reply arrives with its prefix in

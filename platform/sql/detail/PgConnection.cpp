@@ -1,5 +1,6 @@
 // The PostgreSQL driver.
 
+#include "platform/data/ActiveWait.h"
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "platform/sql/detail/ParamScanner.h"
@@ -20,7 +21,6 @@
 #include <unordered_map>
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 
 namespace plat {
@@ -144,10 +144,6 @@ PGconn* Connect(const std::string& conninfo, std::optional<int> timeoutSeconds =
 // After a statement was asked to stop, how long the server has to answer before the connection
 // is taken for hung and closed.
 constexpr auto kCancelGrace = std::chrono::milliseconds(2000);
-// How long a statement's reply is waited for without sleeping: a small statement is answered
-// within it, and a thread put to sleep is woken tens of microseconds late on a virtual machine,
-// as long as the round trip to the server itself.
-constexpr auto kActiveWait = std::chrono::microseconds(200);
 // Cancel requests still waiting for a server; past this many a hung server gets no more.
 constexpr int kMaxPendingCancels = 8;
 std::atomic<int> gPendingCancels{0};
@@ -431,13 +427,17 @@ private:
     /// is asked to cancel the statement, which then ends with SQLSTATE 57014. A server that does
     /// not answer within kCancelGrace after that (or after the deadline, for a statement not
     /// subject to it, a rollback) is hung: the connection is closed, which fails the statement.
-    /// The reply is polled for without sleeping for kActiveWait first.
+    /// The reply is looked for without sleeping first (TActiveWait).
     TResult Next() {
         using Clock = std::chrono::steady_clock;
         std::optional<Clock::time_point> giveUp;
         if (deadline_)
             giveUp = std::max(Clock::now(), *deadline_) + kCancelGrace;
-        const auto activeUntil = Clock::now() + kActiveWait;
+        if (PQisBusy(conn_))
+            active_.Try([&] {
+                pollfd p{PQsocket(conn_), POLLIN, 0};
+                return poll(&p, 1, 0) != 0;
+            });
         while (PQisBusy(conn_)) {
             int wait = -1;
             if (deadline_) {
@@ -454,13 +454,10 @@ private:
                     (timed_ ? *deadline_ : *giveUp) - now);
                 wait = static_cast<int>(std::min<long long>(left.count(), 60000));
             }
-            const bool active = Clock::now() < activeUntil;
             pollfd p{PQsocket(conn_), POLLIN, 0};
-            const int rc = poll(&p, 1, active ? 0 : wait);
+            const int rc = poll(&p, 1, wait);
             if (rc < 0 && errno != EINTR)
                 break;
-            if (rc == 0 && active)
-                sched_yield();
             if (rc > 0 && !PQconsumeInput(conn_))
                 break; // the connection is gone: PQgetResult reports it
         }
@@ -682,6 +679,7 @@ private:
     TDeadline deadline_;
     /// The statement being read is subject to the deadline (not a rollback).
     bool timed_ = false;
+    TActiveWait active_;
     /// The connection was closed under a statement the server did not answer.
     bool abandoned_ = false;
     /// Prepared positional statements by their text.

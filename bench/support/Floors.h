@@ -3,6 +3,7 @@
 // round trips between two processes, and a straight insert of the rows a write stores.
 
 #include "appserver/Database.h"
+#include "platform/data/ActiveWait.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 #include "records/OperationRecords.h"
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -63,14 +63,11 @@ inline int Listen(int& port, int backlog = 1) {
 inline bool ReadAll(int fd, char* p, std::size_t n, bool active = false) {
     while (n) {
         ssize_t r = -1;
-        if (active) {
-            // As the client's transport waits for a reply: without sleeping for a while first.
-            const auto until = Clock::now() + std::chrono::microseconds(200);
-            while ((r = recv(fd, p, n, MSG_DONTWAIT)) < 0 && errno == EAGAIN &&
-                   Clock::now() < until)
-                sched_yield();
-        }
-        if (r < 0)
+        // As the client's transport waits for a reply: without sleeping for a while first.
+        if (!active || !plat::TActiveWait().Try([&] {
+                r = recv(fd, p, n, MSG_DONTWAIT);
+                return r >= 0 || errno != EAGAIN;
+            }))
             r = read(fd, p, n);
         if (r <= 0)
             return false;

@@ -172,10 +172,7 @@ protected:
     }
     /// The up and down keys to the view row whose field holds the value.
     void GoToRow(TDBGrid& grid, const char* field, const std::string& value) {
-        int row = -1;
-        for (int r = 0; r < grid.DataSet()->ViewRowCount(); ++r)
-            if (ValueToText(grid.RowValue(r, field)) == value)
-                row = r;
+        const int row = RowOf(grid, field, value);
         ASSERT_GE(row, 0) << field << " " << value;
         for (int i = 0; i < grid.DataSet()->ViewRowCount() && grid.Row() != row; ++i)
             Press(grid.Row() < row ? Qt::Key_Down : Qt::Key_Up);
@@ -197,13 +194,38 @@ protected:
         ASSERT_EQ(grid.SelectedIndex(), kSide);
         Press(Qt::Key_Down, Qt::AltModifier);
     }
-    /// What the grid's view shows in a cell, by the grid's column.
-    QString Shown(TDBGrid& grid, int row, int col) {
-        auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
+    QTableView* TableOf(TDBGrid& grid) {
+        return qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
+    }
+    /// The view's index of a cell, by the grid's column.
+    QModelIndex CellIndex(TDBGrid& grid, int row, int col) {
         int q = 0; // the view leaves hidden columns out
         for (int c = 0; c < col; ++c)
             q += grid.Columns(c).Visible ? 1 : 0;
-        return t->model()->index(row, q).data().toString();
+        return TableOf(grid)->model()->index(row, q);
+    }
+    /// The text the grid's view model gives a cell, by the grid's column.
+    QString Shown(TDBGrid& grid, int row, int col) {
+        return CellIndex(grid, row, col).data().toString();
+    }
+    /// The view row whose field holds the value (-1 when none).
+    int RowOf(TDBGrid& grid, const char* field, const std::string& value) {
+        for (int r = 0; r < grid.DataSet()->ViewRowCount(); ++r)
+            if (ValueToText(grid.RowValue(r, field)) == value)
+                return r;
+        return -1;
+    }
+    /// What the window paints in a cell of the line just left, whose field holds the value: the
+    /// model's text, as it paints once the lines are read again, and no editor over it.
+    void ExpectLeftCellDrawn(TDBGrid& grid, const char* field, const std::string& value, int col,
+                             const QString& text) {
+        const int row = RowOf(grid, field, value);
+        ASSERT_GE(row, 0) << field << " " << value;
+        EXPECT_NE(grid.Row(), row) << "the cursor left the line";
+        EXPECT_EQ(EditorText(grid), std::nullopt);
+        EXPECT_EQ(Shown(grid, row, col), text);
+        const QStringList drawn = DrawnTexts(*TableOf(grid), CellIndex(grid, row, col));
+        EXPECT_EQ(drawn, QStringList{text}) << "drawn: " << drawn.join(" | ").toStdString();
     }
     /// The line whose field holds the value deleted with Ctrl+D, its confirmation answered Sim
     /// with Return; the deletion is sent at once.
@@ -235,15 +257,13 @@ protected:
         return e ? std::optional(e->text()) : std::nullopt;
     }
     bool CellButtonShown(TDBGrid& grid) {
-        auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
-        for (QToolButton* b : t->viewport()->findChildren<QToolButton*>())
+        for (QToolButton* b : TableOf(grid)->viewport()->findChildren<QToolButton*>())
             if (b->isVisible())
                 return true;
         return false;
     }
     QLineEdit* CellEditor(TDBGrid& grid) {
-        auto* t = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
-        for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+        for (QLineEdit* e : TableOf(grid)->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible())
                 return e;
         return nullptr;
@@ -295,15 +315,20 @@ TEST_P(LinesUiTest, CharacteristicLinesAreLoadedTypedStoredDeletedAndReadBack) {
     Press(Qt::Key_Down);
     EXPECT_EQ(lines.State(), TDataSetState::Browse);
     EXPECT_EQ(lines.ChangeCount(), 0);
+    ExpectLeftCellDrawn(grid, "CDESPECIFICABEM", "000001", kCharacteristicValue,
+                        QStringLiteral("12/05/2004"));
 
     // A stored line leaves the cell closed to typing until its column is entered again.
     GoToRow(grid, "CDESPECIFICABEM", "000002");
     Press(Qt::Key_Tab, Qt::ShiftModifier);
     Press(Qt::Key_Tab);
-    TypeText(QStringLiteral("1500,5"));
-    EXPECT_EQ(EditorText(grid), QStringLiteral("1500,5"));
+    TypeText(QStringLiteral("1500,50"));
+    EXPECT_EQ(EditorText(grid), QStringLiteral("1500,50"));
     Press(Qt::Key_Down);
     EXPECT_EQ(lines.ChangeCount(), 0);
+    // The number as stored, not as typed.
+    ExpectLeftCellDrawn(grid, "CDESPECIFICABEM", "000002", kCharacteristicValue,
+                        QStringLiteral("1500,5"));
 
     DeleteLine(grid, "CDESPECIFICABEM", "000003");
 
@@ -332,9 +357,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
 
     // The first entry: its account chosen in the lookup that Ctrl+Return opens.
     StartEntry(grid, QStringLiteral("3"));
-    auto* pick = qobject_cast<QTableView*>(view_->FocusWidgetOf(grid))
-                     ->viewport()
-                     ->findChild<QListWidget*>(QStringLiteral("pickList"));
+    auto* pick = TableOf(grid)->viewport()->findChild<QListWidget*>(QStringLiteral("pickList"));
     ASSERT_TRUE(pick && pick->isVisible());
     QStringList sides;
     for (int i = 0; i < pick->count(); ++i)
@@ -360,6 +383,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     Press(Qt::Key_Down); // the entry goes to the server as the cursor leaves it
     ASSERT_EQ(entries.State(), TDataSetState::Browse);
     EXPECT_EQ(entries.ChangeCount(), 0);
+    ExpectLeftCellDrawn(grid, "NRSEQCTBLITCAPA", "003", kValue, QStringLiteral("10,50"));
 
     // The second entry typed: the credit side first in the list, the account through its mask.
     StartEntry(grid, QStringLiteral("4"));

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <vector>
 
 namespace shell::test {
 
@@ -69,6 +73,89 @@ void Key(Qt::Key key, Qt::KeyboardModifiers mods) {
 void ClickOn(QWidget* w, QPoint at) {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
+}
+
+namespace {
+
+/// A paint device that keeps only the texts painted on it, with where each one starts.
+class TTextRecorder : public QPaintDevice {
+public:
+    explicit TTextRecorder(QSize size) : size_(size) {}
+
+    struct TText {
+        QPoint At;
+        QString Text;
+    };
+    const std::vector<TText>& Texts() const { return engine_.Texts; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    /// Takes the painter's transform itself, so a text's place is where it lands on the device.
+    class TEngine : public QPaintEngine {
+    public:
+        TEngine() : QPaintEngine(PrimitiveTransform) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            Texts.push_back({transform_.map(p).toPoint(), item.text()});
+        }
+        Type type() const override { return User; }
+
+        std::vector<TText> Texts;
+
+    private:
+        QTransform transform_;
+    };
+    QSize size_;
+    mutable TEngine engine_;
+};
+
+} // namespace
+
+QStringList DrawnTexts(QAbstractItemView& view, const QModelIndex& index) {
+    QWidget* viewport = view.viewport();
+    TTextRecorder recorder(viewport->size());
+    viewport->render(&recorder);
+    const QRect cell = view.visualRect(index);
+    QStringList texts;
+    for (const TTextRecorder::TText& t : recorder.Texts())
+        if (cell.contains(t.At))
+            texts << t.Text;
+    return texts;
 }
 
 void TShellTest::SetUp() {

@@ -7,7 +7,9 @@
 #include "shell/FormWindows.h"
 #include "shell/QtInteraction.h"
 
+#include <QAbstractItemView>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,9 @@ void TypeText(const QString& text);
 void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 /// A left click in the middle of a widget (or at `at`).
 void ClickOn(QWidget* w, QPoint at = {});
+/// The texts a view paints inside one of its cells, in the order they are drawn, read from a
+/// fresh painting of its viewport: what the operator sees there, whatever the model says.
+QStringList DrawnTexts(QAbstractItemView& view, const QModelIndex& index);
 
 /// A window with one model form drawn in it, shown and active.
 class TShellTest : public ::testing::Test {

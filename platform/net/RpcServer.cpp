@@ -36,6 +36,9 @@ constexpr std::size_t kTrimAbove = 1024 * 1024;
 // A call running this long has its worker's connections lent to an idle worker, so they do not
 // wait behind it; the monitor looks this often.
 constexpr int kLendAfterMs = 5;
+// After this long without a call the monitor rests: it looks only as often as stalled
+// connections need, and the next call wakes it.
+constexpr int kRestAfterMs = 100;
 // While the server serves one call at a time, every this many calls a worker passes the
 // connection on to the next worker: enough that no worker pairs off with one client, and the
 // moves' registrations cost little.
@@ -61,6 +64,8 @@ struct TSet {
     std::atomic<int> Connections{0};
     /// Connections its worker armed while no other call ran; touched by that worker only.
     unsigned AloneArms = 0;
+    /// Calls its worker began, for the monitor to tell an idle server.
+    std::atomic<unsigned> Calls{0};
 };
 
 // Tags a nested set's epoll entry: connections are aligned, so their low bit is 0.
@@ -173,6 +178,7 @@ struct TRpcServer::TImpl {
     bool Arm(TConnection& c) const;
     void Drop(TConnection* c);
     void Reap();
+    void WakeMonitor();
     // Lends the set of each worker in a long call to an idle worker; under Mutex.
     void Lend(long long now);
     // Takes back a set lent while its worker's call ran.
@@ -186,9 +192,11 @@ struct TRpcServer::TImpl {
     std::uint16_t Port = 0;
     std::vector<std::thread> Workers;
     std::thread Reaper;
-    std::mutex Mutex; // guards Connections, Stopping and lending sets
-    std::condition_variable StopAsked;
+    std::mutex Mutex;                  // guards Connections, Stopping and lending sets
+    std::condition_variable StopAsked; // also wakes a resting monitor
     bool Stopping = false;
+    /// The monitor waits for the next call rather than looking every kLendAfterMs.
+    std::atomic<bool> Resting{false};
     std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
     /// Bytes reserved by all connections, within Settings.MaxBufferedBytes.
     std::atomic<std::size_t> Buffered{0};
@@ -370,6 +378,11 @@ bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
     tOwnSet->CallStart = NowMs();
+    tOwnSet->Calls.fetch_add(1, std::memory_order_relaxed);
+    // Read after CallStart is stored, as the monitor stores Resting before it reads CallStart:
+    // either this call sees it resting or the monitor sees the call.
+    if (Resting)
+        WakeMonitor();
     std::string reply;
     try {
         reply = Dispatcher.Handle(c.Payload, c.State);
@@ -560,11 +573,32 @@ void TRpcServer::TImpl::TakeBack(TSet& s) {
 void TRpcServer::TImpl::Reap() {
     const int step =
         std::clamp(std::min(Settings.FrameTimeoutMs, Settings.LoginTimeoutMs) / 4, 10, 1000);
-    long long reaped = NowMs();
+    long long reaped = NowMs(), lastCall = reaped;
+    unsigned calls = 0;
     std::unique_lock lock(Mutex);
-    while (!StopAsked.wait_for(lock, std::chrono::milliseconds(kLendAfterMs),
-                               [this] { return Stopping; })) {
-        const long long now = NowMs();
+    for (;;) {
+        unsigned begun = 0;
+        for (const auto& set : Sets)
+            begun += set->Calls.load(std::memory_order_relaxed);
+        long long now = NowMs();
+        if (begun != calls) {
+            calls = begun;
+            lastCall = now;
+        }
+        bool rest = false;
+        if (now - lastCall >= kRestAfterMs) {
+            Resting = true;
+            rest = std::all_of(Sets.begin(), Sets.end(),
+                               [](const auto& set) { return set->CallStart == 0; });
+            if (!rest)
+                Resting = false;
+        }
+        const auto wait = std::chrono::milliseconds(rest ? step : kLendAfterMs);
+        if (StopAsked.wait_for(lock, wait, [&] { return Stopping || (rest && !Resting); }) &&
+            Stopping)
+            return;
+        Resting = false;
+        now = NowMs();
         Lend(now);
         if (now - reaped < step)
             continue;
@@ -576,6 +610,15 @@ void TRpcServer::TImpl::Reap() {
                 (!c->LoggedIn && late(c->OpenedAt, Settings.LoginTimeoutMs)))
                 ::shutdown(c->Fd, SHUT_RDWR);
     }
+}
+
+// Notifies under the lock, so the notification cannot fall between the monitor's look at Resting
+// and its wait.
+void TRpcServer::TImpl::WakeMonitor() {
+    if (!Resting.exchange(false))
+        return;
+    std::lock_guard lock(Mutex);
+    StopAsked.notify_one();
 }
 
 TRpcServer::TRpcServer(IRpcHandler& handler, TRpcServerSettings settings)

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace plat {
@@ -167,8 +170,33 @@ TEST_F(RpcServerTest, ReplyAboveTheLimitBecomesAnErrorReply) {
     EXPECT_TRUE(net.Call("Big", {Arg(100.0)}).IsPacket()) << "the connection carries on";
 }
 
+// Voluntary context switches of every thread of this process so far.
+long VoluntarySwitches() {
+    long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(24));
+    }
+    return total;
+}
+
+// A server with no call to watch does not wake every few milliseconds (a desktop's own server
+// sits idle most of the day); how its next call is still watched is in the test below.
+TEST_F(RpcServerTest, AnIdleServerRests) {
+    TNetConnection net;
+    Connect(net);
+    EXPECT_EQ(net.Call("Echo", {Arg("x")}).Text(), "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = VoluntarySwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(VoluntarySwitches() - before, 20);
+}
+
 // Workers serve connections, not the other way round: idle connections hold no worker, and a
-// slow call on one connection leaves the others answering.
+// slow call on one connection leaves the others answering, also when it comes after a pause
+// long enough for the server to rest.
 TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
     TRpcServerSettings settings;
     settings.Workers = 2;
@@ -178,6 +206,7 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
         n = std::make_unique<TNetConnection>();
         Connect(*n);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::thread slow([&] {
         TNetConnection net;
         Connect(net);
@@ -206,7 +235,9 @@ TEST_F(RpcServerTest, ManyClientsAtOnceWithASlowOne) {
         });
     for (auto& t : clients)
         t.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200))
+    // A few tens of milliseconds when its worker's connections are lent at once; a monitor left
+    // resting would lend them only at its next look, most of a second later.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
         << "the other clients must not wait for the slow call";
     slow.join();
     EXPECT_EQ(wrong, 0);

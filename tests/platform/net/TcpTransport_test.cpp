@@ -6,11 +6,11 @@
 #include "platform/net/RpcServer.h"
 #include "tests/platform/net/RawSocket.h"
 #include "tests/platform/net/TestHandler.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 namespace plat {
@@ -126,16 +126,11 @@ TEST_F(TcpTest, TimeoutIsReportedPromptlyAndTheNextCallReconnects) {
 
 // A reply is looked for without sleeping only briefly: a slow one is waited for asleep.
 TEST_F(TcpTest, ASlowReplyIsAwaitedAsleep) {
-    const auto cpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    };
     net.SetToken("tok-ana");
     net.SetConnected(true);
-    const auto before = cpu();
+    const auto before = zeptest::ThreadCpuTime();
     net.Call("Sleep", {Arg(400.0)});
-    EXPECT_LT(cpu() - before, std::chrono::milliseconds(100));
+    EXPECT_LT(zeptest::ThreadCpuTime() - before, std::chrono::milliseconds(100));
 }
 
 TEST(TcpTransport, UnreachableServerNamesHostAndPort) {

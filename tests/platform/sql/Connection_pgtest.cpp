@@ -4,12 +4,12 @@
 #include "platform/data/Format.h"
 #include "platform/sql/Transaction.h"
 #include "tests/platform/sql/TestDb.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
-#include <ctime>
 
 using namespace plat;
 
@@ -514,14 +514,9 @@ TEST_P(Connection, ADeadlineInterruptsTheRunningStatementAndRollbackStillRuns) {
 TEST_P(Connection, ASlowStatementIsAwaitedAsleep) {
     if (GetParam() != TDbProduct::PostgreSQL)
         GTEST_SKIP();
-    const auto cpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    };
-    const auto before = cpu();
+    const auto before = zeptest::ThreadCpuTime();
     db->Query("SELECT pg_sleep(0.4)");
-    EXPECT_LT(cpu() - before, std::chrono::milliseconds(100));
+    EXPECT_LT(zeptest::ThreadCpuTime() - before, std::chrono::milliseconds(100));
 }
 
 ZEP_INSTANTIATE_ON_BOTH_PRODUCTS(Connection);

@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
         if (*migrate) {
             auto db = Connect(database);
             const auto applied = Migrate(*db);
-            std::cout << "esquema na versão " << SchemaVersion(*db) << " (" << applied.size()
-                      << " migrações aplicadas)\n";
+            if (applied.empty())
+                std::cout << "esquema em dia: nenhuma migração aplicada\n";
+            for (const std::string& name : applied)
+                std::cout << "migração aplicada: " << name << "\n";
             return 0;
         }
         if (*seed) {
@@ -230,10 +232,8 @@ int main(int argc, char** argv) {
                     options.Password = demoPassword;
                     PrintPasswords(SeedDemo(*db, options));
                 }
-            } else if (SchemaVersion(*db) != zep::db::LatestVersion()) {
-                throw plat::EOperatorError("O esquema do banco de dados não está na versão " +
-                                           std::to_string(zep::db::LatestVersion()) +
-                                           ": execute zep-server migrate.");
+            } else {
+                CheckSchema(*db);
             }
         }
         TAppServer handler(settings);

@@ -7,6 +7,7 @@
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "tests/catalog/LoadedCatalogs.h"
+#include "tests/support/Command.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestDatabase.h"
 
@@ -32,17 +33,8 @@ std::string Created(int n) {
     return CommandMsg().MsgFormat("CRIADA_QTDE", {std::to_string(n)}) + "\n";
 }
 
-struct TOutcome {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeptest::Slurp;
+using zeptest::TOutcome;
 
 class ZepBatch : public ::testing::Test {
 protected:
@@ -85,28 +77,7 @@ protected:
                                         "--company",
                                         company};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = (folder / "out").string(), err = (folder / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        TOutcome r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            return r;
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.Out = Slurp(out);
-        r.Err = Slurp(err);
-        return r;
+        return zeptest::RunCommand(std::move(all), folder);
     }
 
     std::string One(const std::string& query, const plat::TParams& params = {}) {

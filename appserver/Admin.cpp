@@ -105,19 +105,16 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
 
 namespace {
 
-std::string Text(const plat::TValue& v) {
-    const plat::TValue d = TDatabase::DateOf(v);
-    if (d.IsDateTime())
-        return plat::DateTimeToText(d.DateTime());
-    return plat::ValueToText(v);
-}
-
-TListing Rows(TDatabase& db, const std::string& sql, const std::vector<plat::TValue>& params) {
+/// The rows as texts; the columns in `dates` are stored dates (ISO texts on SQLite).
+TListing Rows(TDatabase& db, const std::string& sql, const std::vector<plat::TValue>& params,
+              const std::vector<std::size_t>& dates = {}) {
     TListing out;
     db.QueryEach(sql, params, [&](const TRow& r) {
         std::vector<std::string> line;
-        for (const plat::TValue& v : r)
-            line.push_back(Text(v));
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const bool date = std::find(dates.begin(), dates.end(), i) != dates.end();
+            line.push_back(plat::ValueToText(date ? TDatabase::DateOf(r[i]) : r[i]));
+        }
         out.push_back(std::move(line));
     });
     return out;
@@ -146,7 +143,7 @@ TListing ListGrants(TDatabase& db) {
     return Rows(db,
                 "SELECT CDOPERADOR, CDEMPRESA, DTINCACESSO FROM ACESSOEMPRESA "
                 "ORDER BY CDOPERADOR, CDEMPRESA",
-                {});
+                {}, {2});
 }
 
 TListing ListLots(TDatabase& db, const std::string& companyText) {
@@ -155,9 +152,9 @@ TListing ListLots(TDatabase& db, const std::string& companyText) {
     const std::string select = "SELECT CDEMPRESA, DTMESLOTECTBL, IDLIBLOTECTBL, DTATULOTECTBL, "
                                "CDOPEATULOTECTBL FROM LOTECTBL";
     const std::string order = " ORDER BY CDEMPRESA, DTMESLOTECTBL";
-    TListing out = company.empty()
-                       ? Rows(db, select + order, {})
-                       : Rows(db, select + " WHERE CDEMPRESA = ?" + order, {plat::TValue(company)});
+    TListing out = company.empty() ? Rows(db, select + order, {}, {1, 3})
+                                   : Rows(db, select + " WHERE CDEMPRESA = ?" + order,
+                                          {plat::TValue(company)}, {1, 3});
     // The month as it is named on the command line.
     for (auto& line : out)
         if (line[1].size() >= 10)

@@ -1,5 +1,6 @@
 #include "appserver/CommandLine.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +45,23 @@ void UsePortuguese(CLI::App& app) {
     f->column_width(40);
     app.option_defaults()->group(kGroup)->always_capture_default();
     app.set_help_flag("-h,--help", "Mostra esta ajuda e termina")->group(kGroup);
+}
+
+CLI::Validator OneOf(std::vector<std::string> words) {
+    return CLI::Validator(
+        [words](std::string& value) {
+            return std::find(words.begin(), words.end(), value) != words.end() ? std::string()
+                                                                               : value;
+        },
+        "");
+}
+
+void GroupSubcommands(CLI::App& app) {
+    for (CLI::App* sub : app.get_subcommands({})) {
+        sub->group("Subcomandos");
+        if (CLI::Option* help = sub->get_help_ptr())
+            help->group(kGroup);
+    }
 }
 
 std::string ParseErrorText(const CLI::ParseError& e) {

@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
     std::string action, month;
     lot->add_option("action", action, "release ou reopen")
         ->required()
-        ->check(CLI::IsMember({"release", "reopen"}));
+        ->check(OneOf({"release", "reopen"}))
+        ->type_name("release|reopen");
     lot->add_option("--company", company, "Empresa")->required();
     lot->add_option("--month", month, "Mês (aaaa-mm)")->required();
     lot->add_option("--operator", op, "Operador responsável");
@@ -218,14 +219,14 @@ int main(int argc, char** argv) {
     std::string listCompany;
     list->add_option("what", listWhat, "operators, grants ou lots")
         ->required()
-        ->check(CLI::IsMember({"operators", "grants", "lots"}));
+        ->check(OneOf({"operators", "grants", "lots"}))
+        ->type_name("operators|grants|lots");
     list->add_option("--company", listCompany, "Lotes de uma empresa só");
     auto* backup = app.add_subcommand(
         "backup", "Copia um banco SQLite em uso para um arquivo novo, verificando a cópia");
     std::string backupTo;
     backup->add_option("--to", backupTo, "Arquivo da cópia (não pode existir)")->required();
-    for (auto* sub : app.get_subcommands({}))
-        sub->group("Subcomandos");
+    GroupSubcommands(app);
 
     try {
         app.parse(argc, argv);

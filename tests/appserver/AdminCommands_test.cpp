@@ -32,8 +32,8 @@ protected:
         zep::server::Migrate(*db);
         zep::server::TDemoOptions options;
         options.Password = "senha-de-teste";
-        options.AssetsFirstCompany = 2;
-        options.AssetsSecondCompany = 1;
+        options.AssetsFirstCompany = 40;
+        options.AssetsSecondCompany = 2;
         zep::server::SeedDemo(*db, options);
     }
     static void TearDownTestSuite() {

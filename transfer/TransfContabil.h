@@ -74,6 +74,8 @@ public:
     plat::TMenuItem* mnuArquivo;
     plat::TMenuItem* mnuRelatorio;
     plat::TMenuItem* mnuProjecao;
+    /// The list's context menu: the register and the projection again.
+    plat::TPopupMenu* pmLista;
 
     // ---- form page: header and asset
     plat::TScrollBox* scbNovoGrupoBem;

@@ -30,6 +30,17 @@ void TfrmTransfContabil::HookPaper() {
     mnuProjecao->SetShortCut({vk::F9, {}});
     mnuProjecao->SetParent(mnuArquivo);
     mnuProjecao->OnClick = [this](TMenuItem& s) { mnuProjecaoClick(s); };
+    // The same two commands on the list's context menu.
+    pmLista = &f.Add<TPopupMenu>("pmLista");
+    for (auto [name, key, command] :
+         {std::tuple{"mnuRelatorioLista", "MNU_RELATORIO", mnuRelatorio},
+          std::tuple{"mnuProjecaoLista", "MNU_PROJECAO", mnuProjecao}}) {
+        auto& item = f.Add<TMenuItem>(name);
+        item.SetCaption(StripAccelerator(msgPadrao->Msg(key)));
+        item.OnClick = [command](TMenuItem&) { command->OnClick(*command); };
+        pmLista->Add(item);
+    }
+    dbgPadrao->SetPopupMenu(pmLista);
     ProjectedOperations = [this] {
         std::vector<std::string> numbers;
         if (cdsTransferContabil->Active() && !cdsTransferContabil->IsEmpty())

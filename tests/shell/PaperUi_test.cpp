@@ -86,7 +86,7 @@ TEST_F(PaperUiTest, F9OpensTheProjectionOfARevaluationBothLinesDrawnAndTheWindow
     window->close();
 }
 
-TEST_F(PaperUiTest, TheRegisterOfThePeriodIsWrittenWhereTheOperatorSaysWithPageNumbers) {
+TEST_F(PaperUiTest, TheListsContextMenuWritesTheRegisterWhereTheOperatorSays) {
     ChooseCompany(QStringLiteral("01"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("registro.pdf"));
@@ -95,9 +95,13 @@ TEST_F(PaperUiTest, TheRegisterOfThePeriodIsWrittenWhereTheOperatorSaysWithPageN
         offered = name;
         return path;
     };
-    TMenuItem* item = screen_->Find<TMenuItem>("mnuRelatorio");
-    ASSERT_NE(item, nullptr);
-    RunUserAction([&] { TUser::Click(*item); });
+    // From the list's context menu, as from the Arquivo menu.
+    auto seen = AnswerNextMenu(QStringLiteral("Relatório do período…"));
+    QTableView* list = ListView();
+    RightClickOn(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
+    ASSERT_TRUE(seen->Opened);
+    EXPECT_TRUE(seen->Entries.contains(QStringLiteral("Projeção da depreciação…")));
+    KeepActive();
     EXPECT_TRUE(offered.startsWith(QStringLiteral("registro-01-"))) << offered.toStdString();
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

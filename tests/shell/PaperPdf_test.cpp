@@ -37,7 +37,7 @@ TEST(PaperPdf, ALongTableBreaksBetweenRowsUnderItsHeaderOnEveryPage) {
     t.AlignRight = {false, true};
     constexpr int kRows = 150;
     for (int i = 1; i <= kRows; ++i)
-        t.Rows.push_back({"linha-" + std::to_string(i) + "-fim", std::to_string(i) + ",00"});
+        t.Rows.push_back({"linha-" + std::to_string(i) + "-xz", std::to_string(i) + ",00"});
     b.Tables.push_back(t);
     doc.Blocks.push_back(b);
     QTemporaryDir dir;
@@ -69,7 +69,7 @@ TEST(PaperPdf, ALongTableBreaksBetweenRowsUnderItsHeaderOnEveryPage) {
             ++seen;
             const std::string line = text.substr(at, text.find('\n', at) - at);
             const std::string n = std::to_string(seen);
-            EXPECT_EQ(line.substr(0, line.find(' ')), "linha-" + n + "-fim");
+            EXPECT_EQ(line.substr(0, line.find(' ')), "linha-" + n + "-xz");
             EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), n + ",00");
         }
     }

@@ -110,9 +110,18 @@ int main(int argc, char** argv) {
     app.add_option("--max-buffered-bytes", rpc.MaxBufferedBytes,
                    "Bytes retidos para mensagens incompletas e respostas não lidas")
         ->envname("ZEP_MAX_BUFFERED_BYTES");
+    app.add_option("--max-decoded-bytes", rpc.MaxDecodedSize,
+                   "Memória que a decodificação de uma mensagem pode ocupar")
+        ->envname("ZEP_MAX_DECODED_BYTES");
     app.add_option("--session-idle-seconds", settings.SessionIdleSeconds,
                    "Vida de uma sessão sem chamadas")
         ->envname("ZEP_SESSION_IDLE_SECONDS");
+    app.add_option("--max-session-keys", settings.MaxSessionKeys,
+                   "Gravações com chave de repetição guardadas por sessão")
+        ->envname("ZEP_MAX_SESSION_KEYS");
+    app.add_option("--retry-window-seconds", settings.RetryWindowSeconds,
+                   "Tempo em que as chaves de uma sessão encerrada ainda são guardadas")
+        ->envname("ZEP_RETRY_WINDOW_SECONDS");
     app.add_option("--call-deadline-ms", settings.CallDeadlineMs, "Tempo limite de uma chamada")
         ->envname("ZEP_CALL_DEADLINE_MS");
     app.add_option("--number-block", settings.NumberBlock, "Números reservados por gravação")

@@ -89,7 +89,10 @@
 /// and applies nothing again, and the same key with another method or other arguments is refused
 /// (kErrServer). A refused write records nothing, so its repeat runs afresh. A repeat that arrives
 /// while the first call still runs waits for it. Reads ignore the key: running one twice is
-/// harmless. "key" may be left out; such a call is never recognised as a repeat.
+/// harmless. "key" may be left out; such a call is never recognised as a repeat. A session holds
+/// a bounded number of keys (20,000 by default): past it a new keyed write is refused (kErrServer)
+/// and a repeat of a held key is still answered. Keys are kept while their session lives and for
+/// a resend window after it ended (120 s by default), longer than a client takes to resend.
 ///
 /// Sessions
 /// --------

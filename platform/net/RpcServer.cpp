@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,8 @@ std::uint64_t SetTag(TSet* s) {
 
 thread_local TSet* tOwnSet = nullptr;
 
+constexpr int kParked = 1, kReady = 2, kLeft = 4;
+
 // One client connection. It is registered with EPOLLONESHOT, so exactly one worker owns it
 // from the moment it becomes readable (or writable) until it is armed again: its state needs no
 // lock. The atomics are the ones the reaper reads.
@@ -112,8 +115,14 @@ struct TConnection {
     /// its next event, so that worker sees what the previous one wrote. The kernel orders the
     /// two already; this says so in terms the memory model (and a race detector) can follow.
     std::atomic<int> HandOff{0};
+    /// A login begun on the handler's threads: the connection is neither read nor armed until
+    /// its reply came and the worker that began it has left it (kParked | kReady | kLeft); the
+    /// later of the two sends the reply on.
+    std::atomic<int> Park{0};
+    std::string LoginReply;
 
     bool InPayload() const { return HeaderGot == rpc::kFrameHeaderSize; }
+    bool Parked() const { return Park.load(std::memory_order_acquire) != 0; }
     bool Writing() const { return !Out.empty(); }
 };
 
@@ -162,11 +171,16 @@ struct TRpcServer::TImpl {
     bool Write(TConnection& c, std::string reply);
     // Sends more of the waiting reply, then serves what was read past its request.
     bool Flush(TConnection& c);
+    // Sends the reply of a login that finished on the handler's threads and watches the
+    // connection again; by whichever thread came last to it.
+    void FinishLogin(TConnection& c);
     // Answers with a last error reply; the connection is closed after it.
     static void Refuse(int fd, int code, const std::string& text);
     bool Reserve(TConnection& c, std::size_t n);
     void Unreserve(TConnection& c);
     static void MakeRoom(TConnection& c, std::size_t n);
+    // The refusal of a complete frame whose decoding would take more memory than allowed.
+    std::optional<std::string> RefuseDecoding(TConnection& c);
     // The set with fewest connections.
     TSet* Fewest() const;
     // The set a connection registered in `home` waits in for its next event. While no other
@@ -200,6 +214,9 @@ struct TRpcServer::TImpl {
     std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
     /// Bytes reserved by all connections, within Settings.MaxBufferedBytes.
     std::atomic<std::size_t> Buffered{0};
+    /// Logins begun and not yet sent on; Stop waits for them, since they hold their connection.
+    std::atomic<int> PendingLogins{0};
+    std::condition_variable LoginsDone;
 };
 
 namespace {
@@ -217,6 +234,8 @@ TSet* TRpcServer::TImpl::Fewest() const {
 }
 
 TSet* TRpcServer::TImpl::WaitIn(TSet* home) const {
+    if (!tOwnSet) // a login's thread, not a worker
+        return home;
     const bool alone =
         std::all_of(Sets.begin(), Sets.end(), [](const auto& s) { return s->CallStart == 0; });
     if (alone)
@@ -374,40 +393,90 @@ void TRpcServer::TImpl::MakeRoom(TConnection& c, std::size_t n) {
         c.Payload.Grow(std::min(c.Expected, std::max(need, 2 * c.Payload.Size())));
 }
 
+// A frame's weight once decoded: what its payload's bytes hold already is below the refusal.
+std::optional<std::string> TRpcServer::TImpl::RefuseDecoding(TConnection& c) {
+    if (c.Expected <= kReadChunk)
+        return std::nullopt;
+    const std::size_t decoded = detail::DecodedSize(c.Payload.Data(), c.Expected);
+    if (decoded > Settings.MaxDecodedSize)
+        return detail::EncodeError(std::nullopt, rpc::kErrMessageTooLarge,
+                                   detail::DecodedTooLargeText(Settings.MaxDecodedSize));
+    // Held within the same budget as the bytes, so frames decoded at once cannot add up past it.
+    if (decoded > c.Reserved && !Reserve(c, decoded - c.Reserved))
+        return detail::EncodeError(std::nullopt, rpc::kErrServer, detail::kServerBusyText);
+    return std::nullopt;
+}
+
 bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
+    if (auto refused = RefuseDecoding(c)) {
+        c.HeaderGot = 0;
+        c.PayloadGot = 0;
+        c.Payload = detail::TPayload();
+        Unreserve(c);
+        return Write(c, std::move(*refused));
+    }
     tOwnSet->CallStart = NowMs();
     tOwnSet->Calls.fetch_add(1, std::memory_order_relaxed);
     // Read after CallStart is stored, as the monitor stores Resting before it reads CallStart:
     // either this call sees it resting or the monitor sees the call.
     if (Resting)
         WakeMonitor();
-    std::string reply;
+    std::optional<std::string> reply;
+    ++PendingLogins;
+    c.Park.store(kParked, std::memory_order_relaxed);
     try {
-        reply = Dispatcher.Handle(c.Payload, c.State);
+        reply = Dispatcher.Begin(c.Payload, c.State, [this, &c](std::string r) {
+            c.LoginReply = std::move(r);
+            if (c.Park.fetch_or(kReady, std::memory_order_acq_rel) & kLeft)
+                FinishLogin(c);
+        });
     } catch (...) {
+        c.Park = 0;
+        --PendingLogins;
         TakeBack(*tOwnSet);
         throw;
     }
     TakeBack(*tOwnSet);
-    c.LoggedIn = c.State.LoggedIn;
-    const bool large = c.Expected > kTrimAbove || reply.size() > kTrimAbove;
+    // Parked, the connection's state is the login's until it is sent on.
+    if (reply) {
+        c.Park.store(0, std::memory_order_relaxed);
+        --PendingLogins;
+        c.LoggedIn = c.State.LoggedIn;
+    }
+    const bool large = c.Expected > kTrimAbove || (reply && reply->size() > kTrimAbove);
     c.HeaderGot = 0;
     c.PayloadGot = 0;
     // A large payload's buffer is given back rather than kept for the connection's next frame.
     if (c.Payload.Capacity() > kReadChunk * 2)
         c.Payload = detail::TPayload();
     Unreserve(c);
-    const bool ok = Write(c, std::move(reply));
+    const bool ok = !reply || Write(c, std::move(*reply));
     if (large)
         ::malloc_trim(0);
     return ok;
 }
 
+void TRpcServer::TImpl::FinishLogin(TConnection& c) {
+    c.Park.store(0, std::memory_order_relaxed);
+    c.LoggedIn = c.State.LoggedIn;
+    c.Out = std::move(c.LoginReply);
+    c.LoginReply.clear();
+    c.OutDone = 0;
+    c.WriteStart = NowMs();
+    // Sent by the worker the socket's readiness wakes, which then serves what came after it.
+    if (!Arm(c))
+        Drop(&c);
+    if (--PendingLogins == 0) {
+        std::lock_guard lock(Mutex);
+        LoginsDone.notify_all();
+    }
+}
+
 bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
     while (n > 0) {
-        if (c.Writing()) {
+        if (c.Writing() || c.Parked()) {
             c.Unread.append(data, n);
             return true;
         }
@@ -455,7 +524,7 @@ bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
 
 bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
     thread_local std::unique_ptr<char[]> scratch(new char[kReadChunk]);
-    while (!c.Writing()) {
+    while (!c.Writing() && !c.Parked()) {
         char* dst = scratch.get();
         std::size_t room = kReadChunk;
         // The rest of a large payload goes straight to its place.
@@ -523,6 +592,13 @@ bool TRpcServer::TImpl::Handle(epoll_event ev) {
         // Dispatch answers every fault of a request; what is left (memory exhausted) ends this
         // connection only.
         keep = false;
+    }
+    // A parked login is sent on by whoever comes to it last; the connection is not touched after
+    // this worker has said it left.
+    if (c->Parked()) {
+        if (c->Park.fetch_or(kLeft, std::memory_order_acq_rel) & kReady)
+            FinishLogin(*c);
+        return true;
     }
     // Once armed, another worker may own the connection: it is dropped only when not armed.
     if (!keep || !Arm(*c))
@@ -607,7 +683,7 @@ void TRpcServer::TImpl::Reap() {
         for (auto& [raw, c] : Connections)
             if (late(c->FrameStart, Settings.FrameTimeoutMs) ||
                 late(c->WriteStart, Settings.FrameTimeoutMs) ||
-                (!c->LoggedIn && late(c->OpenedAt, Settings.LoginTimeoutMs)))
+                (!c->LoggedIn && !c->Parked() && late(c->OpenedAt, Settings.LoginTimeoutMs)))
                 ::shutdown(c->Fd, SHUT_RDWR);
     }
 }
@@ -702,6 +778,11 @@ void TRpcServer::Stop() {
     for (auto& t : m.Workers)
         t.join();
     m.Workers.clear();
+    {
+        // A login still on the handler's threads holds its connection until sent on.
+        std::unique_lock lock(m.Mutex);
+        m.LoginsDone.wait(lock, [&] { return m.PendingLogins == 0; });
+    }
     m.Reaper.join();
     for (auto& [raw, c] : m.Connections)
         ::close(c->Fd);

@@ -22,6 +22,11 @@ struct TRpcServerSettings {
     int Workers = 4;
     /// Largest payload accepted or sent, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
+    /// Largest memory the decoding of one message may take (its parsers' indexes and tapes, and
+    /// the values taken out): a frame of numbers or nulls takes many times its length. A frame
+    /// beyond it is answered with an error; while decoding, a frame holds this much of
+    /// MaxBufferedBytes.
+    std::size_t MaxDecodedSize = 3 * rpc::kDefaultMaxMessageSize;
     /// Largest payload accepted before the connection has logged in (a session.login or a
     /// module.open that succeeded): a login is small, and nobody unknown may make the server
     /// hold large buffers.

@@ -186,26 +186,30 @@ TEST_F(RpcServerLimits, AConnectionAboveTheLimitIsToldAndClosed) {
     EXPECT_EQ(answer, R"({"jsonrpc":"2.0","id":1,"result":true})");
 }
 
-// Half-sent frames reserve what they announce, so many of them cannot add up past the bound.
+// Half-sent frames reserve what they announce, so many of them cannot add up past the bound; a
+// frame being decoded holds what its decoding takes.
 TEST_F(RpcServerLimits, BytesOfUnfinishedFramesAreBoundedAcrossConnections) {
     TRpcServerSettings settings;
-    settings.MaxBufferedBytes = 1024 * 1024;
+    settings.MaxBufferedBytes = 1536 * 1024;
     Start(settings);
-    const std::string text(700 * 1024, 'b');
-    const std::string call = Frame(Call("Echo", R"({"t":"text","v":")" + text + "\"}"));
+    auto echo = [](std::size_t kib) {
+        return Frame(Call("Echo", R"({"t":"text","v":")" + std::string(kib * 1024, 'b') + "\"}"));
+    };
+    const std::string call = echo(700), larger = echo(900);
     TRawSocket first = LoggedIn();
     TRawSocket second = LoggedIn();
     first.Send(call.substr(0, 100 * 1024));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Ask(second, call.substr(0, 100 * 1024)),
+    EXPECT_EQ(Ask(second, larger.substr(0, 100 * 1024)),
               Refusal(1, "Servidor de aplicação sem memória livre para a mensagem; tente novamente "
                          "em instantes."));
     EXPECT_TRUE(second.PeerClosed());
-    EXPECT_NE(Ask(first, call.substr(100 * 1024)).find(text), std::string::npos);
+    EXPECT_NE(Ask(first, call.substr(100 * 1024)).find(std::string(700 * 1024, 'b')),
+              std::string::npos);
 
     // Served and given back: the budget is whole again.
     TRawSocket third = LoggedIn();
-    EXPECT_NE(Ask(third, call).find(text), std::string::npos);
+    EXPECT_NE(Ask(third, call).find(std::string(700 * 1024, 'b')), std::string::npos);
 }
 
 // Clients that never read their replies hold no worker: the one worker goes on serving, and each
@@ -246,6 +250,48 @@ TEST_F(RpcServerLimits, AnErrorReplyNeverEchoesTheRequest) {
     EXPECT_EQ(
         Ask(s, Frame(R"({"jsonrpc":"2.0","id":4,"method":")" + method + R"(","params":{}})")),
         R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Método desconhecido no servidor de aplicação."}})");
+}
+
+// A frame is weighed by what decoding it would take, not by its bytes alone: a compact array of
+// numbers or nulls is refused with a clear message, a text of the same length is served, and the
+// connection goes on either way.
+TEST_F(RpcServerLimits, AFrameIsRefusedByItsDecodedSize) {
+    TRpcServerSettings settings;
+    settings.MaxDecodedSize = 8 * 1024 * 1024;
+    Start(settings);
+    const std::size_t bytes = 2 * 1024 * 1024;
+    auto repeated = [&](const std::string& item) {
+        std::string out;
+        while (out.size() < bytes)
+            out += item;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string args;
+        bool refused;
+    };
+    const std::string text =
+        std::string(R"({"t":"text","v":")") + std::string(bytes, 'x') + R"("})";
+    const Case cases[] = {
+        {"numbers", repeated("1,") + text, true},
+        {"nulls", repeated("null,") + text, true},
+        {"text", text, false},
+    };
+    TRawSocket s = LoggedIn();
+    for (const Case& c : cases) {
+        const std::string reply = Ask(s, Frame(Call("Echo", c.args)));
+        if (c.refused)
+            EXPECT_EQ(reply, Refusal(rpc::kErrMessageTooLarge,
+                                     "Mensagem com valores demais: decodificada excederia o "
+                                     "máximo permitido (8388608 bytes)."))
+                << c.name;
+        else
+            EXPECT_NE(reply.find(std::string(bytes, 'x')), std::string::npos) << c.name;
+        EXPECT_NE(Ask(s, Frame(Call("Echo", R"({"t":"text","v":"ok"})"))).find(R"("ok")"),
+                  std::string::npos)
+            << c.name;
+    }
 }
 
 // Large messages served on every worker at once leave no large buffers behind once idle.

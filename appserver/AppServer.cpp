@@ -277,8 +277,8 @@ void TAppServer::Logout(const std::string& token) {
         });
 }
 
-void TAppServer::OpenModule(const std::string& token, const std::string& server) {
-    WithDatabase(
+std::string TAppServer::OpenModule(const std::string& token, const std::string& server) {
+    return WithDatabase(
         "open", plat::rpc::kMethodOpen, [] { return detail::TLogFields{}; },
         [&](TDatabase& db) {
             db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
@@ -289,6 +289,7 @@ void TAppServer::OpenModule(const std::string& token, const std::string& server)
                                          "Módulo remoto não disponível neste servidor.");
             }
             detail::LogEvent("open", {{"operator", op}, {"result", "ok"}});
+            return op;
         });
 }
 

@@ -63,7 +63,7 @@ public:
     void BeginLogin(const std::string& op, const std::string& password, const std::string& peer,
                     std::function<void(plat::TLoginOutcome)> done) override;
     void Logout(const std::string& token) override;
-    void OpenModule(const std::string& token, const std::string& server) override;
+    std::string OpenModule(const std::string& token, const std::string& server) override;
     plat::TCallReply Call(const plat::TCallContext& context,
                           const plat::TCallRequest& request) override;
 

@@ -52,8 +52,8 @@ public:
     virtual void Logout(const std::string& token) = 0;
     /// Accepts the module name for a connection, or throws ERemoteError: kErrModuleRefused for an
     /// unknown name, kErrSessionExpired for an unknown or expired token (which it slides on
-    /// success).
-    virtual void OpenModule(const std::string& token, const std::string& server) = 0;
+    /// success). Returns the session's operator, whom the connection is charged to.
+    virtual std::string OpenModule(const std::string& token, const std::string& server) = 0;
     /// Runs a method of the bound module. Checks and slides the token as OpenModule does; an
     /// unknown method is refused with ERemoteError (kErrServer). Only indexes listed in
     /// request.ByRef may appear in the reply's ByRef.

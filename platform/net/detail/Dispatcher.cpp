@@ -88,7 +88,7 @@ std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) con
         // no longer asked for.
         state.Bound = false;
         state.Server.clear();
-        handler_.OpenModule(req.Token, req.Server);
+        state.Operator = handler_.OpenModule(req.Token, req.Server);
         state.Bound = true;
         state.LoggedIn = true;
         state.Server = req.Server;

@@ -122,6 +122,13 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
                                  "AND DTEXPSESSAO > ?",
                                  {TValue(hash), TValue(TDateTime(std::max(now, knownExpiry)))});
     if (!row) {
+        // Ended for every process: nobody moved it past what this one knows. Expired now, its
+        // row and retry keys stay for SweepStep.
+        if (knownExpiry > 0)
+            db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ? AND "
+                    "DTEXPSESSAO <= ? AND DTEXPSESSAO > ?",
+                    {TValue(TDateTime(now)), TValue(hash), TValue(TDateTime(knownExpiry)),
+                     TValue(TDateTime(now))});
         std::lock_guard lock(mutex_);
         cache_.erase(hash);
         throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);

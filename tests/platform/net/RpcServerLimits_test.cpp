@@ -221,17 +221,20 @@ TEST_F(RpcServerLimits, BytesOfUnfinishedFramesAreBoundedAcrossConnections) {
 // calls, large and small, are all served meanwhile.
 TEST_F(RpcServerLimits, OneOperatorCannotTakeTheSharedBudgets) {
     TRpcServerSettings settings;
-    settings.MaxBufferedBytes = 8 * 1024 * 1024;
-    settings.MaxDecodedSize =
-        2 * 1024 * 1024; // an operator's share: the larger of 2 MiB and a quarter
-    settings.MaxConnectionsPerOperator = 8;
+    settings.MaxBufferedBytes = 16 * 1024 * 1024;
+    // An operator's share: the larger of a quarter of the bound and one decoded message, 4 MiB.
+    settings.MaxDecodedSize = 4 * 1024 * 1024;
+    settings.MaxConnectionsPerOperator = 6;
     Start(settings);
-    const std::string text(1536 * 1024, 'b');
-    const std::string large = Frame(Call("Echo", R"({"t":"text","v":")" + text + R"("})"));
-    // Ana holds partial large frames on every connection she may open.
+    auto echo = [](const std::string& token, std::size_t bytes) {
+        return Frame(
+            CallAs(token, "Echo", R"({"t":"text","v":")" + std::string(bytes, 'b') + R"("})"));
+    };
+    // Ana holds partial 3 MiB frames on as many connections as she may open.
+    const std::string large = echo("tok-ana", 3 * 1024 * 1024);
     std::vector<TRawSocket> ana;
     int held = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ana.push_back(LoggedIn());
         ana.back().Send(large.substr(0, 64 * 1024));
         std::string reply;
@@ -242,20 +245,25 @@ TEST_F(RpcServerLimits, OneOperatorCannotTakeTheSharedBudgets) {
                                         "tente novamente em instantes."));
     }
     EXPECT_EQ(held, 1);
-    // And no ninth connection.
-    TRawSocket ninth = TRawSocket::Connect(server->Port());
-    EXPECT_EQ(Ask(ninth, Frame(kOpen)),
-              Refusal(1, "Servidor de aplicação com o número máximo de conexões; tente novamente "
-                         "em instantes."));
+    // Bia's calls, large and small, are all served meanwhile.
     TRawSocket bia = TRawSocket::Connect(server->Port());
     ASSERT_EQ(Ask(bia, Frame(kOpenBia)), R"({"jsonrpc":"2.0","id":1,"result":true})");
     int served = 0;
     for (int i = 0; i < 10; ++i)
-        served += Ask(bia, Frame(CallAs("tok-bia", "Echo", R"({"t":"text","v":"ok"})")))
-                      .find(R"("ok")") != std::string::npos;
-    served += Ask(bia, Frame(CallAs("tok-bia", "Echo", R"({"t":"text","v":")" + text + R"("})")))
-                  .find(text) != std::string::npos;
+        served += Ask(bia, echo("tok-bia", 2)).find("bb") != std::string::npos;
+    served += Ask(bia, echo("tok-bia", 1536 * 1024)).find(std::string(1536 * 1024, 'b')) !=
+              std::string::npos;
     EXPECT_EQ(served, 11);
+    // Nor can she take every place: a seventh connection of hers is refused, one of Bia's is not.
+    std::vector<TRawSocket> places;
+    for (int i = 0; i < 5; ++i)
+        places.push_back(LoggedIn());
+    TRawSocket seventh = TRawSocket::Connect(server->Port());
+    EXPECT_EQ(Ask(seventh, Frame(kOpen)),
+              Refusal(1, "Servidor de aplicação com o número máximo de conexões; tente novamente "
+                         "em instantes."));
+    TRawSocket another = TRawSocket::Connect(server->Port());
+    EXPECT_EQ(Ask(another, Frame(kOpenBia)), R"({"jsonrpc":"2.0","id":1,"result":true})");
 }
 
 // Connections that never log in have a pool of their own, and a flood of them gives way: logins

@@ -16,6 +16,8 @@ std::string TDispatcher::ErrorReply(std::optional<std::uint64_t> id, std::except
         return EncodeError(id, rpc::kErrMessageTooLarge, e.what());
     } catch (const EOperatorError& e) {
         return EncodeError(id, rpc::kErrServer, e.what());
+    } catch (const EDatabaseFailure& e) {
+        return EncodeError(id, rpc::kErrServer, PersonText(e));
     } catch (const std::exception& e) {
         return EncodeError(id, rpc::kErrServer, std::string(kInternalErrorText) + e.what());
     } catch (...) {

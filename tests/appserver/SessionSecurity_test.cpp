@@ -177,7 +177,9 @@ TEST_P(SessionSecurity, SimultaneousLoginsOverTheWireAllSucceed) {
     std::vector<std::thread> logins;
     for (int i = 0; i < kLogins; ++i)
         logins.emplace_back([&, i] {
-            plat::TTcpTransport t({"127.0.0.1", rpc.Port()});
+            plat::TTransportSettings to;
+            to.Port = rpc.Port();
+            plat::TTcpTransport t(to);
             errors[i] = ErrorOf([&] {
                 t.Connect();
                 if (!t.Login(kOperator, kTestPassword).Token.empty())
@@ -185,7 +187,9 @@ TEST_P(SessionSecurity, SimultaneousLoginsOverTheWireAllSucceed) {
             });
         });
     // A logged-in call meanwhile is answered without waiting for the logins.
-    plat::TTcpTransport caller({"127.0.0.1", rpc.Port()});
+    plat::TTransportSettings to;
+    to.Port = rpc.Port();
+    plat::TTcpTransport caller(to);
     caller.Connect();
     caller.OpenModule(c.Token(), std::string(zep::kServerName));
     EXPECT_EQ(ErrorOf([&] {

@@ -162,6 +162,7 @@ const char* const kTransferContabilOwnLines[] = {
     "OPER_NENHUMA|Nenhuma operação no período",
     "OPER_UMA|1 operação",
     "OPER_QTDE|%s operações",
+    "OPER_FORA_PERIODO|Operação %s gravada; sua data está fora do período mostrado.",
     "VALOR_TAM|O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres.",
 };
 

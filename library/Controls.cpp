@@ -30,10 +30,13 @@ void TDBDateEditPlus::CheckValidDate() {
 }
 
 void TDBDateEditPlus::WriteToField(plat::TField& f) {
-    if (IsEmptyText())
+    if (IsEmptyText()) {
         f.Clear();
-    else
-        f.SetAsDateTime(plat::TextToDateTime(Text()));
+        return;
+    }
+    // A post that gathers the text first refuses an impossible date as the exit does.
+    CheckDateText(*this);
+    f.SetAsDateTime(plat::TextToDateTime(Text()));
 }
 
 void TDBDateEditPlus::ShowField(plat::TField* f) {

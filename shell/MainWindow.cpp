@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace shell {
 
@@ -157,6 +158,16 @@ template <class F> void ForEachResizableGrid(F&& f) {
         ForEachResizableGrid(*form, [&](plat::TDBGrid& grid) { f(*form, grid); });
 }
 
+/// Where a screen keeps whether it was maximized, by its caption.
+QString MaximizedKey(const plat::TForm& form) {
+    return QStringLiteral("telas/%1/maximizada").arg(Q(form.Caption()));
+}
+
+void SaveScreen(QSettings& settings, const plat::TForm& form) {
+    if (form.FormStyle() == plat::fsMDIChild)
+        settings.setValue(MaximizedKey(form), form.WindowState() == plat::wsMaximized);
+}
+
 void SaveColumns(QSettings& settings, const plat::TForm& form) {
     ForEachResizableGrid(form, [&](const plat::TDBGrid& grid) {
         QStringList widths;
@@ -170,32 +181,67 @@ void SaveColumns(QSettings& settings, const plat::TForm& form) {
 
 void TMainWindow::SaveLayout(QSettings& settings) const {
     settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
-    for (plat::TForm* form : plat::Application().Forms())
+    for (plat::TForm* form : plat::Application().Forms()) {
         SaveColumns(settings, *form);
+        SaveScreen(settings, *form);
+    }
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     // A screen closed before the shell keeps its widths too.
     if (e->type() == QEvent::Close && layout_)
         for (plat::TForm* form : plat::Application().Forms())
-            if (windows_.WindowOf(*form) == watched)
+            if (windows_.WindowOf(*form) == watched) {
                 SaveColumns(*layout_, *form);
+                SaveScreen(*layout_, *form);
+            }
     return QMainWindow::eventFilter(watched, e);
 }
 
 void TMainWindow::RestoreLayout(QSettings& settings) {
     layout_ = &settings;
     const QByteArray geometry = settings.value(QStringLiteral("janela/geometria")).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    RestoreColumns();
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        FitOnScreen();
+    RestoreScreens();
 }
 
-void TMainWindow::RestoreColumns() {
+void TMainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    FitOnScreen();
+    // The frame a window manager adds is known only once it has put the window up.
+    QTimer::singleShot(0, this, [this] { FitOnScreen(); });
+}
+
+void TMainWindow::FitOnScreen() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize margins = frameGeometry().size() - size();
+    const QSize inner = size().boundedTo(area.size() - margins);
+    if (inner != size())
+        resize(inner);
+    QRect frame(frameGeometry().topLeft(), inner + margins);
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
+}
+
+void TMainWindow::RestoreScreens() {
     if (!layout_)
         return;
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         sub->installEventFilter(this);
+    // A screen opens maximized when it was left so; once a session, so a later open of the same
+    // screen keeps what the operator did since.
+    for (plat::TForm* form : plat::Application().Forms())
+        if (form->FormStyle() == plat::fsMDIChild && windows_.WindowOf(*form) &&
+            restored_.insert(form).second && layout_->value(MaximizedKey(*form)).toBool())
+            form->SetWindowState(plat::wsMaximized);
     ForEachResizableGrid([this](const plat::TForm& form, plat::TDBGrid& grid) {
         const QStringList widths = layout_->value(ColumnsKey(form, grid)).toStringList();
         // Widths kept for another set of columns say nothing about these.
@@ -245,8 +291,8 @@ bool TMainWindow::OpenModule() {
             opened = true;
         });
     });
-    // A screen opens with the column widths the operator left it with.
-    RestoreColumns();
+    // A screen opens as the operator left it: its column widths, maximized or not.
+    RestoreScreens();
     TFormView::RefreshAll();
     return opened;
 }

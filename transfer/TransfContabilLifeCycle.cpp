@@ -97,9 +97,12 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
 }
 
 void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
-    // The command takes no focus: the field being typed in is written first, so the check
-    // below reads the group the operator sees.
-    Consiste::RefreshGrid(*this);
+    // The command takes no focus: a group being typed is written first, so the check below
+    // reads the group the operator sees. Only the group: the posts below gather every other
+    // text themselves, and writing a cleared remaining life early would show it as "0" and
+    // hide the refusal of a revaluation with neither life nor value.
+    if (dbeCdNovoGrupo->Focused())
+        Consiste::RefreshGrid(*this);
     // The stored operation counts itself: an item whose group is as stored needs no check,
     // and the server still refuses a real duplicate. A store the server refused left its item
     // browsing with the changes unsent, and is checked as before.

@@ -18,6 +18,7 @@ enum class TSqlErrorKind {
     Timeout,     ///< the statement was interrupted at the connection's deadline
     Connection,  ///< the database could not be reached or the connection was lost
     InvalidText, ///< a text the product cannot store as it is (a NUL character)
+    Denied,      ///< the connection's role, or a read-only file, does not allow it
 };
 
 /// A failure reported by the database product: its message travels unchanged in what(), so the

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 
 namespace shell::test {
@@ -90,10 +89,10 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
 
         // Groups: the first two of the list dialog, marked with the keyboard.
         WhenModal([&](QWidget* dialog) {
-            auto* t = dialog->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+            auto* t = dialog->findChild<QTableView*>(QStringLiteral("tblLinhas"));
             ASSERT_NE(t, nullptr) << dialog->metaObject()->className();
-            for (int r = 0; r < t->rowCount(); ++r)
-                offered << t->item(r, 1)->text();
+            for (int r = 0; r < t->model()->rowCount(); ++r)
+                offered << t->model()->index(r, 1).data().toString();
             EXPECT_EQ(QApplication::focusWidget(), t);
             QTest::keyClick(t, Qt::Key_Space);
             QTest::keyClick(t, Qt::Key_Down);

@@ -68,6 +68,7 @@ public:
     plat::TMenuItem* mnuCancelaTrans;
     plat::TMenuItem* mnuContabilizar;
     plat::TMenuItem* mnuCancelaConta;
+    plat::TMenuItem* mnuCadAut;
 
     // ---- form page: header and asset
     plat::TScrollBox* scbNovoGrupoBem;

@@ -75,8 +75,7 @@ bool IsPostgresDatabase(const std::string& database) {
 std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database) {
     try {
         return std::make_unique<detail::TDesktopConnection>(
-            IsPostgresDatabase(database) ? OpenPostgreSQL(database)
-                                         : OpenSQLiteReadOnly(database));
+            IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database));
     } catch (const ESqlError& e) {
         // The products' own texts are English (and may repeat the connection string).
         throw ESqlError(e.Kind() == TSqlErrorKind::Denied

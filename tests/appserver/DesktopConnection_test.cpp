@@ -19,9 +19,8 @@ protected:
         client_ = std::make_unique<TModuleClient>(GetParam(), 3);
         const auto& s = client_->Database().Settings();
         // As the shell opens it: read-only on SQLite, the desktop's role on PostgreSQL.
-        desktop_ = plat::OpenDesktopDatabase(GetParam() == TProduct::SQLite
-                                                 ? s.Path
-                                                 : s.ConnInfo + " user=zep_desktop");
+        desktop_ = plat::OpenDesktopDatabase(
+            GetParam() == TProduct::SQLite ? s.Path : s.ConnInfo + " user=zep_desktop");
     }
     std::unique_ptr<TModuleClient> client_;
     std::unique_ptr<plat::TDbConnection> desktop_;

@@ -9,12 +9,10 @@
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "records/CodeDomains.h"
-#include "records/OperationRecords.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <ostream>
 
@@ -49,10 +47,6 @@ std::string Opt(const std::optional<double>& v, std::string (*text)(double)) {
 
 std::string Plain(double v) {
     return plat::FloatToText(v);
-}
-
-long long Cents(double money) {
-    return std::llround(money * 100);
 }
 
 /// The row's texts in the columns' order.
@@ -96,7 +90,7 @@ std::size_t Width(const std::string& s) {
 } // namespace
 
 std::string Money(double value) {
-    return plat::FormatFloat(zep::kMoneyFormat, value);
+    return plat::CentsText(plat::CentsOf(value));
 }
 
 TPreview::TPreview() {
@@ -155,9 +149,9 @@ std::vector<TPreviewTotal> TPreview::Totals() const {
         TPreviewTotal& t = by[r.OldGroup];
         t.Group = r.OldGroup;
         ++t.Assets;
-        t.OldRemainingCents += Cents(r.OldRemaining);
+        t.OldRemainingCents += plat::CentsOf(r.OldRemaining);
         if (r.NewRemaining)
-            t.NewRemainingCents = t.NewRemainingCents.value_or(0) + Cents(*r.NewRemaining);
+            t.NewRemainingCents = t.NewRemainingCents.value_or(0) + plat::CentsOf(*r.NewRemaining);
     }
     std::vector<TPreviewTotal> out;
     for (auto& [group, t] : by)
@@ -184,9 +178,9 @@ void TPreview::WriteTable(std::ostream& out) const {
         std::vector<std::string> values = {t.Group};
         if (t.Assets != 1)
             values.push_back(std::to_string(t.Assets));
-        values.push_back(Money(t.OldRemainingCents / 100.0));
+        values.push_back(plat::CentsText(t.OldRemainingCents));
         if (t.NewRemainingCents)
-            values.push_back(Money(*t.NewRemainingCents / 100.0));
+            values.push_back(plat::CentsText(*t.NewRemainingCents));
         // Without a new remaining value given, the line names none rather than a zero.
         const char* key = t.NewRemainingCents
                               ? (t.Assets == 1 ? "TOTAL_UM" : "TOTAL_QTDE")

@@ -50,8 +50,14 @@ QString& CsvFolder() {
     return folder;
 }
 
+QString AskCsvFile(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar CSV"), CsvFolder(),
+                                        QStringLiteral("Arquivos CSV (*.csv)"));
+}
+
 void ExportCsv(QTableView* table) {
-    const QString chosen = CsvFileChooser()(table);
+    // A chooser a test set and cleared leaves the dialog.
+    const QString chosen = CsvFileChooser() ? CsvFileChooser()(table) : AskCsvFile(table);
     if (chosen.isEmpty())
         return;
     const QString path = CsvPath(chosen);
@@ -164,10 +170,7 @@ QString CsvPath(const QString& chosen) {
 }
 
 std::function<QString(QWidget*)>& CsvFileChooser() {
-    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar CSV"), CsvFolder(),
-                                            QStringLiteral("Arquivos CSV (*.csv)"));
-    };
+    static std::function<QString(QWidget*)> chooser = AskCsvFile;
     return chooser;
 }
 

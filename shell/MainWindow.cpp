@@ -23,6 +23,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <vector>
+
 namespace shell {
 
 using detail::Q;
@@ -78,6 +80,15 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
     FillWindowMenu();
     QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* keys = help->addAction(QStringLiteral("&Teclas de atalho"));
+    keys->setObjectName(QStringLiteral("actTeclas"));
+    connect(keys, &QAction::triggered, this, [this] {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Teclas de atalho"), ShortcutsText(),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::RichText);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
     QAction* about = help->addAction(QStringLiteral("&Sobre"));
     about->setObjectName(QStringLiteral("actSobre"));
     connect(about, &QAction::triggered, this, [this] {
@@ -102,6 +113,58 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
 
 QString TMainWindow::AboutText() {
     return QStringLiteral("Zep — Patrimônio\nVersão %1").arg(QStringLiteral(ZEP_VERSION));
+}
+
+QString TMainWindow::ShortcutsText() {
+    struct TKeyLine {
+        const char* Keys;
+        const char* What;
+    };
+    struct TPlace {
+        const char* Where;
+        std::vector<TKeyLine> Lines;
+    };
+    // The README's keyboard section lists the same keys.
+    static const TPlace places[] = {
+        {"Em qualquer tela",
+         {{"Tab / Shift+Tab", "próximo / campo anterior"},
+          {"F2 ou Alt+Seta abaixo", "abre a pesquisa do campo de código (o botão \"…\")"},
+          {"Ctrl+PageDown / Ctrl+PageUp", "próxima / página anterior das abas que têm o foco"},
+          {"Alt+letra sublinhada", "menus e seus comandos"}}},
+        {"Nas grades",
+         {{"Ctrl+Return", "abre a pesquisa da célula"},
+          {"Insert", "nova linha"},
+          {"Ctrl+Delete", "exclui a linha (com confirmação)"},
+          {"Ctrl+Tab", "sai da grade para o próximo campo"},
+          {"Ctrl+C", "copia as linhas selecionadas (ou a atual)"}}},
+        {"Nas janelas de pesquisa e de lista",
+         {{"letras", "vão para \"Filtrar\", que mostra só as linhas que as contêm"},
+          {"Tab", "volta do filtro para as linhas"},
+          {"Espaço", "marca ou desmarca a linha (com o foco nas linhas)"},
+          {"Enter / Esc", "escolhe ou confirma / cancela"}}},
+        {"Transferência Contábil",
+         {{"Ctrl+N, Ctrl+U, Ctrl+D", "incluir, alterar, excluir"},
+          {"Ctrl+G, Ctrl+Z", "confirmar, cancelar"},
+          {"Ctrl+L, Ctrl+R, Ctrl+P", "procurar, verificar, imprimir"},
+          {"Ctrl+A", "carregar as especificações da operação"},
+          {"Ctrl+T, Ctrl+F", "processar, cancelar a transferência"},
+          {"Ctrl+O, Ctrl+E", "contabilizar, cancelar a contabilização"},
+          {"Ctrl+M", "cadastramento automático"}}},
+        {"Cadastramento Automático",
+         {{"F2 ou Alt+Seta abaixo", "em \"Todos\" ou \"Lista\" de um grupo: abre a lista"},
+          {"Ctrl+G", "confirmar"},
+          {"Esc", "fechar"}}},
+    };
+    QString html = QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\">");
+    for (const TPlace& p : places) {
+        html += QStringLiteral("<tr><td colspan=\"2\"><b>%1</b></td></tr>")
+                    .arg(QString::fromUtf8(p.Where).toHtmlEscaped());
+        for (const TKeyLine& l : p.Lines)
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                        .arg(QString::fromUtf8(l.Keys).toHtmlEscaped(),
+                             QString::fromUtf8(l.What).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
 }
 
 void TMainWindow::FillWindowMenu() {

@@ -45,6 +45,9 @@ public:
     QMenu* WindowMenu() const;
     /// What "Ajuda → Sobre" shows: the product and its version.
     static QString AboutText();
+    /// What "Ajuda → Teclas de atalho" shows: the keys a keyboard user needs, by where they
+    /// work, as a table (rich text).
+    static QString ShortcutsText();
     /// The window's size, position and maximized state, each screen's maximized state, and the
     /// column widths of the screens' grids, kept between sessions by the caller (the shell's
     /// settings; tests keep none, so every test sees the design's layout). RestoreLayout applies

@@ -148,6 +148,19 @@ TEST_F(MainWindowTest, AboutNamesTheProductAndItsVersion) {
         << seen->Text.toStdString();
 }
 
+TEST_F(MainWindowTest, HelpListsTheKeysAKeyboardUserNeeds) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.show();
+    QAction* keys = main.findChild<QAction*>(QStringLiteral("actTeclas"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->text(), QStringLiteral("&Teclas de atalho"));
+    auto seen = AnswerNextBox();
+    keys->trigger();
+    for (const char* key : {"F2 ou Alt+Seta abaixo", "Ctrl+Return", "Insert", "Ctrl+PageDown",
+                            "Ctrl+M", "Ctrl+G", "Esc", "Espaço"})
+        EXPECT_TRUE(seen->Text.contains(QString::fromUtf8(key))) << key;
+}
+
 TEST_F(MainWindowTest, CtrlTabLeavesAScreensGridAndNeverSwitchesTheScreen) {
     TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
     main.show();

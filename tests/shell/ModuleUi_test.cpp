@@ -281,8 +281,10 @@ TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
               (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte-order mark";
     const QStringList lines =
-        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     f.remove();
     ASSERT_EQ(lines.size(), m.rowCount() + 1);
     QStringList titles;

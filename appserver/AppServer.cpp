@@ -150,6 +150,9 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
                (e.Constraint().empty() ? e.Column() : e.Constraint()) + "); nada foi gravado.";
     case EDbError::TKind::InvalidText:
         return "Texto com caractere nulo não pode ser gravado; nada foi gravado.";
+    case EDbError::TKind::Denied:
+        return "O banco de dados não permite ao servidor de aplicação a chamada " + method +
+               "; nada foi gravado.";
     case EDbError::TKind::Other:
         break;
     }

@@ -1,9 +1,6 @@
 #include "tools/zep-batch/BatchOptions.h"
 #include "tools/zep-batch/Texts.h"
-
-#include <CLI/CLI.hpp>
-
-#include <sstream>
+#include "tools/zep-batch/detail/Cli.h"
 
 namespace zepbatch {
 
@@ -16,26 +13,8 @@ TChoice ToChoice(const std::string& text) {
         c.All = true;
         return c;
     }
-    std::stringstream in(text);
-    for (std::string code; std::getline(in, code, ',');)
-        if (!code.empty())
-            c.Codes.push_back(code);
+    c.Codes = detail::SplitCodes(text);
     return c;
-}
-
-/// The help in Portuguese, like the rest of the product.
-void Portuguese(CLI::App& app) {
-    auto f = app.get_formatter();
-    f->label("Usage", Texts().Msg("AJUDA_USO"));
-    f->label("OPTIONS", Texts().Msg("AJUDA_OPCOES"));
-    f->label("REQUIRED", Texts().Msg("AJUDA_EXIGIDA"));
-    f->label("TEXT", Texts().Msg("AJUDA_TEXTO"));
-    f->label("INT", Texts().Msg("AJUDA_INTEIRO"));
-    f->label("Excludes", Texts().Msg("AJUDA_EXCLUI"));
-    f->label("Needs", Texts().Msg("AJUDA_REQUER"));
-    f->column_width(36);
-    app.option_defaults()->group(Texts().Msg("AJUDA_GRUPO"));
-    app.set_help_flag("-h,--help", Texts().Msg("AJUDA_AJUDA"))->group(Texts().Msg("AJUDA_GRUPO"));
 }
 
 } // namespace
@@ -44,7 +23,7 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     TParsed parsed;
     TBatchOptions& o = parsed.Options;
     CLI::App app(Texts().Msg("AJUDA"), "zep-batch");
-    Portuguese(app);
+    detail::PortugueseHelp(app);
     std::string server, groups, branches, assets;
     app.add_option("--server", server, Texts().Msg("OPC_SERVER"))->required();
     app.add_option("--database", o.Database, Texts().Msg("OPC_DATABASE"))->required();
@@ -76,37 +55,9 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     app.add_option("--csv", o.CsvFile, Texts().Msg("OPC_CSV"))->needs(preview);
     app.add_option("--json", o.JsonFile, Texts().Msg("OPC_JSON"))->needs(preview);
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        parsed.Exit = true;
-        parsed.Message = app.help();
+    if (!detail::Parse(app, argc, argv, parsed) ||
+        !detail::SplitServer(server, o.Host, o.Port, parsed))
         return parsed;
-    } catch (const CLI::ParseError& e) {
-        parsed.Exit = true;
-        parsed.ExitCode = 2;
-        std::string why = e.what();
-        if (const auto p = why.find(" is required"); p != std::string::npos)
-            why = Texts().MsgFormat("ARG_FALTA", {why.substr(0, p)});
-        parsed.Message =
-            Texts().MsgFormat("ARG_INV", {why}) + "\n" + Texts().Msg("ARG_AJUDA") + "\n";
-        return parsed;
-    }
-    const auto colon = server.rfind(':');
-    try {
-        if (colon == std::string::npos)
-            throw std::invalid_argument(server);
-        o.Host = server.substr(0, colon);
-        std::size_t used = 0;
-        o.Port = std::stoi(server.substr(colon + 1), &used);
-        if (used != server.size() - colon - 1 || o.Port <= 0 || o.Port > 65535)
-            throw std::invalid_argument(server);
-    } catch (const std::exception&) {
-        parsed.Exit = true;
-        parsed.ExitCode = 2;
-        parsed.Message = Texts().MsgFormat("SERVIDOR_INV", {server}) + "\n";
-        return parsed;
-    }
     o.Groups = ToChoice(groups);
     o.Branches = ToChoice(branches);
     o.Assets = ToChoice(assets);

@@ -194,36 +194,27 @@ void TBulkRun::Select(const TBulkSelection& selection) {
         op.Date = headers.FieldByName("DTCAPAOPEBEM").AsDateTime();
         ops.push_back(std::move(op));
     }
-    Classify(std::move(ops), &selection);
+    Classify(std::move(ops), selection);
 }
 
-void TBulkRun::Select(const std::vector<TCommandOperation>& operations) {
-    Classify(operations, nullptr);
-}
-
-void TBulkRun::Classify(std::vector<TCommandOperation> operations, const TBulkSelection* filter) {
+void TBulkRun::Classify(std::vector<TCommandOperation> operations, const TBulkSelection& filter) {
     queue_.clear();
     assets_.clear();
     report_.clear();
     counts_ = {};
-    auto listed = [](const std::vector<std::string>& list, const std::string& code) {
-        return list.empty() || std::find(list.begin(), list.end(), code) != list.end();
+    std::vector<std::string> numbers = filter.Numbers, assets = filter.Assets, seen;
+    std::sort(numbers.begin(), numbers.end());
+    std::sort(assets.begin(), assets.end());
+    auto listed = [](const std::vector<std::string>& sorted, const std::string& code) {
+        return sorted.empty() || std::binary_search(sorted.begin(), sorted.end(), code);
     };
-    std::vector<std::string> numbers, seen;
-    if (filter) {
-        numbers = filter->Numbers;
-        std::sort(numbers.begin(), numbers.end());
-        for (const auto& op : operations)
-            seen.push_back(op.Number);
-        std::sort(seen.begin(), seen.end());
-    }
     for (TCommandOperation& op : operations) {
-        if (!numbers.empty() && !std::binary_search(numbers.begin(), numbers.end(), op.Number))
+        if (!listed(numbers, op.Number))
             continue; // not asked for at all
-        if (filter && ((!filter->Ident.empty() && op.Ident != filter->Ident) ||
-                       (!filter->Closing.empty() && op.Closing != filter->Closing) ||
-                       !listed(filter->Assets, op.Asset)))
+        if ((!filter.Ident.empty() && op.Ident != filter.Ident) ||
+            (!filter.Closing.empty() && op.Closing != filter.Closing) || !listed(assets, op.Asset))
             continue;
+        seen.push_back(op.Number);
         const bool selected = op.Situation == SituationFor(command_) &&
                               (command_ != TOperationCommand::Post || IsPosted(op));
         if (selected) {
@@ -234,7 +225,8 @@ void TBulkRun::Classify(std::vector<TCommandOperation> operations, const TBulkSe
         ++counts_.NotSelected;
     }
     // Numbers asked for that the period does not list are reported too.
-    if (filter && !numbers.empty()) {
+    if (!numbers.empty()) {
+        std::sort(seen.begin(), seen.end());
         for (const std::string& n : numbers)
             if (!std::binary_search(seen.begin(), seen.end(), n)) {
                 report_.push_back(
@@ -334,12 +326,24 @@ void TBulkRun::RunOne(plat::TNetConnection& conn, std::size_t index) {
     } catch (const ERefused& e) {
         line.Outcome = TBulkOutcome::Refused;
         line.Message = e.what();
+    } catch (const std::exception& e) {
+        // Anything else is no refusal of this operation: going on would meet it again.
+        std::lock_guard lock(mutex_);
+        if (fatal_.empty())
+            fatal_ = e.what();
+        stop_ = true;
+        return;
     }
     line.Time = Now();
     std::lock_guard lock(mutex_);
     (line.Outcome == TBulkOutcome::Done ? counts_.Done : counts_.Refused) += 1;
     --counts_.Left;
     report_.push_back(std::move(line));
+}
+
+bool TBulkRun::Stopped() const {
+    std::lock_guard lock(mutex_);
+    return stop_.load(std::memory_order_relaxed) && fatal_.empty() && counts_.Left > 0;
 }
 
 TBulkCounts TBulkRun::Counts() const {

@@ -61,7 +61,8 @@ class TBulkRun {
 public:
     /// Makes a connection of the run's session; called once per connection the run uses.
     using TConnect = std::function<std::unique_ptr<plat::TNetConnection>()>;
-    /// Told after each operation (from the worker threads, one at a time).
+    /// Told after each operation (from the worker threads, one at a time, under the run's lock:
+    /// it may call Stop() but nothing else of the run).
     using TProgress = std::function<void(const TBulkCounts&)>;
 
     TBulkRun(TOperationCommand command, TConnect connect, int connections = 1);
@@ -72,8 +73,6 @@ public:
     /// Reads the period's operations and selects those in the situation the command needs (and,
     /// for posting, the accounting transfers); the others are reported as not selected.
     void Select(const TBulkSelection& selection);
-    /// Selects from headers the caller already holds (the shell's list), by the same rule.
-    void Select(const std::vector<TCommandOperation>& operations);
 
     /// Runs the selected operations: per asset in their order on one connection, assets on up to
     /// the run's connections at once. Returns when all are done, stopped or the run failed.
@@ -81,7 +80,8 @@ public:
 
     /// Asks the run to stop after the operations in flight; safe from a signal handler.
     void Stop() noexcept { stop_.store(true, std::memory_order_relaxed); }
-    bool Stopped() const { return stop_.load(std::memory_order_relaxed) && fatal_.empty(); }
+    /// True when a stop left operations undone.
+    bool Stopped() const;
     /// Why the run could not go on (the server unreachable, the session ended); empty when it
     /// did not fail.
     const std::string& Failure() const { return fatal_; }
@@ -107,7 +107,7 @@ private:
     struct TAsset {
         std::vector<std::size_t> Operations; ///< indexes into queue_
     };
-    void Classify(std::vector<TCommandOperation> operations, const TBulkSelection* filter);
+    void Classify(std::vector<TCommandOperation> operations, const TBulkSelection& filter);
     void Worker(plat::TNetConnection& conn, const TProgress& progress);
     void RunOne(plat::TNetConnection& conn, std::size_t index);
 

@@ -177,6 +177,12 @@ void TUser::Click(TMenuItem& m) {
     Application().Dispatch([&] { m.Click(); });
 }
 
+void TUser::OpenPopup(TControl& c) {
+    RequireReachable(c);
+    if (TPopupMenu* menu = c.PopupMenu())
+        Application().Dispatch([menu] { menu->Popup(); });
+}
+
 void TUser::Choose(TComboBox& c, int index) {
     RequireFocusable(c);
     if (index < 0 || index >= static_cast<int>(c.Items().size()))

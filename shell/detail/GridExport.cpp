@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QTableView>
 
+#include <algorithm>
 #include <set>
 
 namespace shell::detail {
@@ -51,23 +53,48 @@ void ExportCsv(QTableView* table) {
     }
 }
 
-/// Ctrl+C as a key press, ahead of the screens' own key handling (which would hand it to the
-/// model as a keystroke of the grid) and whatever has Qt's focus meanwhile.
-class TCopyKey : public QObject {
+/// Ctrl+C and the context-menu keys as key presses, ahead of the screens' own key handling
+/// (which would hand them to the model as keystrokes of the grid) and whatever has Qt's focus
+/// meanwhile.
+class TTableKeys : public QObject {
 public:
-    TCopyKey(QTableView* table, QAction* copy) : QObject(table), copy_(copy) {}
+    TTableKeys(QTableView* table, QAction* copy, TCurrentRow currentRow, TMenuEntries more)
+        : QObject(table), table_(table), copy_(copy), currentRow_(std::move(currentRow)),
+          more_(std::move(more)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress ||
-            !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy))
+        if (e->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+            OpenMenu(); // the window system's Menu key: at the cell, not at the mouse
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress)
             return false;
-        copy_->trigger();
-        return true;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->matches(QKeySequence::Copy)) {
+            copy_->trigger();
+            return true;
+        }
+        if (IsMenuKey(k->key(), int(k->modifiers()))) {
+            OpenMenu();
+            return true;
+        }
+        return false;
     }
 
 private:
+    void OpenMenu() {
+        const int row = currentRow_ ? currentRow_() : table_->currentIndex().row();
+        const int col = std::max(table_->currentIndex().column(), table_->columnAt(0));
+        QModelIndex cell = table_->model() ? table_->model()->index(row, col) : QModelIndex();
+        ShowGridMenu(*table_, KeyboardMenuPos(*table_, cell), more_);
+    }
+
+    QTableView* table_;
     QAction* copy_;
+    TCurrentRow currentRow_;
+    TMenuEntries more_;
 };
 
 } // namespace
@@ -129,7 +156,7 @@ std::function<QString(QWidget*)>& CsvFileChooser() {
     return chooser;
 }
 
-void InstallGridExport(QTableView* table, TCurrentRow currentRow) {
+void InstallGridExport(QTableView* table, TCurrentRow currentRow, TMenuEntries more) {
     auto* copy = new QAction(QStringLiteral("Copiar"), table);
     copy->setObjectName(QStringLiteral("actCopiar"));
     copy->setShortcut(QKeySequence::Copy);
@@ -140,10 +167,14 @@ void InstallGridExport(QTableView* table, TCurrentRow currentRow) {
     auto* csv = new QAction(QStringLiteral("Exportar CSV…"), table);
     csv->setObjectName(QStringLiteral("actExportarCsv"));
     QObject::connect(csv, &QAction::triggered, table, [table] { ExportCsv(table); });
-    table->installEventFilter(new TCopyKey(table, copy));
+    table->installEventFilter(new TTableKeys(table, copy, currentRow, more));
     table->addAction(copy);
     table->addAction(csv);
-    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, table, [table, more](QPoint at) {
+        // A scroll area's request is in its viewport's coordinates.
+        ShowGridMenu(*table, table->viewport()->mapToGlobal(at), more);
+    });
 }
 
 } // namespace shell::detail

@@ -2,6 +2,8 @@
 /// "Copiar" and "Exportar CSV…" on every table the shell draws (the screens' grids and the
 /// lookup and list dialogs), from the context menu and Ctrl+C.
 
+#include "shell/detail/GridMenu.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,8 +17,9 @@ namespace shell::detail {
 /// grids follow their dataset's cursor); -1 for none.
 using TCurrentRow = std::function<int()>;
 
-/// Adds both commands to the table's context menu, and Ctrl+C for "Copiar".
-void InstallGridExport(QTableView* table, TCurrentRow currentRow = {});
+/// Adds both commands to the table's context menu, and Ctrl+C for "Copiar". The menu opens on a
+/// right-click, Shift+F10 and the Menu key, with the screen's entries (`more`) below both.
+void InstallGridExport(QTableView* table, TCurrentRow currentRow = {}, TMenuEntries more = {});
 
 /// The selection (the selected cells' rows, or else the current row), the shown texts of the
 /// visible columns, one line per row and a tab between cells, as a spreadsheet pastes them.

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -194,6 +195,28 @@ protected:
         ASSERT_EQ(grid.SelectedIndex(), kSide);
         Press(Qt::Key_Down, Qt::AltModifier);
     }
+    /// The grid's context menu opens on a right-click, which chooses the row first, and on
+    /// Shift+F10, with the commands of every table first; "Copiar" copies the row.
+    void ExpectContextMenu(TDBGrid& grid) {
+        SCOPED_TRACE(grid.Name());
+        QTableView* t = TableOf(grid);
+        ASSERT_GT(t->model()->rowCount(), 1);
+        KeepActive();
+        auto seen = AnswerNextMenu(QStringLiteral("Copiar"));
+        RightClickOn(t->viewport(), t->visualRect(t->model()->index(1, 0)).center());
+        ASSERT_TRUE(seen->Opened) << "right-click";
+        EXPECT_EQ(seen->Entries.mid(0, 2),
+                  (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
+        EXPECT_EQ(grid.Row(), 1);
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+            t->model()->index(1, 0).data().toString() + '\t'));
+        KeepActive(); // the offscreen platform leaves no window active after a popup
+        seen = AnswerNextMenu();
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(seen->Opened) << "Shift+F10";
+        KeepActive();
+        EXPECT_EQ(QApplication::focusWidget(), t);
+    }
     QTableView* TableOf(TDBGrid& grid) {
         return qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
     }
@@ -297,6 +320,7 @@ TEST_P(LinesUiTest, CharacteristicLinesAreLoadedTypedStoredDeletedAndReadBack) {
     TDBGrid& grid = Control<TDBGrid>("dbgEspecificacao");
     TDataSet& lines = *grid.DataSet();
     ASSERT_EQ(lines.RecordCount(), 2);
+    ExpectContextMenu(grid);
 
     // The load command adds the line of the type's number especificação.
     auto loaded = ReturnOnNextBox();
@@ -354,6 +378,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     ASSERT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(grid));
     TDataSet& entries = *grid.DataSet();
     ASSERT_EQ(entries.RecordCount(), 2);
+    ExpectContextMenu(grid);
 
     // The first entry: its account chosen in the lookup that Ctrl+Return opens.
     StartEntry(grid, QStringLiteral("3"));

@@ -203,12 +203,6 @@ TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
                 cells << m.index(row, c).data().toString();
         return cells.join(sep);
     };
-    QStringList names;
-    for (QAction* a : t->actions())
-        names << a->text();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
-    EXPECT_EQ(t->contextMenuPolicy(), Qt::ActionsContextMenu);
-
     // Ctrl+C copies the row the list is on, a tab between the shown texts.
     Application().Dispatch([&] { TUser::MoveRow(Grid(), 1); });
     const int row = Grid().Row();
@@ -221,10 +215,13 @@ TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
     const QString path = QDir::temp().filePath(
         QStringLiteral("zep-lista-%1.csv").arg(QCoreApplication::applicationPid()));
     detail::CsvFileChooser() = [&](QWidget*) { return path; };
-    for (QAction* a : t->actions())
-        if (a->objectName() == QStringLiteral("actExportarCsv"))
-            a->trigger();
+    KeepActive();
+    auto menu = AnswerNextMenu(QStringLiteral("Exportar CSV…"));
+    RightClickOn(t->viewport(), t->visualRect(m.index(row, 1)).center());
     detail::CsvFileChooser() = nullptr;
+    ASSERT_TRUE(menu->Opened) << "the list's context menu";
+    EXPECT_EQ(menu->Entries.mid(0, 2),
+              (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines =

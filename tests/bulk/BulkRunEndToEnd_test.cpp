@@ -82,6 +82,19 @@ protected:
         return lines;
     }
 
+    /// The operations the server refused as busy (nothing written); any other refusal but the
+    /// expected one fails the test.
+    static int Busy(const zep::TBulkRun& run, const std::string& expected) {
+        int busy = 0;
+        for (const auto& l : run.Report()) {
+            if (l.Outcome != zep::TBulkOutcome::Refused || l.Operation == expected)
+                continue;
+            const bool transient = l.Message.find("nada foi gravado") != std::string::npos;
+            EXPECT_TRUE(transient) << l.Operation << ": " << l.Message;
+            busy += transient;
+        }
+        return busy;
+    }
     int Count(const std::string& query, const TParams& params = {}) {
         return Number(query, params);
     }
@@ -145,24 +158,34 @@ TEST_P(BulkRunEndToEnd, ARefusalIsReportedAStoppedRunResumesAndTheCancelsPutTheA
                     "IDSITCAPAOPER = '2'"),
               stopped.Done + 2 /* the demo's own */);
 
-    // Started again: exactly the rest, the done ones not selected.
+    // Started again: exactly the rest, the done ones not selected. On a loaded machine SQLite
+    // may refuse a write as busy ("nada foi gravado"): that operation is left, and the next run
+    // does it.
     auto second = Bulk(zep::TOperationCommand::Process, 4);
     second->Select(selection);
     second->Run();
     EXPECT_TRUE(second->Failure().empty()) << second->Failure();
     const zep::TBulkCounts rest = second->Counts();
     EXPECT_EQ(rest.NotSelected, stopped.Done);
-    EXPECT_EQ(stopped.Done + rest.Done, total - 1);
-    EXPECT_EQ(rest.Refused, 1);
+    const int busy = Busy(*second, refusedOp);
+    EXPECT_EQ(stopped.Done + rest.Done + busy, total - 1);
+    EXPECT_EQ(rest.Refused, 1 + busy);
     const auto lines = ByOperation(*second);
     ASSERT_TRUE(lines.contains(refusedOp));
     EXPECT_EQ(lines.at(refusedOp).Outcome, zep::TBulkOutcome::Refused);
     EXPECT_NE(lines.at(refusedOp).Message.find("foi baixado"), std::string::npos)
         << lines.at(refusedOp).Message;
     EXPECT_EQ(second->Summary(), zep::CountText(rest.Done) + " de " +
-                                     zep::CountText(rest.Selected) +
-                                     " operações processadas; 1 recusadas; " +
+                                     zep::CountText(rest.Selected) + " operações processadas; " +
+                                     zep::CountText(rest.Refused) + " recusadas; " +
                                      zep::CountText(rest.NotSelected) + " não selecionadas");
+    for (int left = busy, tries = 0; left > 0 && tries < 5; ++tries) {
+        auto again = Bulk(zep::TOperationCommand::Process, 4);
+        again->Select(selection);
+        again->Run();
+        EXPECT_EQ(again->Counts().Selected, left + 1);
+        left = Busy(*again, refusedOp);
+    }
     // Each processed once, the first processing of its asset.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01' AND "
                     "IDSITCAPAOPER = '2'"),
@@ -173,11 +196,18 @@ TEST_P(BulkRunEndToEnd, ARefusalIsReportedAStoppedRunResumesAndTheCancelsPutTheA
               0);
 
     // The processing cancelled in bulk leaves every asset as the seed had it.
-    auto cancel = Bulk(zep::TOperationCommand::Cancel, 2);
-    cancel->Select(selection);
-    cancel->Run();
-    EXPECT_EQ(cancel->Counts().Done, total - 1);
-    EXPECT_EQ(cancel->Counts().Refused, 0);
+    int cancelled = 0;
+    for (int left = total - 1; left > 0;) {
+        auto cancel = Bulk(zep::TOperationCommand::Cancel, 2);
+        cancel->Select(selection);
+        cancel->Run();
+        cancelled += cancel->Counts().Done;
+        EXPECT_EQ(cancel->Counts().Done + Busy(*cancel, {}), left);
+        if (cancel->Counts().Done == 0)
+            break;
+        left -= cancel->Counts().Done;
+    }
+    EXPECT_EQ(cancelled, total - 1);
     auto now = AssetFigures();
     auto expected = fresh;
     expected.erase(writtenOff);

@@ -53,6 +53,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookCharacteristicLines();
     HookEntries();
     HookProcessing();
+    HookPaper();
     DoCreate();
 }
 

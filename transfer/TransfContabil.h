@@ -21,12 +21,14 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
+#include "platform/forms/Paper.h"
 #include "platform/net/NetConnection.h"
 #include "server/TransferContabilServer.h"
 #include "transfer/OperationCommands.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zep::transfer::detail {
 struct TCodeCheck;
@@ -69,6 +71,12 @@ public:
     plat::TMenuItem* mnuCancelaTrans;
     plat::TMenuItem* mnuContabilizar;
     plat::TMenuItem* mnuCancelaConta;
+    /// "Arquivo": the period's register and the projection of the depreciation (F9).
+    plat::TMenuItem* mnuArquivo;
+    plat::TMenuItem* mnuRelatorio;
+    plat::TMenuItem* mnuProjecao;
+    /// The list's context menu: the register and the projection again.
+    plat::TPopupMenu* pmLista;
 
     // ---- form page: header and asset
     plat::TScrollBox* scbNovoGrupoBem;
@@ -664,8 +672,23 @@ public:
     /// accounting lot is released.
     void sbtCancelaContaClick(plat::TControl& sender);
 
+    /// Puts the period's register of the company's operations on paper: the list's company and
+    /// period, read again from the server with who processed and posted each operation.
+    void mnuRelatorioClick(plat::TMenuItem& sender);
+    /// Opens the projection of the depreciation of the list's current operation (or the sums of
+    /// the chosen ones); the window then follows the list.
+    void mnuProjecaoClick(plat::TMenuItem& sender);
+    /// The projection of the operations given by number, summed when there are several.
+    plat::TChartDocument ProjectionDocument(const std::vector<std::string>& numbers);
+    /// Which operations the projection shows: the current one. Replaceable, for a selection.
+    std::function<std::vector<std::string>()> ProjectedOperations;
+
 private:
     void HookProcessing();
+    void HookPaper();
+    /// Shows the current projection again when its window is open.
+    void FollowProjection();
+    bool projectionOpen_ = false;
     /// Runs a processing command on the operation shown (transfer/OperationCommands.h): its
     /// refusals in error boxes, its write under the writing indication. False when a cancel
     /// stopped in another situation.

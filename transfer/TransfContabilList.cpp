@@ -203,6 +203,7 @@ void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
         LoadItem(dbeNrOper->Text());
         LoadPatrimony();
         LoadOpenPageLines();
+        FollowProjection();
     }
     tshFormularioEnter(*tshFormulario);
     if (ds.IsEmpty())

@@ -37,7 +37,7 @@ using TKey = std::uint16_t;
 namespace vk {
 inline constexpr TKey Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, PageUp = 33,
                       PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
-                      Insert = 45, Delete = 46, F2 = 113;
+                      Insert = 45, Delete = 46, F2 = 113, F9 = 120;
 /// The key code of a letter or digit key ('A'..'Z', '0'..'9').
 constexpr TKey Char(char c) {
     return static_cast<TKey>(c >= 'a' && c <= 'z' ? c - 32 : c);

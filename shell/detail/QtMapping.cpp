@@ -94,6 +94,9 @@ std::optional<TKeyStroke> ModelKey(const QKeyEvent& e) {
     case Qt::Key_F2:
         key = vk::F2;
         break;
+    case Qt::Key_F9:
+        key = vk::F9;
+        break;
     default:
         // Letters and digits with Ctrl or Alt are commands (menu shortcuts), not typing.
         if ((shift.Ctrl || shift.Alt) && ((e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) ||

@@ -2,6 +2,11 @@
 #include "tools/zep-batch/Texts.h"
 #include "tools/zep-batch/detail/Cli.h"
 
+#include <CLI/CLI.hpp>
+
+#include <string_view>
+#include <vector>
+
 namespace zepbatch {
 
 namespace {
@@ -17,20 +22,50 @@ TChoice ToChoice(const std::string& text) {
     return c;
 }
 
-} // namespace
-
-TParsed ParseOptions(int argc, const char* const* argv) {
-    TParsed parsed;
-    TBatchOptions& o = parsed.Options;
-    CLI::App app(Texts().Msg("AJUDA"), "zep-batch");
-    detail::PortugueseHelp(app);
-    std::string server, groups, branches, assets;
+/// The login and the company, which every form of the command takes.
+void AddLogin(CLI::App& app, TBatchOptions& o, std::string& server) {
     app.add_option("--server", server, Texts().Msg("OPC_SERVER"))->required();
     app.add_option("--database", o.Database, Texts().Msg("OPC_DATABASE"))->required();
     app.add_option("--operator", o.Operator, Texts().Msg("OPC_OPERATOR"))->required();
     app.add_option("--password-file", o.PasswordFile, Texts().Msg("OPC_PASSWORD_FILE"))->required();
     app.add_option("--package", o.Package, Texts().Msg("OPC_PACKAGE"));
     app.add_option("--company", o.Company, Texts().Msg("OPC_COMPANY"))->required();
+}
+
+/// `zep-batch relatorio ...`: the program name, then the arguments after the word.
+TParsed ParseReport(int argc, const char* const* argv) {
+    TParsed parsed;
+    TBatchOptions& o = parsed.Options;
+    o.Report = true;
+    CLI::App app(Texts().Msg("AJUDA_RELATORIO"), "zep-batch relatorio");
+    detail::PortugueseHelp(app);
+    std::string server;
+    AddLogin(app, o, server);
+    auto* from = app.add_option("--from", o.From, Texts().Msg("OPC_FROM"));
+    auto* to = app.add_option("--to", o.To, Texts().Msg("OPC_TO"));
+    from->needs(to);
+    to->needs(from);
+    app.add_option("--pdf", o.PdfFile, Texts().Msg("OPC_PDF"))->required();
+    if (!detail::Parse(app, argc, argv, parsed))
+        return parsed;
+    detail::SplitServer(server, parsed.Options.Host, parsed.Options.Port, parsed);
+    return parsed;
+}
+
+} // namespace
+
+TParsed ParseOptions(int argc, const char* const* argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "relatorio") {
+        std::vector<const char*> rest{argv[0]};
+        rest.insert(rest.end(), argv + 2, argv + argc);
+        return ParseReport(static_cast<int>(rest.size()), rest.data());
+    }
+    TParsed parsed;
+    TBatchOptions& o = parsed.Options;
+    CLI::App app(Texts().Msg("AJUDA"), "zep-batch");
+    detail::PortugueseHelp(app);
+    std::string server, groups, branches, assets;
+    AddLogin(app, o, server);
     app.add_option("--groups", groups, Texts().Msg("OPC_GROUPS"))->required();
     app.add_option("--branches", branches, Texts().Msg("OPC_BRANCHES"))->required();
     app.add_option("--assets", assets, Texts().Msg("OPC_ASSETS"))->required();
@@ -56,7 +91,7 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     app.add_option("--json", o.JsonFile, Texts().Msg("OPC_JSON"))->needs(preview);
 
     if (!detail::Parse(app, argc, argv, parsed) ||
-        !detail::SplitServer(server, o.Host, o.Port, parsed))
+        !detail::SplitServer(server, parsed.Options.Host, parsed.Options.Port, parsed))
         return parsed;
     o.Groups = ToChoice(groups);
     o.Branches = ToChoice(branches);

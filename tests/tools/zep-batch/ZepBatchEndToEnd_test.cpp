@@ -16,8 +16,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -72,19 +75,17 @@ protected:
 
     /// Runs zep-batch logged in as the demo operator on company 01, with these arguments added.
     TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {},
-                 const std::string& company = "1") {
-        std::vector<std::string> all = {ZEP_BATCH_BINARY,
-                                        "--server",
-                                        "127.0.0.1:" + std::to_string(server->Port()),
-                                        "--database",
-                                        database->Settings().Path,
-                                        "--operator",
-                                        kOperator,
-                                        "--password-file",
-                                        passwordFile.empty() ? (folder / "senha").string()
-                                                             : passwordFile,
-                                        "--company",
-                                        company};
+                 const std::string& company = "1", const std::string& command = {}) {
+        std::vector<std::string> all = {ZEP_BATCH_BINARY};
+        if (!command.empty())
+            all.push_back(command);
+        std::vector<std::string> login = {
+            "--server",        "127.0.0.1:" + std::to_string(server->Port()),
+            "--database",      database->Settings().Path,
+            "--operator",      kOperator,
+            "--password-file", passwordFile.empty() ? (folder / "senha").string() : passwordFile,
+            "--company",       company};
+        all.insert(all.end(), login.begin(), login.end());
         all.insert(all.end(), args.begin(), args.end());
         return Spawn(all);
     }
@@ -551,3 +552,157 @@ TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
 }
 
 } // namespace
+
+namespace {
+
+/// A program's standard output, or "" when it fails.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            return {};
+    }
+    return out;
+}
+
+/// A grey page as pdftoppm renders it (binary PGM).
+struct TGreyPage {
+    int Width = 0, Height = 0;
+    std::vector<unsigned char> Pixels;
+
+    explicit TGreyPage(const std::string& pgm) {
+        std::istringstream in(pgm);
+        std::string magic;
+        int max = 0;
+        in >> magic >> Width >> Height >> max;
+        in.get();
+        Pixels.resize(static_cast<std::size_t>(Width) * Height);
+        in.read(reinterpret_cast<char*>(Pixels.data()),
+                static_cast<std::streamsize>(Pixels.size()));
+        if (magic != "P5" || !in)
+            Width = Height = 0;
+    }
+    /// Dark pixels inside a box given in points of an A4 page.
+    int Ink(double x0, double y0, double x1, double y1) const {
+        const double sx = Width / 595.0, sy = Height / 842.0;
+        int n = 0;
+        for (int y = static_cast<int>(y0 * sy); y < static_cast<int>(y1 * sy) && y < Height; ++y)
+            for (int x = static_cast<int>(x0 * sx); x < static_cast<int>(x1 * sx) && x < Width; ++x)
+                n += Pixels[static_cast<std::size_t>(y) * Width + x] < 128;
+        return n;
+    }
+};
+
+/// The box (points) of the first word of the page that is `word`, from pdftotext -bbox.
+std::optional<std::array<double, 4>> WordBox(const std::string& bbox, const std::string& word) {
+    const std::string tail = ">" + word + "</word>";
+    const auto end = bbox.find(tail);
+    if (end == std::string::npos)
+        return std::nullopt;
+    const auto start = bbox.rfind("<word", end);
+    std::array<double, 4> box{};
+    const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+    for (int i = 0; i < 4; ++i) {
+        const auto p = bbox.find(names[i], start);
+        if (p == std::string::npos || p > end)
+            return std::nullopt;
+        box[i] = std::stod(bbox.substr(p + std::strlen(names[i])));
+    }
+    return box;
+}
+
+} // namespace
+
+TEST_F(ZepBatch, TheRegisterOfThePeriodIsAPdfWithEveryFigureAnAuditorNeeds) {
+    const std::string pdf = (folder / "registro.pdf").string();
+    const TOutcome r = Run({"--pdf", pdf}, {}, "01", "relatorio");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, CommandMsg().MsgFormat("RELATORIO_GRAVADO", {pdf}) + "\n");
+
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    ASSERT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    const auto pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos);
+    const int pages = std::stoi(info.substr(pagesAt + 6));
+    const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+    ASSERT_FALSE(text.empty());
+    const auto& msg = zeptest::TransferMsg();
+    EXPECT_NE(text.find(msg.Msg("REL_TITULO")), std::string::npos);
+    EXPECT_NE(
+        text.find("Empresa: 01 - " + One("SELECT NMEMPRESA FROM EMPRESA WHERE CDEMPRESA = '01'")),
+        std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_PERIODO_TODO")), std::string::npos);
+    EXPECT_NE(text.find(kOperator), std::string::npos);
+    // Every page says which it is of how many.
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(text.find("Página " + std::to_string(p) + " de " + std::to_string(pages)),
+                  std::string::npos)
+            << p;
+
+    // Every operation with its asset, and the figures its books had before it: for a processed
+    // one, what processing replaced.
+    for (const char* n : {"0000000001", "0000000002", "0000000003", "0000000004", "0000000005"}) {
+        const std::string number = n;
+        SCOPED_TRACE(number);
+        const std::string asset =
+            One("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = :N", {{"N", number}});
+        EXPECT_NE(text.find("Operação " + number), std::string::npos);
+        EXPECT_NE(text.find(One("SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                                "CDBEMATIVO = :A",
+                                {{"A", asset}}) +
+                            " - "),
+                  std::string::npos);
+        std::string before = One("SELECT VRANTERIOR FROM SNAPPROCBEM WHERE NRSEQCAPAOPEBEM = :N "
+                                 "AND NMCOLUNABEM = 'VRFALTADEPBEM'",
+                                 {{"N", number}});
+        if (before.empty())
+            before = One("SELECT VRFALTADEPBEM FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                         "CDBEMATIVO = :A",
+                         {{"A", asset}});
+        EXPECT_NE(text.find(plat::FormatFloat("#,##0.00", plat::TextToFloat(before))),
+                  std::string::npos)
+            << before;
+    }
+    // Who processed and posted, and the posted operation's entries with their totals.
+    const std::string processor =
+        One("SELECT CDOPEPROCCAPA FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = '0000000003'");
+    ASSERT_FALSE(processor.empty());
+    EXPECT_NE(text.find(msg.Msg("REL_PROCESSADA")), std::string::npos);
+    EXPECT_NE(text.find(processor), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_CONTABILIZADA")), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_TOT_DEB")), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_TOTAIS_GRUPO")), std::string::npos);
+
+    // The last page: the counts by situation.
+    const std::string last = Output("pdftotext -layout -f " + std::to_string(pages) + " -l " +
+                                    std::to_string(pages) + " '" + pdf + "' -");
+    EXPECT_NE(last.find(msg.Msg("REL_SITUACOES")), std::string::npos) << last;
+    for (const auto& [situation, key] :
+         {std::pair{"1", "PENDENTE"}, std::pair{"2", "PROCESSADO"}, std::pair{"4", "LOTEGERADO"}}) {
+        const std::string count =
+            One("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01' AND IDSITCAPAOPER = :S",
+                {{"S", situation}});
+        const auto at = last.find(msg.Msg(key));
+        ASSERT_NE(at, std::string::npos) << key;
+        std::string line = last.substr(at, last.find('\n', at) - at);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), count) << line;
+    }
+
+    // What a reader sees on the first page: the header at the top, a table row, the page count
+    // at the bottom, each drawn in ink where the text layer says it is.
+    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+    const TGreyPage page(Output("pdftoppm -gray -r 72 -f 1 -l 1 '" + pdf + "'"));
+    ASSERT_GT(page.Width, 0);
+    for (const char* word : {"Registro", "Contábil", "Página"}) {
+        SCOPED_TRACE(word);
+        const auto box = WordBox(bbox, word);
+        ASSERT_TRUE(box);
+        EXPECT_GT(page.Ink((*box)[0], (*box)[1], (*box)[2], (*box)[3]), 10);
+    }
+    EXPECT_LT((*WordBox(bbox, "Registro"))[1], 80) << "the title heads the page";
+    EXPECT_GT((*WordBox(bbox, "Página"))[1], 780) << "the page count is at its foot";
+}

@@ -6,8 +6,8 @@
 #include "batch/Cli_zep00701.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Oribal.h"
@@ -16,11 +16,12 @@
 #include "platform/data/Packet.h"
 #include "platform/forms/Application.h"
 #include "records/CodeDomains.h"
+#include "records/OperationRecords.h"
 
 #include <algorithm>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 using Cli_zep00701::StTipoOper;
 
 namespace {
@@ -295,7 +296,7 @@ void TfrmCadAuto::Send() {
         } else {
             auto [headers, items] = WholePackets(*cdsTransferContabil, *cdsItCapa,
                                                  TransferConnection().MaxMessageSize());
-            Consiste::CheckResultServ([&] {
+            Consiste::CheckResultServ([&, &headers = headers, &items = items] {
                 return server.SetTransContabil(std::move(headers), std::move(items), StTipoOper);
             });
         }

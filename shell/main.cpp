@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             request.Password = ReadPasswordFile(settings.PasswordFile);
             session.Login(request);
         } catch (const std::exception& e) {
-            firstError = e.what();
+            firstError = plat::PersonText(e);
         }
     }
     if (!session.LoggedIn()) {

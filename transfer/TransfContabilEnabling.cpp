@@ -3,8 +3,8 @@
 // the page shown and the current operation, and runs whenever one of those may have changed.
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"

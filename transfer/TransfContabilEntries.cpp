@@ -1,27 +1,24 @@
 // TfrmTransfContabil: the accounting entries of the operation on "Contabilização". Every posted
 // or deleted entry goes to the server at once, as a change set of its own.
 
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Lookup.h"
 #include "library/Oribal.h"
 #include "platform/forms/FieldDataLink.h"
+#include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 
 using S = TDataSetState;
 
-struct TSideText {
-    const char* Code;
-    const char* Key;
-};
-constexpr TSideText kSides[] = {{"C", "CREDITO"}, {"D", "DEBITO"}};
+constexpr zep::TCodedText kSides[] = {{"C", "CREDITO"}, {"D", "DEBITO"}};
 
 /// Characters a value is typed with at most.
 constexpr std::size_t kValueWidth = 9;
@@ -189,19 +186,13 @@ void TfrmTransfContabil::cdsCtblCapaOpeAfterDelete(TDataSet& ds) {
 
 void TfrmTransfContabil::cdsCtblCapaOpeIDTIPOOPERCONTGetText(TField& sender, std::string& text,
                                                              bool) {
-    text.clear();
-    for (const TSideText& s : kSides)
-        if (sender.AsString() == s.Code)
-            text = msgPadrao->Msg(s.Key);
+    text = zep::TextOfCode(*msgPadrao, kSides, sender.AsString());
 }
 
 void TfrmTransfContabil::cdsCtblCapaOpeIDTIPOOPERCONTSetText(TField& sender,
                                                              const std::string& text) {
-    for (const TSideText& s : kSides)
-        if (text == msgPadrao->Msg(s.Key)) {
-            sender.SetAsString(s.Code);
-            return;
-        }
+    if (const auto code = zep::CodeOfText(*msgPadrao, kSides, text))
+        sender.SetAsString(*code);
 }
 
 // ---- the grid

@@ -2,9 +2,9 @@
 // together in one SetTransContabil; on the line pages the same commands act on the page's line.
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "catalog/Catalogs.h"
 #include "library/Consiste.h"
@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Lookup.h"
 #include "library/Showavi.h"
@@ -14,7 +14,7 @@
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookList() {
     // Company and period.

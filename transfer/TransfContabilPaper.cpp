@@ -2,8 +2,8 @@
 
 #include "transfer/Cli_zep00700.h"
 #include "transfer/PeriodRegister.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Oribal.h"
 #include "library/Showavi.h"
@@ -13,8 +13,8 @@
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using zep::transfer::detail::LoadChecked;
-using zep::transfer::detail::Str;
+using zep::transfer::LoadChecked;
+using zep::transfer::Str;
 
 void TfrmTransfContabil::HookPaper() {
     TForm& f = *this;

@@ -3,8 +3,8 @@
 // new situation shows, and tells the outcome.
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"
@@ -12,7 +12,7 @@
 #include <utility>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookProcessing() {
     sbtProcessar->OnClick = [this](TControl& s) { sbtProcessarClick(s); };

@@ -104,13 +104,6 @@ TColumn* TDBGrid::ColumnByField(std::string_view fieldName) const {
     return nullptr;
 }
 
-void TDBGrid::ClearColumns() {
-    ResetEditor();
-    columns_.clear();
-    selected_ = 0;
-    Changed(TProperty::Columns);
-}
-
 void TDBGrid::SetOptions(TGridOptions o) {
     if (o == options_)
         return;
@@ -233,10 +226,6 @@ void TDBGrid::ResetEditor() {
     editor_.modified_ = false;
     editor_.text_.clear();
     Changed(TProperty::EditorMode);
-}
-
-void TDBGrid::CancelEditor() {
-    ResetEditor();
 }
 
 void TDBGrid::EditorChanged() {

@@ -133,7 +133,6 @@ public:
     TColumn& Columns(int i) const { return *columns_.at(static_cast<std::size_t>(i)); }
     /// Case-insensitive; nullptr when no column shows the field.
     TColumn* ColumnByField(std::string_view fieldName) const;
-    void ClearColumns();
 
     // ---- options
     const TGridOptions& Options() const { return options_; }
@@ -169,8 +168,6 @@ public:
     std::string SelectedText() const;
     /// Writes a modified editor text into its field (the dataset must be in edit or insert).
     void UpdateData();
-    /// Hides the editor, dropping what was typed.
-    void CancelEditor();
 
     // ---- drawing
     /// Geometry of the cells, in pixels.

@@ -30,7 +30,7 @@ void TParam::SetAsString(std::string_view s) {
 void TParam::SetAsFloat(double d) {
     // NaN and infinities have no text that both products read as a number.
     if (!std::isfinite(d))
-        throw EDatabaseError("Valor numérico inválido para o parâmetro " + name_ + ".");
+        throw EOperatorError("Valor numérico inválido para o parâmetro " + name_ + ".");
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, d);
     Set(std::string(buf, r.ptr), Kind::Float);

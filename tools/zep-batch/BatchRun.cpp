@@ -203,7 +203,7 @@ public:
             db_ = OpenDesktopDatabase(o.Database);
         } catch (const std::exception& e) {
             LogoutFromServer(server_, token_);
-            throw EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {e.what()}));
+            throw EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {PersonText(e)}));
         }
         Oribal::TLoginValues v;
         v.Host = o.Host;
@@ -372,7 +372,7 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
         Application().Reset();
     } catch (const std::exception& e) {
         Application().Reset();
-        err << "zep-batch: " << e.what() << "\n";
+        err << "zep-batch: " << PersonText(e) << "\n";
         rc = 1;
     }
     return rc;

@@ -28,6 +28,8 @@ std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state
         return EncodeError(req.Id, rpc::kErrMessageTooLarge, e.what());
     } catch (const EOperatorError& e) {
         return EncodeError(req.Id, rpc::kErrServer, e.what());
+    } catch (const EDatabaseFailure& e) {
+        return EncodeError(req.Id, rpc::kErrServer, PersonText(e));
     } catch (const std::exception& e) {
         return EncodeError(req.Id, rpc::kErrServer, std::string(kInternalErrorText) + e.what());
     } catch (...) {

@@ -368,7 +368,7 @@ TEST_F(Grid, FieldsReadTheRowBeingDrawnSoTextHandlersApplyToEveryRow) {
     {
         TDataSet::TReadRowScope read(cds, 1);
         cds.Edit();
-        EXPECT_THROW(cds.FieldByName("SIDE").SetAsString("C"), EDatabaseError)
+        EXPECT_THROW(cds.FieldByName("SIDE").SetAsString("C"), EDatabaseMisuse)
             << "no write while another row is read";
         cds.Cancel();
     }

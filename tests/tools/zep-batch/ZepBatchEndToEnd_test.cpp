@@ -75,16 +75,22 @@ protected:
 
     /// Runs zep-batch logged in as the demo operator on company 01, with these arguments added.
     TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {},
-                 const std::string& company = "1", const std::string& command = {}) {
+                 const std::string& company = "1", const std::string& command = {},
+                 const std::string& companyDatabase = {}) {
         std::vector<std::string> all = {ZEP_BATCH_BINARY};
         if (!command.empty())
             all.push_back(command);
         std::vector<std::string> login = {
-            "--server",        "127.0.0.1:" + std::to_string(server->Port()),
-            "--database",      database->Settings().Path,
-            "--operator",      kOperator,
-            "--password-file", passwordFile.empty() ? (folder / "senha").string() : passwordFile,
-            "--company",       company};
+            "--server",
+            "127.0.0.1:" + std::to_string(server->Port()),
+            "--database",
+            companyDatabase.empty() ? database->Settings().Path : companyDatabase,
+            "--operator",
+            kOperator,
+            "--password-file",
+            passwordFile.empty() ? (folder / "senha").string() : passwordFile,
+            "--company",
+            company};
         all.insert(all.end(), login.begin(), login.end());
         all.insert(all.end(), args.begin(), args.end());
         return Spawn(all);
@@ -533,6 +539,18 @@ TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
     EXPECT_NE(r.Err.find("zep-batch: Empresa não cadastrada."), std::string::npos) << r.Err;
     const std::string progress = BatchMsg().Msg("Cadastr_PROGR");
     EXPECT_EQ(r.Err.find(progress.substr(0, progress.find("%s"))), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(ZepBatch, ACompanyDatabaseThatCannotBeOpenedIsToldInPortuguese) {
+    const TOutcome r = Run(Transfer(FreeGroup()), {}, "1", {}, "/nonexistent-folder/empresa.db");
+    EXPECT_EQ(r.Code, 1);
+    const std::string told =
+        "zep-batch: " +
+        CommandMsg().MsgFormat("BANCO_N_ABRE",
+                               {plat::DatabaseFailureText(plat::TSqlErrorKind::Connection)}) +
+        "\n";
+    EXPECT_NE(r.Err.find(told), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
 }
 

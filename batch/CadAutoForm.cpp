@@ -65,6 +65,9 @@ void SelectionGroup(TForm& f, TWinControl* parent, int left, const char* boxName
     list = Radio(f, listName, box, "Lista", 52, true);
     lookup = LookupButton(f, lookupName, box, 68, 52, list, "Pesquisar", nullptr);
     lookup->EmptyError = emptyError;
+    // F2 on either radio of the group opens the list while "Lista" is chosen (the button
+    // follows it), as in a code field.
+    all->SetLookupButton(lookup);
 }
 
 /// Tab order of every container below `c` in the order its children were described.

@@ -162,6 +162,7 @@ const char* const kTransferContabilOwnLines[] = {
     "OPER_NENHUMA|Nenhuma operação no período",
     "OPER_UMA|1 operação",
     "OPER_QTDE|%s operações",
+    "OPER_FORA_PERIODO|Operação %s gravada; sua data está fora do período mostrado.",
     "VALOR_TAM|O valor \"%s\" tem mais de %s caracteres: informe no máximo %s caracteres.",
     "MNU_ARQUIVO|&Arquivo",
     "MNU_RELATORIO|&Relatório do período…",
@@ -234,6 +235,7 @@ const char* const kTransferContabilOwnLines[] = {
 
 const char* const kCadAutoOwnLines[] = {
     "Cadastr_PROGR|Cadastramento Automático: %s de %s bens",
+    "Cadastr_PARADO|Bem %s (%s de %s)",
 };
 
 // The batch command's texts: its help, its refusals, its summary and its preview's titles. The
@@ -250,7 +252,7 @@ const char* const kBatchCommandLines[] = {
     "AJUDA_GRUPO|Opções",
     "AJUDA_AJUDA|Mostra esta ajuda e sai",
     "OPC_SERVER|Servidor de aplicação, HOST:PORTA",
-    "OPC_DATABASE|Banco de dados da empresa: arquivo SQLite ou conexão PostgreSQL",
+    "OPC_DATABASE|Banco de dados da empresa: arquivo SQLite (aberto só para leitura) ou conexão PostgreSQL com o papel da estação (user=zep_desktop)",
     "OPC_OPERATOR|Código do operador",
     "OPC_PASSWORD_FILE|Arquivo com a senha do operador (primeira linha; só o dono pode lê-lo)",
     "OPC_PACKAGE|Pacote do módulo (padrão: ../lib ao lado do programa)",
@@ -326,6 +328,8 @@ const char* const kBatchCommandLines[] = {
     "TOTAIS|Totais por grupo atual:",
     "TOTAL_UM|%s: 1 bem, valor restante atual %s, novo %s",
     "TOTAL_QTDE|%s: %s bens, valor restante atual %s, novo %s",
+    "TOTAL_UM_ATUAL|%s: 1 bem, valor restante atual %s",
+    "TOTAL_QTDE_ATUAL|%s: %s bens, valor restante atual %s",
 };
 
 // The bulk run's texts. Each command has its outcome word, its summary and its question; "%s" are

@@ -71,6 +71,7 @@ public:
     plat::TMenuItem* mnuCancelaTrans = nullptr;
     plat::TMenuItem* mnuContabilizar = nullptr;
     plat::TMenuItem* mnuCancelaConta = nullptr;
+    plat::TMenuItem* mnuCadAut = nullptr;
     /// "Arquivo": the period's register and the projection of the depreciation (F9).
     plat::TMenuItem* mnuArquivo = nullptr;
     plat::TMenuItem* mnuRelatorio = nullptr;

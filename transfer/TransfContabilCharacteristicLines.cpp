@@ -357,11 +357,12 @@ void TfrmTransfContabil::dbgEspecificacaoEditButtonClick(TControl&) {
 }
 
 void TfrmTransfContabil::dbgEspecificacaoKeyDown(TControl&, TKey& key, TShiftState shift) {
-    // The code is typed digit by digit through key-press; no other key edits it. Ctrl+Return
-    // edits nothing: it is the keyboard's way to the lookup button.
-    const bool lookup = key == vk::Return && shift.Ctrl;
+    // The code is typed digit by digit through key-press; no other key edits it. Ctrl+Return,
+    // F2 and Alt+Down edit nothing: they are the keyboard's way to the lookup button. Escape
+    // leaves a new line that nothing was typed in.
+    const bool lookup = (key == vk::Return && shift.Ctrl) || key == vk::F2;
     if (IsSelectedColumn(*dbgEspecificacao, "CDESPECIFICABEM") && key != vk::Tab &&
-        (key < vk::Left || key > vk::Down) && !lookup)
+        key != vk::Escape && (key < vk::Left || key > vk::Down) && !lookup)
         key = 0;
 }
 

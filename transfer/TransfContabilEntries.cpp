@@ -61,6 +61,16 @@ void TfrmTransfContabil::HookEntries() {
     };
     grid.OnEditButtonClick = [this](TControl& s) { dbgContabilizacaoEditButtonClick(s); };
     grid.OnKeyPress = [this](TControl& s, char32_t& k) { dbgContabilizacaoKeyPress(s, k); };
+    grid.OnKeyDown = [this](TControl&, TKey& k, TShiftState shift) {
+        // A new entry goes after the others, which it follows in order, from its first column.
+        TDBGrid& g = *dbgContabilizacao;
+        if (k != vk::Insert || shift.Ctrl || !g.HasOption(dgEditing) || g.ReadOnly() ||
+            !cdsCtblCapaOpe->Active())
+            return;
+        k = 0;
+        cdsCtblCapaOpe->Append();
+        g.SelectFirstEditableColumn();
+    };
 }
 
 // ---- the checks

@@ -174,6 +174,8 @@ void TfrmTransfContabil::DescribeCommandBar() {
         MenuEntry(f, "mnuContabilizar", mnuManutencao, "C&ontabiliar Transferência Contábil", 'O');
     mnuCancelaConta =
         MenuEntry(f, "mnuCancelaConta", mnuManutencao, "Canc&elar Contabilização", 'E');
+    // Ctrl+M: the letters of the other commands here and of the base screen's are taken.
+    mnuCadAut = MenuEntry(f, "mnuCadAut", mnuManutencao, "Cadastramento A&utomático", 'M');
 }
 
 // Company and period, under the command bar.

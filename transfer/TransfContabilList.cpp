@@ -259,6 +259,9 @@ void TfrmTransfContabil::pgcPadraoChange(TControl&) {
     const std::string operation = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
     pgcDadosOper->SetActivePage(tshDadosOperacao);
     ReloadKeeping(operation);
+    // Back on the list, the keys move through it rather than along the tabs.
+    if (pgcPadrao->ActivePage() == tshPadrao && pgcPadrao->Focused() && dbgPadrao->CanFocus())
+        dbgPadrao->SetFocus();
 }
 
 void TfrmTransfContabil::sbtVerificarClick(TControl&) {

@@ -21,6 +21,8 @@ std::string DatabaseFailureText(TSqlErrorKind kind) {
         return "Gravação recusada pelo banco de dados.";
     case TSqlErrorKind::InvalidText:
         return "Texto com caractere nulo não pode ser gravado.";
+    case TSqlErrorKind::Denied:
+        return "O banco de dados não permite essa leitura ou gravação a este acesso.";
     case TSqlErrorKind::Other:
         break;
     }

@@ -38,6 +38,7 @@ enum class TSqlErrorKind {
     Timeout,     ///< the statement was interrupted at the connection's deadline
     Connection,  ///< the database could not be reached or the connection was lost
     InvalidText, ///< a text the product cannot store as it is (a NUL character)
+    Denied,      ///< the connection's role, or a read-only file, does not allow it
 };
 
 /// A failure of the database product or of the connection to it. Its message is the product's

@@ -164,6 +164,8 @@ public:
     /// True when the selected cell takes typing and its pick list's choice: the grid edits
     /// (dgEditing, not read-only) and the column and its field can be written.
     bool CanEditCell() const;
+    /// Moves to the first column a new line is typed into (visible, not read-only).
+    void SelectFirstEditableColumn();
     /// Text of the selected cell: the editor's text while it is active, else the field's text.
     std::string SelectedText() const;
     /// Writes a modified editor text into its field (the dataset must be in edit or insert).

@@ -1,19 +1,25 @@
 #include "shell/detail/GridExport.h"
 
+#include "platform/data/CsvWriter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTableView>
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 namespace shell::detail {
 
@@ -32,25 +38,38 @@ QString Cell(const QTableView& table, int row, int col) {
     return table.model()->index(row, col).data(Qt::DisplayRole).toString();
 }
 
-QString CsvField(QString s) {
-    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) &&
-        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
-        return s;
-    s.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+/// Where the next file dialog opens: the folder of the last file saved, at first the user's
+/// documents (the current folder is wherever the shell happened to be started).
+QString& CsvFolder() {
+    static QString folder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+    }
+    return folder;
+}
+
+QString AskCsvFile(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar CSV"), CsvFolder(),
+                                        QStringLiteral("Arquivos CSV (*.csv)"));
 }
 
 void ExportCsv(QTableView* table) {
-    const QString path = CsvFileChooser()(table);
-    if (path.isEmpty())
+    // A chooser a test set and cleared leaves the dialog.
+    const QString chosen = CsvFileChooser() ? CsvFileChooser()(table) : AskCsvFile(table);
+    if (chosen.isEmpty())
         return;
+    const QString path = CsvPath(chosen);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(CsvText(*table).toUtf8()) < 0 || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(CsvFile(*table)) < 0 ||
+        !f.flush()) {
         QMessageBox::critical(
             table, QStringLiteral("Exportar CSV"),
             QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path, f.errorString()));
+        return;
     }
+    CsvFolder() = QFileInfo(path).absolutePath();
 }
 
 /// Ctrl+C and the context-menu keys as key presses, ahead of the screens' own key handling
@@ -122,37 +141,36 @@ QString SelectionText(const QTableView& table, const TCurrentRow& currentRow) {
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString CsvText(const QTableView& table) {
-    if (!table.model())
-        return {};
-    const std::vector<int> cols = VisibleColumns(table);
-    const QAbstractItemModel& m = *table.model();
-    auto line = [](const QStringList& cells) {
-        QStringList quoted;
-        for (const QString& c : cells)
-            quoted << CsvField(c);
-        return quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    };
-    QStringList titles;
-    for (int c : cols)
-        titles << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QString text = line(titles);
-    for (int r = 0; r < m.rowCount(); ++r) {
-        if (table.isRowHidden(r)) // left out by a dialog's filter
-            continue;
-        QStringList cells;
+QByteArray CsvFile(const QTableView& table) {
+    std::ostringstream out;
+    plat::TCsvWriter csv(out);
+    if (table.model()) {
+        const std::vector<int> cols = VisibleColumns(table);
+        const QAbstractItemModel& m = *table.model();
+        std::vector<std::string> cells;
         for (int c : cols)
-            cells << Cell(table, r, c);
-        text += line(cells);
+            cells.push_back(
+                m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        csv.Row(cells);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (table.isRowHidden(r)) // left out by a dialog's filter
+                continue;
+            cells.clear();
+            for (int c : cols)
+                cells.push_back(Cell(table, r, c).toStdString());
+            csv.Row(cells);
+        }
     }
-    return text;
+    const std::string text = out.str();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString CsvPath(const QString& chosen) {
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".csv") : chosen;
 }
 
 std::function<QString(QWidget*)>& CsvFileChooser() {
-    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar CSV"), QString(),
-                                            QStringLiteral("Arquivos CSV (*.csv)"));
-    };
+    static std::function<QString(QWidget*)> chooser = AskCsvFile;
     return chooser;
 }
 

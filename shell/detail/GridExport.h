@@ -4,6 +4,7 @@
 
 #include "shell/detail/GridMenu.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -24,12 +25,15 @@ void InstallGridExport(QTableView* table, TCurrentRow currentRow = {}, TMenuEntr
 /// The selection (the selected cells' rows, or else the current row), the shown texts of the
 /// visible columns, one line per row and a tab between cells, as a spreadsheet pastes them.
 QString SelectionText(const QTableView& table, const TCurrentRow& currentRow = {});
-/// Every row shown (a dialog's filter hides some) under a header of the column titles: the shown
-/// texts of the visible columns,
-/// ";" between them (quoted when needed), CR LF between lines, as spreadsheets here read it.
-QString CsvText(const QTableView& table);
+/// The CSV file (plat::TCsvWriter) of every row shown (a dialog's filter hides some) under a row
+/// of the column titles: the shown texts of the visible columns.
+QByteArray CsvFile(const QTableView& table);
 
-/// Asks where to save the CSV file; empty when cancelled. Replaceable (tests).
+/// The file a chosen name saves to: ".csv" added when the name has no extension.
+QString CsvPath(const QString& chosen);
+
+/// Asks where to save the CSV file, opening in the folder of the last one saved (at first the
+/// user's documents); empty when cancelled. Replaceable (tests).
 std::function<QString(QWidget* parent)>& CsvFileChooser();
 
 } // namespace shell::detail

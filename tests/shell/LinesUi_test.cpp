@@ -185,11 +185,13 @@ protected:
             Press(Qt::Key_Tab, grid.SelectedIndex() < col ? Qt::NoModifier : Qt::ShiftModifier);
         ASSERT_EQ(grid.SelectedIndex(), col);
     }
-    /// A new entry by Insert: its order typed, then the side's list dropped with Alt+Down.
+    /// A new entry by Insert, after the others and from its first column: its order typed,
+    /// then the side's list dropped with Alt+Down.
     void StartEntry(TDBGrid& grid, const QString& order) {
         Press(Qt::Key_Insert);
         ASSERT_EQ(grid.DataSet()->State(), TDataSetState::Insert);
-        GoToColumn(grid, kOrder);
+        EXPECT_EQ(grid.Row(), grid.DataSet()->ViewRowCount() - 1) << "at the end";
+        ASSERT_EQ(grid.SelectedIndex(), kOrder);
         TypeText(order);
         Press(Qt::Key_Tab);
         ASSERT_EQ(grid.SelectedIndex(), kSide);
@@ -405,7 +407,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     TypeText(QStringLiteral("10,5"));
     Press(Qt::Key_Tab);
     TypeText(QStringLiteral("3"));
-    Press(Qt::Key_Down); // the entry goes to the server as the cursor leaves it
+    Press(Qt::Key_Up); // the entry goes to the server as the cursor leaves it
     ASSERT_EQ(entries.State(), TDataSetState::Browse);
     EXPECT_EQ(entries.ChangeCount(), 0);
     ExpectLeftCellDrawn(grid, "NRSEQCTBLITCAPA", "003", kValue, QStringLiteral("10,50"));

@@ -101,9 +101,17 @@ public:
         return true;
     }
     void Search(TDataSet&) override { Fail(Texts().Msg("PROC_INESP")); }
+    /// Only the run's progress, or the asset it stopped at: the transfer screen's own status
+    /// (its list's count, before the batch and again after its send) says nothing here. The run
+    /// clears its progress once its loop is over.
     void SetStatusText(const std::string& text) override {
-        if (!text.empty())
-            err_ << text << "\n" << std::flush;
+        if (!inRun_)
+            return;
+        if (text.empty()) {
+            inRun_ = false;
+            return;
+        }
+        err_ << text << "\n" << std::flush;
     }
     /// The register goes to the file the options name; no window is asked for.
     bool Print(const TPaperDocument& document, const std::string&) override {
@@ -169,7 +177,10 @@ private:
         if (o.RemainingValue)
             Do([&] { TUser::Type(*b.dbeVrRes, *o.RemainingValue); });
         Do([&] { TUser::Type(*b.dbmObsOper, o.Notes); });
-        if (!Do([&] { TUser::Click(*b.sbtConfirmar); }))
+        inRun_ = true;
+        const bool confirmed = Do([&] { TUser::Click(*b.sbtConfirmar); });
+        inRun_ = false;
+        if (!confirmed)
             return;
         // The run closes the screen after its send, and only then.
         if (b.Modal()) {
@@ -187,6 +198,7 @@ private:
     int created_ = 0;
     bool sent_ = false;
     bool printed_ = false;
+    bool inRun_ = false; ///< from the confirm until the run's progress is cleared
 };
 
 /// The login as the shell makes it: the server's session and the company database, handed to

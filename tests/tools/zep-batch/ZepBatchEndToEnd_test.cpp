@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -326,13 +329,19 @@ TEST_F(ZepBatch, EveryRefusalEndsTheCommandWithTheScreensText) {
     EXPECT_EQ(Operations(), before);
 }
 
-/// The CSV form of a number: the decimal comma.
-std::string Comma(double v) {
-    if (v == static_cast<double>(static_cast<long long>(v)))
-        return std::to_string(static_cast<long long>(v));
-    std::string s = nlohmann::json(v).dump();
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
+/// Money and rates as the screens show them.
+std::string Money(double v) {
+    return plat::FormatFloat("#,##0.00", v);
+}
+
+/// Every line of a successful run's standard error is its progress: nothing of the transfer
+/// screen's own status ("40 operações").
+void ExpectOnlyProgress(const std::string& err) {
+    const std::string progress = BatchMsg().Msg("Cadastr_PROGR");
+    const std::string prefix = progress.substr(0, progress.find("%s"));
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
 }
 
 TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
@@ -366,6 +375,17 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(p.Out,
                   CommandMsg().MsgFormat("PREVIA_QTDE", {std::to_string(rows.size())}) + "\n");
+        ExpectOnlyProgress(p.Err);
+        // Totals summed in cents; no new remaining value where none was given.
+        std::map<std::string, long long> cents;
+        for (const auto& row : rows)
+            cents[row.at("CDGRUPOITCANTE").get<std::string>()] +=
+                std::llround(row.at("VRFALTADEPANTE").get<double>() * 100);
+        for (const auto& t : preview.at("TOTAIS")) {
+            EXPECT_EQ(std::llround(t.at("VRFALTADEPANTE").get<double>() * 100),
+                      cents[t.at("CDGRUPOBEM").get<std::string>()]);
+            EXPECT_TRUE(t.at("VRFALTADEPNOVO").is_null()) << t.dump();
+        }
 
         const TOutcome r = Run(c.Args);
         ASSERT_EQ(r.Code, 0) << r.Err;
@@ -404,6 +424,8 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         for (std::string l; std::getline(in, l);)
             lines.push_back(l);
         ASSERT_EQ(lines.size(), rows.size() + 1);
+        EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF", 0), 0u) << "the byte-order mark";
+        lines[0].erase(0, 3);
         std::string titles;
         for (const char* key : {"COL_PATRIMONIO", "COL_NOME", "COL_GRUPO_ANTE", "COL_GRUPO_NOVO"})
             titles += CommandMsg().Msg(key) + ";";
@@ -412,10 +434,11 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         const std::string first = lines[1];
         EXPECT_EQ(first.rfind(rows[0].at("CDPATRIBEMATIVO").get<std::string>() + ";", 0), 0u)
             << first;
-        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
+        EXPECT_NE(first.find(";" + Money(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
                   std::string::npos)
             << first;
-        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRFALTADEPANTE").get<double>()) + ";"),
+        // The current remaining value, then an empty new one.
+        EXPECT_NE(first.find(";" + Money(rows[0].at("VRFALTADEPANTE").get<double>()) + ";;"),
                   std::string::npos)
             << first;
         int groupAssets = 0;
@@ -458,13 +481,37 @@ TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
     EXPECT_EQ(r.Out.find(CommandMsg().Msg("COL_TAXA_FI")), std::string::npos)
         << "no fiscal figures: " << r.Out;
     // The group's line around its current remaining value, which the JSON preview's test checks.
+    ExpectOnlyProgress(r.Err);
     const std::string total = CommandMsg().MsgFormat(
-        "TOTAL_QTDE", {group, std::to_string(assets), "\x01", std::to_string(assets * 1500)});
+        "TOTAL_QTDE", {group, std::to_string(assets), "\x01", Money(assets * 1500.0)});
     const std::size_t cut = total.find('\x01');
     EXPECT_NE(r.Out.find(CommandMsg().Msg("TOTAIS") + "\n  " + total.substr(0, cut)),
               std::string::npos)
         << r.Out;
     EXPECT_NE(r.Out.find(total.substr(cut + 1) + "\n"), std::string::npos) << r.Out;
+    // Every row's money with two decimals, as the screens show it.
+    const std::regex money("-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}");
+    std::istringstream table(r.Out);
+    std::string line;
+    std::getline(table, line); // the titles
+    int rows = 0;
+    while (std::getline(table, line) && !line.empty()) {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0;;) {
+            const std::size_t bar = line.find(" | ", at);
+            std::string cell = line.substr(at, bar == std::string::npos ? bar : bar - at);
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+            if (bar == std::string::npos)
+                break;
+            at = bar + 3;
+        }
+        ASSERT_GE(cells.size(), 12u) << line;
+        for (int c : {6, 7, 10, 11}) // the rates and the remaining values
+            EXPECT_TRUE(std::regex_match(cells[c], money)) << cells[c] << " in " << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, assets);
 }
 
 // The commands over many operations: a file of numbers as the list exports it, the refusals

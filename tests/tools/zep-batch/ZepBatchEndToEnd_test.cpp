@@ -107,51 +107,47 @@ protected:
     TOutcome Spawn(std::vector<std::string> all) {
         return zeptest::RunCommand(std::move(all), folder);
     }
-}
 
-std::string
-One(const std::string& query, const plat::TParams& params = {}) {
-    const plat::TResultSet r = sql->Query(query, params);
-    return r.Rows.empty() ? std::string() : plat::ValueToText(r.Rows[0][0]);
-}
-int Number(const std::string& query, const plat::TParams& params = {}) {
-    return static_cast<int>(plat::TextToFloat(One(query, params)));
-}
-int Operations() {
-    return Number("SELECT COUNT(*) FROM CAPAOPERABEM");
-}
+    std::string One(const std::string& query, const plat::TParams& params = {}) {
+        const plat::TResultSet r = sql->Query(query, params);
+        return r.Rows.empty() ? std::string() : plat::ValueToText(r.Rows[0][0]);
+    }
+    int Number(const std::string& query, const plat::TParams& params = {}) {
+        return static_cast<int>(plat::TextToFloat(One(query, params)));
+    }
+    int Operations() { return Number("SELECT COUNT(*) FROM CAPAOPERABEM"); }
 
-/// A type of this identification with one of its motives.
-std::pair<std::string, std::string> TypeOf(const std::string& identification) {
-    const std::string type = One("SELECT MIN(CDTIPOOPERBEM) FROM TIPOOPERBEM WHERE CDEMPRESA "
-                                 "= '01' AND IDTIPOOPERBEM = :I",
-                                 {{"I", identification}});
-    return {type, One("SELECT MIN(CDMOTIVOOPER) FROM MOTIVOOPER WHERE CDEMPRESA = '01' AND "
-                      "CDTIPOOPERBEM = :T",
-                      {{"T", type}})};
-}
-/// A depreciating group no transfer goes to yet.
-std::string FreeGroup() {
-    return One("SELECT MAX(CDGRUPOBEM) FROM GRUPOBEM G WHERE CDEMPRESA = '01' AND "
-               "IDDEPRECIAGRBEM = 'S' AND NOT EXISTS (SELECT 1 FROM ITCAPAOPERABEM I WHERE "
-               "I.CDEMPRESA = G.CDEMPRESA AND I.CDGRUPOITCNOVO = G.CDGRUPOBEM)");
-}
-std::string Deprec() {
-    return One("SELECT MIN(CDTIPODEPREC) FROM TIPODEPREC WHERE CDEMPRESA = '01'");
-}
-/// The arguments of a transfer of every asset to the group.
-std::vector<std::string> Transfer(const std::string& group) {
-    const auto [type, motive] = TypeOf("09");
-    return {"--groups", "all",        "--branches",    "all",     "--assets",
-            "all",      "--date",     "15/06/2026",    "--type",  type,
-            "--motive", motive,       "--responsible", kOperator, "--new-group",
-            group,      "--new-type", Deprec(),        "--notes", "lote de teste"};
-}
+    /// A type of this identification with one of its motives.
+    std::pair<std::string, std::string> TypeOf(const std::string& identification) {
+        const std::string type = One("SELECT MIN(CDTIPOOPERBEM) FROM TIPOOPERBEM WHERE CDEMPRESA "
+                                     "= '01' AND IDTIPOOPERBEM = :I",
+                                     {{"I", identification}});
+        return {type, One("SELECT MIN(CDMOTIVOOPER) FROM MOTIVOOPER WHERE CDEMPRESA = '01' AND "
+                          "CDTIPOOPERBEM = :T",
+                          {{"T", type}})};
+    }
+    /// A depreciating group no transfer goes to yet.
+    std::string FreeGroup() {
+        return One("SELECT MAX(CDGRUPOBEM) FROM GRUPOBEM G WHERE CDEMPRESA = '01' AND "
+                   "IDDEPRECIAGRBEM = 'S' AND NOT EXISTS (SELECT 1 FROM ITCAPAOPERABEM I WHERE "
+                   "I.CDEMPRESA = G.CDEMPRESA AND I.CDGRUPOITCNOVO = G.CDGRUPOBEM)");
+    }
+    std::string Deprec() {
+        return One("SELECT MIN(CDTIPODEPREC) FROM TIPODEPREC WHERE CDEMPRESA = '01'");
+    }
+    /// The arguments of a transfer of every asset to the group.
+    std::vector<std::string> Transfer(const std::string& group) {
+        const auto [type, motive] = TypeOf("09");
+        return {"--groups", "all",        "--branches",    "all",     "--assets",
+                "all",      "--date",     "15/06/2026",    "--type",  type,
+                "--motive", motive,       "--responsible", kOperator, "--new-group",
+                group,      "--new-type", Deprec(),        "--notes", "lote de teste"};
+    }
 
-static inline zeptest::TTestDatabase* database = nullptr;
-static inline zeptest::TServerProcess* server = nullptr;
-static inline std::filesystem::path folder;
-std::unique_ptr<plat::TDbConnection> sql;
+    static inline zeptest::TTestDatabase* database = nullptr;
+    static inline zeptest::TServerProcess* server = nullptr;
+    static inline std::filesystem::path folder;
+    std::unique_ptr<plat::TDbConnection> sql;
 };
 
 TEST_F(ZepBatch, ATransferOfEveryAssetIsStoredAndCounted) {

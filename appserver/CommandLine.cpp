@@ -1,6 +1,7 @@
 #include "appserver/CommandLine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -66,19 +67,19 @@ void GroupSubcommands(CLI::App& app) {
 
 std::string ParseErrorText(const CLI::ParseError& e) {
     const std::string what = e.what();
-    if (e.get_name() == "RequiredError") {
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) {
         if (what == "A subcommand")
             return "Informe um subcomando (zep-server --help lista os subcomandos).";
         if (const auto name = Before(what, " is required"))
             return "Falta " + *name + ", que é obrigatório.";
     }
-    if (e.get_name() == "ExtrasError") {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         for (const char* p : {"The following argument was not expected: ",
                               "The following arguments were not expected: "})
-            if (const auto args = After(what, p))
-                return "Argumento não esperado: " + *args + ".";
+            if (const auto at = what.find(p); at != std::string::npos)
+                return "Argumento não esperado: " + what.substr(at + std::strlen(p)) + ".";
     }
-    if (e.get_name() == "ConversionError") {
+    if (dynamic_cast<const CLI::ConversionError*>(&e)) {
         if (const auto rest = After(what, "Could not convert: ")) {
             const auto eq = rest->find(" = ");
             if (eq != std::string::npos)
@@ -86,24 +87,24 @@ std::string ParseErrorText(const CLI::ParseError& e) {
                        ".";
         }
     }
-    if (e.get_name() == "ValidationError") {
+    if (dynamic_cast<const CLI::ValidationError*>(&e)) {
         const auto colon = what.find(':');
         if (colon != std::string::npos)
             return "Valor inválido para " + what.substr(0, colon) + ".";
     }
-    if (e.get_name() == "ArgumentMismatch") {
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         const auto to = what.find(" arguments to ");
         if (to != std::string::npos) {
             const auto comma = what.find(',', to);
             return "Falta o valor de " + what.substr(to + 14, comma - to - 14) + ".";
         }
     }
-    if (e.get_name() == "RequiresError") {
+    if (dynamic_cast<const CLI::RequiresError*>(&e)) {
         const auto p = what.find(" requires ");
         if (p != std::string::npos)
             return what.substr(0, p) + " exige " + what.substr(p + 10) + ".";
     }
-    if (e.get_name() == "ExcludesError") {
+    if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
         const auto p = what.find(" excludes ");
         if (p != std::string::npos)
             return what.substr(0, p) + " não pode vir com " + what.substr(p + 10) + ".";

@@ -73,8 +73,8 @@ protected:
 
 TEST_P(Migrations, AnOlderSequenceIsFoundLackingAndMended) {
     MakeOlder();
-    // The highest version says up to date; the server must not believe it.
-    ASSERT_EQ(zep::server::SchemaVersion(*db_), zep::db::LatestVersion());
+    // The highest version recorded is 3, which older servers took for "all of 1 to 3".
+    ASSERT_EQ(zep::server::SchemaVersion(*db_), 3);
     EXPECT_NE(Message([&] { zep::server::CheckSchema(*db_); }).find("execute zep-server migrate"),
               std::string::npos);
 

@@ -32,13 +32,7 @@ protected:
     void SetUp() override {
         ZEP_REQUIRE_PG();
         db_ = std::make_unique<TTestDatabase>(TProduct::PostgreSQL);
-        conn_ = db_->Connect();
-        zep::server::Migrate(*conn_);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 12;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn_, options);
+        conn_ = MigrateAndSeed(*db_, 12, 1, kTestPassword);
         a_.emplace(ZEP_SERVER_BINARY, *db_);
         b_.emplace(ZEP_SERVER_BINARY, *db_);
     }

@@ -29,13 +29,7 @@ protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         db_ = std::make_unique<TTestDatabase>(GetParam());
-        auto conn = db_->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 5;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn, options);
+        MigrateAndSeed(*db_, 5, 1, kTestPassword);
     }
     std::unique_ptr<TTestDatabase> db_;
 };

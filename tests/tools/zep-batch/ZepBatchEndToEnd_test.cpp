@@ -40,6 +40,7 @@ std::string Created(int n) {
     return CommandMsg().MsgFormat("CRIADA_QTDE", {std::to_string(n)}) + "\n";
 }
 
+using zeptest::Output;
 using zeptest::Slurp;
 using zeptest::TOutcome;
 
@@ -47,13 +48,7 @@ class ZepBatch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         database = new zeptest::TTestDatabase(zep::server::TProduct::SQLite);
-        auto conn = database->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 40;
-        options.AssetsSecondCompany = 2;
-        options.Password = kPassword;
-        zep::server::SeedDemo(*conn, options);
+        zeptest::MigrateAndSeed(*database, 40, 2, kPassword);
         server = new zeptest::TServerProcess(ZEP_SERVER_BINARY, *database);
         folder =
             std::filesystem::temp_directory_path() / ("zep-batch-test-" + std::to_string(getpid()));
@@ -585,23 +580,6 @@ TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
     const TOutcome open = Run(Transfer(FreeGroup()), wrong);
     EXPECT_EQ(open.Code, 1);
     EXPECT_NE(open.Err.find("pode ser lido por outros usuários"), std::string::npos) << open.Err;
-}
-
-} // namespace
-
-namespace {
-
-/// A program's standard output, or "" when it fails.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        if (pclose(p) != 0)
-            return {};
-    }
-    return out;
 }
 
 /// A grey page as pdftoppm renders it (binary PGM).

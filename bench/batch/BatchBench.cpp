@@ -13,8 +13,6 @@
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "appserver/detail/Log.h"
 #include "bench/appserver/Batch.h"
 #include "bench/support/Floors.h"

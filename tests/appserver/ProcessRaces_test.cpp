@@ -3,8 +3,6 @@
 // on it when it is let go; each race must end with one clear outcome per call and never in a
 // deadlock or a busy database.
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/net/TcpTransport.h"

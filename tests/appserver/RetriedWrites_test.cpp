@@ -2,9 +2,7 @@
 // server killed between its commit and its reply, are resent by the connection with the same key
 // and applied once.
 
-#include "appserver/DemoData.h"
 #include "appserver/Passwords.h"
-#include "appserver/Schema.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"

@@ -1,7 +1,5 @@
 #include "tests/appserver/TestServer.h"
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
 #include "appserver/detail/Log.h"
 #include "server/ServerContract.h"

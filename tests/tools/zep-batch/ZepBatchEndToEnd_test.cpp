@@ -2,8 +2,6 @@
 // and a revaluation are stored as the screen stores them, and every refusal of the screen ends
 // the command with its text and a non-zero exit code, nothing stored.
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "tests/catalog/LoadedCatalogs.h"

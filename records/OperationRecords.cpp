@@ -187,6 +187,50 @@ const std::vector<plat::TFieldDef>& HeaderFieldDefs() {
     return defs;
 }
 
+const std::vector<std::string_view>& RegisterFigureColumns() {
+    static const std::vector<std::string_view> columns = {
+        "VRFALTADEPBEM",   "QTMESFALTADBEM",  "QTMESJADEPBEM",    "QTMESDEPBEM",
+        "VRTAXANODEPBEM",  "VRFALTDEPBEMFIS", "QTMESFALTDBEMFIS", "QTMESJADEPBEMFIS",
+        "QTMESDEPBEMFISC", "VRTXANODEPBEMFI", "DTFINDEPBEM",
+    };
+    return columns;
+}
+
+const std::vector<TRecordField>& RegisterLayout() {
+    static const std::vector<TRecordField> layout = [] {
+        std::vector<TRecordField> l = {
+            {"NRSEQCAPAOPEBEM", S, 10, Copy}, {"NRSEQITCAPAOPE", S, 10, Copy},
+            {"DTCAPAOPEBEM", D, 0, Copy},     {"IDIDENTCAPAOPER", S, 2, Copy},
+            {"IDSITCAPAOPER", S, 1, Copy},    {"IDTIPOFECHAOPER", S, 1, Copy},
+            {"CDTIPOOPERBEM", S, 6, Copy},    {"NMTIPOOPERBEM", S, 50, Copy},
+            {"CDMOTIVOOPER", S, 6, Copy},     {"NMMOTIVOOPER", S, 50, Copy},
+            {"CDBEMATIVO", S, 10, Copy},      {"CDPATRIBEMATIVO", S, 30, Copy},
+            {"NMBEMATIVO", S, 50, Copy},      {"CDGRUPOBEM", S, 6, Copy},
+            {"NMGRUPOBEM", S, 50, Copy},      {"CDOPERESPOPERA", S, 12, Copy},
+            {"NMOPERESPOPERA", S, 40, Copy},  {"CDOPEINCCAPA", S, 12, Copy},
+            {"NMOPEINCCAPA", S, 40, Copy},    {"DTINCCAPAOPER", D, 0, Copy},
+            {"CDOPEPROCCAPA", S, 12, Copy},   {"NMOPEPROCCAPA", S, 40, Copy},
+            {"DTPROCCAPAOPER", D, 0, Copy},   {"CDOPECTBLCAPA", S, 12, Copy},
+            {"NMOPECTBLCAPA", S, 40, Copy},   {"DTCTBLCAPAOPER", D, 0, Copy},
+            {"CDGRUPOITCNOVO", S, 6, Copy},   {"NMGRUPONOVO", S, 50, Copy},
+            {"CDTIPDEPITCNOVO", S, 6, Copy},  {"NMDEPRECNOVO", S, 50, Copy},
+            {"QTMESDEPITCNOVO", F, 0, Copy},  {"VRFALTADEPNOVO", F, 0, Copy},
+            {"VRTAXDEPITCNOVO", F, 0, Copy},  {"QTMESDEPREFISCNOVO", F, 0, Copy},
+            {"VRTXFISCNOVO", F, 0, Copy},     {"DTINIDEPRECBEM", D, 0, Copy},
+            {"DTULTDEPBEM", D, 0, Copy},
+        };
+        static std::vector<std::string> names;
+        names.reserve(2 * RegisterFigureColumns().size());
+        for (const char* suffix : {"ANTE", "NOVO"})
+            for (std::string_view column : RegisterFigureColumns())
+                names.push_back(std::string(column) + suffix);
+        for (const std::string& name : names)
+            l.push_back({name.c_str(), name.rfind("DT", 0) == 0 ? D : F, 0, Copy});
+        return l;
+    }();
+    return layout;
+}
+
 const std::vector<plat::TFieldDef>& ItemFieldDefs() {
     static const std::vector<TFieldDef> defs = FieldDefsOf(ItemLayout());
     return defs;

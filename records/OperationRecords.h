@@ -69,6 +69,21 @@ const std::vector<TRecordField>& CharacteristicLineLayout();
 /// key plus `NRSEQCTBLITCAPA`, its order, unique in the operation.
 const std::vector<TRecordField>& EntryLayout();
 
+/// Name of the dataset of the period's register: one row per operation with who included,
+/// processed and posted it and when, and its asset's figures before and after.
+inline constexpr std::string_view kRegisterDataSetName = "cdsRegTransContabil";
+
+/// The asset columns of the register's figures, each as `<column>ANTE` (what the asset held
+/// before the operation: the asset as it stands for a pending one, what processing replaced for
+/// a processed one) and `<column>NOVO` (what processing wrote; empty while pending).
+const std::vector<std::string_view>& RegisterFigureColumns();
+
+/// The register's fields in packet order: the operation, its asset with its current group,
+/// the three stamps (inclusion, processing, posting: operator code, name, time), the item's
+/// new figures with the new group's fiscal period and fiscal rate, and the figures before and
+/// after (RegisterFigureColumns). Read-only: nothing here is stored from it.
+const std::vector<TRecordField>& RegisterLayout();
+
 /// Position of a field of a layout by name (case-insensitive), or -1.
 int FieldIndex(const std::vector<TRecordField>& layout, std::string_view name);
 

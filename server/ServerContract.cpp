@@ -79,6 +79,11 @@ const std::vector<TMethodSpec>& ServerMethods() {
          {C, Date("startDate"), Date("endDate"), Ref("stData")},
          Packet,
          "cdsTransferContabil"},
+        // The period's register: an empty operation number is every operation of the period.
+        {"GetRegTransContabil",
+         {C, Date("startDate"), Date("endDate"), N},
+         Packet,
+         "cdsRegTransContabil"},
         {"GetItBem", {C, N, Ref("StTipoOper")}, Packet, "cdsItCapa"},
         {"GetCdPatrBem", {C, A}, Packet, "cdsCdpatriBem"},
         {"GetEspecItCapaOper", {C, N, I}, Packet, "cdsEspecOperaBem"},

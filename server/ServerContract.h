@@ -59,7 +59,7 @@ struct TMethodSpec {
     bool CheckedReply = true;
 };
 
-/// The 29 methods of the remote data module.
+/// The 30 methods of the remote data module.
 const std::vector<TMethodSpec>& ServerMethods();
 
 /// The signature of a method, or nullptr when the module has no method of that name.

@@ -23,6 +23,12 @@ TRemoteValue TTransferContabilServer::GetTransContabil(TText company, plat::TDat
     return CallServer(conn_, "GetTransContabil", {Arg(company), Arg(start), Arg(end), Ref(stData)});
 }
 
+TRemoteValue TTransferContabilServer::GetRegTransContabil(TText company, plat::TDateTime start,
+                                                          plat::TDateTime end, TText operation) {
+    return CallServer(conn_, "GetRegTransContabil",
+                      {Arg(company), Arg(start), Arg(end), Arg(operation)});
+}
+
 TRemoteValue TTransferContabilServer::GetItBem(TText company, TText operation,
                                                std::string& stTipoOper) {
     return CallServer(conn_, "GetItBem", {Arg(company), Arg(operation), Ref(stTipoOper)});

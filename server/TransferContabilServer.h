@@ -30,6 +30,11 @@ public:
     /// Operation headers of a company and period (packet for `cdsTransferContabil`).
     plat::TRemoteValue GetTransContabil(TText company, plat::TDateTime start, plat::TDateTime end,
                                         std::string& stData);
+    /// The period's register (`cdsRegTransContabil`): who included, processed and posted each
+    /// operation and when, with its asset's figures before and after; an empty operation number
+    /// gives every operation of the period.
+    plat::TRemoteValue GetRegTransContabil(TText company, plat::TDateTime start,
+                                           plat::TDateTime end, TText operation);
     /// The item of an operation (packet for `cdsItCapa`); the server may set the operation kind.
     plat::TRemoteValue GetItBem(TText company, TText operation, std::string& stTipoOper);
     /// The patrimony code of an asset (`cdsCdpatriBem`).

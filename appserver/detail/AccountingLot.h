@@ -2,6 +2,7 @@
 /// The accounting lots: one per company and month, released or not, locked last of all rows.
 
 #include "appserver/Database.h"
+#include "platform/data/Format.h"
 
 #include <optional>
 #include <string>
@@ -20,11 +21,7 @@ std::string LotMonthText(plat::TDateTime month);
 std::optional<bool> LockLot(TDatabase& db, const std::string& company, plat::TDateTime month,
                             bool create, const std::string& op);
 
-/// An amount in whole cents, rounded half away from zero from the decimal digits the value reads
-/// as (1.005 is 1.01, as the operator typed it, although its binary double lies just below).
-long long CentsOf(double value);
-
-/// Cents in reais with the Brazilian separators: 123456 gives "1.234,56", -1 gives "-0,01".
-std::string CentsText(long long cents);
+using plat::CentsOf;
+using plat::CentsText;
 
 } // namespace zep::server::detail

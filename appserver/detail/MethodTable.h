@@ -6,6 +6,7 @@
 // the registration.
 
 ZEP_METHOD(GetTransContabil)
+ZEP_METHOD(GetRegTransContabil)
 ZEP_METHOD(GetItBem)
 ZEP_METHOD(GetCdPatrBem)
 ZEP_METHOD(GetTipoOperac)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 namespace plat {
 
@@ -403,6 +404,42 @@ std::string Shown(std::string_view value) {
     if (end == value.size())
         return std::string(value);
     return std::string(value.substr(0, end)) + "…";
+}
+
+long long CentsOf(double value) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument("CentsOf: not a finite number");
+    // The shortest fixed text that reads back as the value: the digits the operator typed.
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc())
+        throw std::invalid_argument("CentsOf: value out of range");
+    const std::string_view s(text, static_cast<std::size_t>(end - text));
+    const bool negative = s.front() == '-';
+    const std::string_view digits = negative ? s.substr(1) : s;
+    const auto point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    long long cents = 0;
+    for (char c : whole)
+        cents = cents * 10 + (c - '0');
+    for (std::size_t i = 0; i < 2; ++i)
+        cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    if (fraction.size() > 2 && fraction[2] >= '5')
+        ++cents;
+    return negative ? -cents : cents;
+}
+
+std::string CentsText(long long cents) {
+    const bool negative = cents < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(cents)
+                                    : static_cast<unsigned long long>(cents);
+    std::string reais = std::to_string(v / 100);
+    for (int i = static_cast<int>(reais.size()) - 3; i > 0; i -= 3)
+        reais.insert(static_cast<std::size_t>(i), ".");
+    const unsigned long long c = v % 100;
+    return (negative ? "-" : "") + reais + "," + (c < 10 ? "0" : "") + std::to_string(c);
 }
 
 } // namespace plat

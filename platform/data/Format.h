@@ -51,6 +51,14 @@ std::string DateTimeToIso(TDateTime value);
 TDateTime IsoToDateTime(std::string_view text);
 bool TryIsoToDateTime(std::string_view text, TDateTime& out);
 
+/// An amount in whole cents, rounded half away from zero from the decimal digits the value reads
+/// as (1.005 is 1.01, as the operator typed it, although its binary double lies just below).
+/// Throws std::invalid_argument for a value that is not finite.
+long long CentsOf(double value);
+
+/// Cents in reais with the Brazilian separators: 123456 gives "1.234,56", -1 gives "-0,01".
+std::string CentsText(long long cents);
+
 /// The plain text of any value: empty for Null, the text itself, FloatToText, DateTimeToText.
 std::string ValueToText(const TValue& v);
 

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {T("01"), D(46000), D(46030), T("REF")},
                     {3}},
+        WrapperCase{"GetRegTransContabil",
+                    [](auto& s, auto&) {
+                        s.GetRegTransContabil("01", TDateTime(46000), TDateTime(46030), "N");
+                    },
+                    {T("01"), D(46000), D(46030), T("N")},
+                    {}},
         WrapperCase{"GetItBem",
                     [](auto& s, auto& r) { s.GetItBem("01", "N", r); },
                     {T("01"), T("N"), T("REF")},

@@ -100,3 +100,17 @@ TEST(Clock, CanBeFixedForTests) {
     TClock::Reset();
     EXPECT_GT(TClock::Now().Days(), TDateTime::Encode(2026, 1, 1).Days());
 }
+
+TEST(Cents, RoundHalfAwayFromZeroFromTheDigitsTyped) {
+    using plat::CentsOf;
+    using plat::CentsText;
+    EXPECT_EQ(CentsOf(1.005), 101);
+    EXPECT_EQ(CentsOf(-1.005), -101);
+    EXPECT_EQ(CentsOf(0.125), 13);
+    EXPECT_EQ(CentsOf(2.675), 268);
+    EXPECT_EQ(CentsOf(0.004), 0);
+    EXPECT_EQ(CentsOf(1234567.891), 123456789);
+    EXPECT_EQ(CentsText(123456789), "1.234.567,89");
+    EXPECT_EQ(CentsText(1), "0,01");
+    EXPECT_EQ(CentsText(-100000), "-1.000,00");
+}

@@ -222,7 +222,10 @@ std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields
 }
 
 template <class F> void Parse(std::string_view json, std::size_t capacity, F&& body) {
-    if (!IsValidJson(json, capacity))
+    const bool valid = IsValidJson(json, capacity);
+    // A client thread decodes packets without the server's release after each message.
+    ReleaseJsonCheckMemory();
+    if (!valid)
         Malformed("o texto não é JSON válido");
     try {
         // The parser reads past the text's end: a copy gives it that room unless it is there.
@@ -403,7 +406,9 @@ TChangePacket DecodeChangePacket(std::string_view json) {
 }
 
 bool IsChangePacket(std::string_view json) {
-    if (!IsValidJson(json))
+    const bool valid = IsValidJson(json);
+    ReleaseJsonCheckMemory();
+    if (!valid)
         return false;
     bool result = false;
     try {

@@ -49,8 +49,7 @@ TAppServer::TAppServer(TServerSettings settings)
     : settings_(std::move(settings)),
       sessions_(settings_.SessionIdleSeconds, settings_.SessionRecheckMs),
       throttle_(settings_.LoginThrottle),
-      hasher_(PartOf(settings_.Connections, 4, settings_.HashThreads),
-              PartOf(settings_.Connections, 2, settings_.HashWaiting)),
+      hasher_(PartOf(settings_.Connections, 4, settings_.HashThreads), settings_.SessionDeadlineMs),
       numbers_(settings_.NumberBlock), references_(settings_.ReferenceCacheMs) {
     if (settings_.Database.Product == TProduct::PostgreSQL &&
         settings_.Database.StatementTimeoutMs == 0)
@@ -58,9 +57,37 @@ TAppServer::TAppServer(TServerSettings settings)
     // Fail at start, not at the first call, when the database cannot be reached.
     Release(TDatabase::Open(settings_.Database));
     ++open_;
+    sweeper_ = std::thread([this] { Sweep(); });
 }
 
-TAppServer::~TAppServer() = default;
+TAppServer::~TAppServer() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable())
+        sweeper_.join();
+}
+
+void TAppServer::Sweep() {
+    // Ended sessions stay for the client's resend window with their keys, then go in small
+    // steps with pauses between them, so no login or draw waits behind a long removal.
+    const double keep = settings_.RetryWindowSeconds;
+    std::unique_lock lock(sweepMutex_);
+    while (!stopping_) {
+        lock.unlock();
+        bool more = false;
+        try {
+            TLease lease(*this);
+            more = SweepStep(lease.Db(), keep, kSweepRows);
+        } catch (const std::exception& e) {
+            detail::LogEvent("sweep", {{"result", "error"}, {"detail", e.what()}});
+        }
+        lock.lock();
+        sweepWake_.wait_for(lock, more ? kSweepPause : kSweepEvery, [&] { return stopping_; });
+    }
+}
 
 std::unique_ptr<TDatabase> TAppServer::Acquire() {
     std::unique_lock lock(poolMutex_);
@@ -123,6 +150,9 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
                (e.Constraint().empty() ? e.Column() : e.Constraint()) + "); nada foi gravado.";
     case EDbError::TKind::InvalidText:
         return "Texto com caractere nulo não pode ser gravado; nada foi gravado.";
+    case EDbError::TKind::Denied:
+        return "O banco de dados não permite ao servidor de aplicação a chamada " + method +
+               "; nada foi gravado.";
     case EDbError::TKind::Other:
         break;
     }
@@ -149,42 +179,95 @@ auto TAppServer::WithDatabase(const char* event, const std::string& method,
     }
 }
 
-plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password,
-                                    const std::string& peer) {
+void TAppServer::RefuseIfThrottled(const std::string& who, const std::string& peer) {
     // Refused before any password is checked, so guessing costs the server little; not logged
     // one by one (the failure that started the wait was), or a flood would fill the log.
-    if (const long long wait = throttle_.WaitMs(op, peer); wait > 0) {
+    if (const long long wait = throttle_.WaitMs(who, peer); wait > 0) {
         const long long seconds = (wait + 999) / 1000;
         throw plat::ERemoteError(
             plat::rpc::kErrServer,
             "Muitas tentativas de entrada sem sucesso; aguarde " + std::to_string(seconds) +
                 (seconds == 1 ? " segundo" : " segundos") + " e tente novamente.");
     }
+}
+
+plat::TLoginReply TAppServer::LoginNow(const std::string& typed, const std::string& who,
+                                       const std::string& password, const std::string& peer,
+                                       Clock::time_point deadline) {
     // Someone may have typed the password in the operator field: only a masked form is logged.
     const auto fields = [&] {
-        return detail::TLogFields{{"operator", detail::MaskedOperator(op)}, {"peer", peer}};
+        return detail::TLogFields{{"operator", detail::MaskedOperator(typed)}, {"peer", peer}};
     };
-    return WithDatabase("login", plat::rpc::kMethodLogin, fields, [&](TDatabase& db) {
-        db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
-        try {
-            auto reply = sessions_.Login(db, op, password,
-                                         [this](const std::string& hash, const std::string& typed) {
-                                             return hasher_.Verify(hash, typed);
-                                         });
-            throttle_.Succeeded(op);
-            detail::LogEvent("login",
-                             {{"operator", reply.Operator}, {"peer", peer}, {"result", "ok"}});
-            return reply;
-        } catch (const EPasswordPoolBusy&) {
-            throw; // the server was busy: nothing was tried
-        } catch (const plat::ERemoteError&) {
-            throttle_.Failed(op, peer);
-            auto logged = fields();
-            logged.emplace_back("result", "refused");
-            detail::LogEvent("login", logged);
-            throw;
-        }
+    // A database connection is held only around each look at the database, never while the
+    // password is checked.
+    auto stage = [&](auto&& work) {
+        return WithDatabase("login", plat::rpc::kMethodLogin, fields, [&](TDatabase& db) {
+            db.SetDeadline(deadline);
+            return work(db);
+        });
+    };
+    const auto stored = stage([&](TDatabase& db) { return sessions_.Find(db, who); });
+    try {
+        TSessions::CheckPassword(stored, password);
+    } catch (const plat::ERemoteError&) {
+        throttle_.Failed(who, peer);
+        auto logged = fields();
+        logged.emplace_back("result", "refused");
+        detail::LogEvent("login", logged);
+        throw;
+    }
+    auto reply = stage([&](TDatabase& db) { return sessions_.Open(db, who, stored->Name); });
+    throttle_.Succeeded(who);
+    detail::LogEvent("login", {{"operator", reply.Operator}, {"peer", peer}, {"result", "ok"}});
+    return reply;
+}
+
+void TAppServer::BeginLogin(const std::string& op, const std::string& password,
+                            const std::string& peer,
+                            std::function<void(plat::TLoginOutcome)> done) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs);
+    // Counted under the operator the login resolves, or each spelling of one operator ("2",
+    // " 02") would have free failures of its own.
+    const std::string who = TSessions::OperatorOf(op);
+    // Shared by the two ways the pool may end the login; only one of them is called.
+    auto finish = std::make_shared<std::function<void(plat::TLoginOutcome)>>(std::move(done));
+    auto fail = [finish](std::exception_ptr e) { (*finish)(plat::TLoginOutcome{{}, e}); };
+    try {
+        RefuseIfThrottled(who, peer);
+        hasher_.Submit(
+            [this, finish, fail, op, who, password, peer, deadline] {
+                plat::TLoginOutcome outcome;
+                try {
+                    outcome.Reply = LoginNow(op, who, password, peer, deadline);
+                } catch (...) {
+                    outcome.Error = std::current_exception();
+                }
+                (*finish)(std::move(outcome));
+            },
+            [fail] {
+                fail(std::make_exception_ptr(
+                    EPasswordPoolBusy(plat::rpc::kErrServer, TPasswordPool::kBusyText)));
+            });
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+plat::TLoginReply TAppServer::Login(const std::string& op, const std::string& password,
+                                    const std::string& peer) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<plat::TLoginOutcome> outcome;
+    BeginLogin(op, password, peer, [&](plat::TLoginOutcome o) {
+        std::lock_guard lock(m);
+        outcome = std::move(o);
+        cv.notify_one();
     });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return outcome.has_value(); });
+    if (outcome->Error)
+        std::rethrow_exception(outcome->Error);
+    return outcome->Reply;
 }
 
 void TAppServer::Logout(const std::string& token) {
@@ -197,8 +280,8 @@ void TAppServer::Logout(const std::string& token) {
         });
 }
 
-void TAppServer::OpenModule(const std::string& token, const std::string& server) {
-    WithDatabase(
+std::string TAppServer::OpenModule(const std::string& token, const std::string& server) {
+    return WithDatabase(
         "open", plat::rpc::kMethodOpen, [] { return detail::TLogFields{}; },
         [&](TDatabase& db) {
             db.SetDeadline(Clock::now() + std::chrono::milliseconds(settings_.SessionDeadlineMs));
@@ -209,6 +292,7 @@ void TAppServer::OpenModule(const std::string& token, const std::string& server)
                                          "Módulo remoto não disponível neste servidor.");
             }
             detail::LogEvent("open", {{"operator", op}, {"result", "ok"}});
+            return op;
         });
 }
 
@@ -236,9 +320,13 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
                                      "Módulo remoto não disponível neste servidor.");
         try {
             // Only writes keep retry keys under the session's hash: a read does not hash again.
-            TCallEnv env{db, op, numbers_, references_,
+            TCallEnv env{db,
+                         op,
+                         numbers_,
+                         references_,
                          request.Method.starts_with("Set") ? TokenHash(context.Token)
-                                                           : std::string()};
+                                                           : std::string(),
+                         settings_.MaxSessionKeys};
             plat::TCallReply reply = CallTransferModule(env, request);
             log("ok", nullptr, {});
             return reply;

@@ -11,10 +11,12 @@
 #include "appserver/detail/Log.h"
 #include "platform/net/RpcHandler.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zep::server {
@@ -39,11 +41,16 @@ struct TServerSettings {
     int ReferenceCacheMs = 1000;
     /// Connections kept open: one per worker thread of the RPC server.
     int Connections = 4;
-    /// Passwords checked at once, and logins that may wait for one; 0: a quarter and a half of
-    /// the connections (at least one each), so logins never hold every worker.
+    /// Logins run at once on threads of their own; 0: a quarter of the connections. At least two,
+    /// so two cores check passwords. Logins wait for them as long as SessionDeadlineMs allows.
     int HashThreads = 0;
-    int HashWaiting = 0;
     TLoginThrottleSettings LoginThrottle;
+    /// Retry keys one session may hold: a flood of keyed writes cannot grow the table without
+    /// bound while the session lives.
+    int MaxSessionKeys = 20000;
+    /// How long an ended session's retry keys are kept: longer than a client takes to resend a
+    /// call whose reply it lost (its connection and reply timeouts).
+    double RetryWindowSeconds = 120;
 };
 
 class TAppServer : public plat::IRpcHandler {
@@ -53,8 +60,10 @@ public:
 
     plat::TLoginReply Login(const std::string& op, const std::string& password,
                             const std::string& peer) override;
+    void BeginLogin(const std::string& op, const std::string& password, const std::string& peer,
+                    std::function<void(plat::TLoginOutcome)> done) override;
     void Logout(const std::string& token) override;
-    void OpenModule(const std::string& token, const std::string& server) override;
+    std::string OpenModule(const std::string& token, const std::string& server) override;
     plat::TCallReply Call(const plat::TCallContext& context,
                           const plat::TCallRequest& request) override;
 
@@ -68,6 +77,11 @@ private:
     template <class TWork>
     auto WithDatabase(const char* event, const std::string& method,
                       const std::function<detail::TLogFields()>& fields, TWork&& work);
+    void RefuseIfThrottled(const std::string& who, const std::string& peer);
+    /// A login on the calling thread: `who` is the operator `typed` resolves to.
+    plat::TLoginReply LoginNow(const std::string& typed, const std::string& who,
+                               const std::string& password, const std::string& peer,
+                               std::chrono::steady_clock::time_point deadline);
     std::unique_ptr<TDatabase> Acquire();
     void Release(std::unique_ptr<TDatabase> db);
 
@@ -81,6 +95,14 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<TDatabase>> pool_;
     int open_ = 0;
+    /// Removes ended sessions and their retry keys in small steps.
+    void Sweep();
+    static constexpr int kSweepRows = 500;
+    static constexpr std::chrono::milliseconds kSweepPause{20}, kSweepEvery{2000};
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 } // namespace zep::server

@@ -41,8 +41,6 @@ template <typename F> auto Guarded(std::string_view context, F&& f) {
         if (const auto dot = column.rfind('.'); kind == TKind::NotNull && dot != std::string::npos)
             column.erase(0, dot + 1);
         throw EDbError(kind, prefix + e.what(), Upper(e.Constraint()), std::move(column));
-    } catch (const plat::EDatabaseError& e) {
-        throw EDbError(TKind::Other, prefix + e.what());
     }
 }
 
@@ -68,7 +66,7 @@ std::unique_ptr<TDatabase> TDatabase::Open(const TDbSettings& settings) {
     };
     try {
         return std::unique_ptr<TDatabase>(new TDatabase(settings.Product, open()));
-    } catch (const plat::EDatabaseError& e) {
+    } catch (const plat::EDatabaseFailure& e) {
         throw EDbError(TKind::Connection, e.what());
     }
 }

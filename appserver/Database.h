@@ -42,17 +42,18 @@ struct TDbSettings {
     int StatementTimeoutMs = 0;
 };
 
-/// A failure reported by the database, as the server reads it. Not an operator error: its
-/// message is for the log, and whoever answers an operator translates it from Kind and
-/// Constraint (AppServer's last resort, or a method that knows better) and never shows it as is.
-class EDbError : public std::runtime_error {
+/// A failure reported by the database, as the server reads it: the statement's context added and
+/// the constraint's and column's names upper-cased. Like every database failure its message is
+/// for the log; whoever answers an operator translates it from Kind and Constraint (AppServer's
+/// last resort, or a method that knows better).
+class EDbError : public plat::EDatabaseFailure {
 public:
     using TKind = plat::TSqlErrorKind;
     EDbError(TKind kind, const std::string& message, std::string constraint = {},
              std::string column = {})
-        : std::runtime_error(message), kind_(kind), constraint_(std::move(constraint)),
+        : plat::EDatabaseFailure(message), kind_(kind), constraint_(std::move(constraint)),
           column_(std::move(column)) {}
-    TKind Kind() const { return kind_; }
+    TKind Kind() const override { return kind_; }
     /// Upper-case name of the violated constraint, when the product names it.
     const std::string& Constraint() const { return constraint_; }
     /// Upper-case name of the column, for NOT NULL violations.

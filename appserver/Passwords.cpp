@@ -1,5 +1,7 @@
 #include "appserver/Passwords.h"
 
+#include "appserver/Sessions.h"
+
 #include "platform/data/Format.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <new>
-
 #include <stdexcept>
 
 namespace zep::server {
@@ -103,7 +104,7 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
             "DTATUSENHA = excluded.DTATUSENHA",
             {plat::TValue(op), plat::TValue(hash), plat::TValue(plat::TClock::Now())});
     // Whoever knew the old password must not stay logged in with it.
-    db.Exec("DELETE FROM SESSAOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
+    EndSessions(db, "CDOPERADOR", op);
     tx.Commit();
 }
 
@@ -112,14 +113,32 @@ void DisableOperator(TDatabase& db, const std::string& op) {
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
         throw plat::EOperatorError("Operador " + plat::Shown(op) + " não cadastrado.");
     db.Exec("DELETE FROM ACESSOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
-    db.Exec("DELETE FROM SESSAOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
+    EndSessions(db, "CDOPERADOR", op);
     tx.Commit();
 }
 
-TPasswordPool::TPasswordPool(int threads, int waiting)
-    : waiting_(static_cast<std::size_t>(std::max(0, waiting))) {
-    for (int i = 0; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { Run(); });
+namespace {
+EPasswordPoolBusy Busy() {
+    return EPasswordPoolBusy(plat::rpc::kErrServer, TPasswordPool::kBusyText);
+}
+
+// A password check's time on this machine, measured once: the queue's first depth.
+double MeasuredHashMs() {
+    static const double ms = [] {
+        const std::string hash = HashPassword("medida");
+        const auto start = std::chrono::steady_clock::now();
+        VerifyPassword(hash, "medida");
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    }();
+    return ms;
+}
+} // namespace
+
+TPasswordPool::TPasswordPool(int threads, int deadlineMs)
+    : deadlineMs_(std::max(1, deadlineMs)), loginMs_(std::max(1.0, MeasuredHashMs())) {
+    for (int i = 0; i < std::max(2, threads); ++i)
+        threads_.emplace_back([this] { Work(); });
 }
 
 TPasswordPool::~TPasswordPool() {
@@ -132,51 +151,47 @@ TPasswordPool::~TPasswordPool() {
         t.join();
 }
 
-bool TPasswordPool::Verify(const std::string& hash, const std::string& password) {
-    TJob job;
-    job.Hash = &hash;
-    job.Password = &password;
-    std::unique_lock lock(mutex_);
-    if (queue_.size() >= waiting_ + threads_.size())
-        throw EPasswordPoolBusy(plat::rpc::kErrServer,
-                                "Servidor de aplicação ocupado com outras entradas no sistema; "
-                                "tente novamente em instantes.");
-    queue_.push_back(&job);
-    work_.notify_one();
-    done_.wait(lock, [&] { return job.Done; });
-    if (job.Error)
-        std::rethrow_exception(job.Error);
-    return job.Result;
+std::size_t TPasswordPool::Depth() const {
+    std::lock_guard lock(mutex_);
+    return std::max<std::size_t>(
+        threads_.size(),
+        static_cast<std::size_t>(static_cast<double>(threads_.size()) * deadlineMs_ / loginMs_));
 }
 
-void TPasswordPool::Run() {
+void TPasswordPool::Submit(std::function<void()> login, std::function<void()> refused) {
+    const std::size_t depth = Depth();
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.size() + running_ >= depth)
+            throw Busy();
+        queue_.push_back(TJob{std::move(login), std::move(refused), Clock::now()});
+    }
+    work_.notify_one();
+}
+
+void TPasswordPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A job stays in the queue while it runs, so the bound counts it.
-        work_.wait(lock, [&] {
-            return stopping_ || std::any_of(queue_.begin(), queue_.end(),
-                                            [](TJob* j) { return j->Hash != nullptr; });
-        });
-        if (stopping_)
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        // What was queued is still answered, so no caller waits for ever.
+        if (queue_.empty())
             return;
-        TJob* job =
-            *std::find_if(queue_.begin(), queue_.end(), [](TJob* j) { return j->Hash != nullptr; });
-        const std::string* hash = job->Hash;
-        job->Hash = nullptr; // taken
+        TJob job = std::move(queue_.front());
+        queue_.pop_front();
+        const auto start = Clock::now();
+        const bool late = start - job.Queued > std::chrono::milliseconds(deadlineMs_);
+        ++running_;
         lock.unlock();
-        bool result = false;
-        std::exception_ptr error;
-        try {
-            result = VerifyPassword(*hash, *job->Password);
-        } catch (...) {
-            error = std::current_exception(); // the caller's to report
-        }
+        if (late)
+            job.Refused();
+        else
+            job.Login();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        job = {}; // the caller's captures go before the next job
         lock.lock();
-        job->Result = result;
-        job->Error = error;
-        job->Done = true;
-        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-        done_.notify_all();
+        --running_;
+        if (!late)
+            loginMs_ = std::max(1.0, 0.8 * loginMs_ + 0.2 * ms);
     }
 }
 

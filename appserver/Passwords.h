@@ -4,6 +4,7 @@
 #include "appserver/Database.h"
 #include "platform/net/RemoteError.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -52,34 +53,47 @@ public:
     using plat::ERemoteError::ERemoteError;
 };
 
-/// Verifies passwords on threads of its own. A hash costs tens of milliseconds and megabytes by
-/// design: run on the request workers, a flood of logins would take all of them. Here at most
-/// `threads` run at once and `waiting` more wait; a login beyond that is refused at once.
+/// Runs logins on threads of their own. A password hash costs tens of milliseconds and megabytes
+/// by design: on the request workers, a burst of logins would take all of them. Logins wait in
+/// a queue as deep as the threads can clear within the login deadline, from the time a login
+/// has been measured to take; one beyond that is refused at once rather than left to time out.
 class TPasswordPool {
 public:
-    TPasswordPool(int threads, int waiting);
+    /// `threads`: logins run at once (at least two, so two cores hash). `deadlineMs`: how long a
+    /// login may wait and run.
+    TPasswordPool(int threads, int deadlineMs);
+    static constexpr const char* kBusyText =
+        "Servidor de aplicação ocupado com outras entradas no sistema; tente novamente em "
+        "instantes.";
     ~TPasswordPool();
     TPasswordPool(const TPasswordPool&) = delete;
     TPasswordPool& operator=(const TPasswordPool&) = delete;
 
-    /// VerifyPassword on the pool, waiting for its answer. Throws EPasswordPoolBusy (kErrServer)
-    /// when the pool is full.
-    bool Verify(const std::string& hash, const std::string& password);
+    /// Queues `login` for a pool thread; neither it nor `refused` may throw (each reports its
+    /// own outcome). Throws EPasswordPoolBusy (kErrServer) when the queue
+    /// is full; `refused` is called instead of `login`, on a pool thread, when it waited past the
+    /// deadline before a thread was free.
+    void Submit(std::function<void()> login, std::function<void()> refused);
+
+    int Threads() const { return static_cast<int>(threads_.size()); }
+    /// Logins that may wait or run at once now.
+    std::size_t Depth() const;
 
 private:
-    void Run();
-
+    using Clock = std::chrono::steady_clock;
     struct TJob {
-        const std::string* Hash = nullptr;
-        const std::string* Password = nullptr;
-        bool Done = false;
-        bool Result = false;
-        std::exception_ptr Error;
+        std::function<void()> Login, Refused;
+        Clock::time_point Queued;
     };
-    const std::size_t waiting_;
-    std::mutex mutex_;
-    std::condition_variable work_, done_;
-    std::deque<TJob*> queue_;
+    void Work();
+
+    const int deadlineMs_;
+    mutable std::mutex mutex_;
+    std::condition_variable work_;
+    std::deque<TJob> queue_;
+    std::size_t running_ = 0;
+    /// How long a login has taken on a pool thread, smoothed over the last few.
+    double loginMs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

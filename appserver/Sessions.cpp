@@ -26,38 +26,66 @@ const std::string& DummyHash() {
 
 } // namespace
 
-plat::TLoginReply TSessions::Login(TDatabase& db, const std::string& opText,
-                                   const std::string& password, const TVerify& verify) {
-    const std::string op = Ajusta(opText, kWidthOperador);
+std::string TSessions::OperatorOf(const std::string& typed) {
+    return Ajusta(typed, kWidthOperador);
+}
+
+std::optional<TSessions::TStored> TSessions::Find(TDatabase& db, const std::string& op) const {
     const auto row = db.QueryOne("SELECT A.DSHASHSENHA, O.NMOPERADOR FROM ACESSOOPERADOR A "
                                  "JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
                                  "WHERE A.CDOPERADOR = ?",
                                  {TValue(op)});
-    const bool ok =
-        row ? verify((*row)[0].Text(), password) : (verify(DummyHash(), password), false);
+    if (!row)
+        return std::nullopt;
+    return TStored{(*row)[0].Text(), (*row)[1].Text()};
+}
+
+void TSessions::CheckPassword(const std::optional<TStored>& stored, const std::string& password) {
+    const bool ok = stored ? VerifyPassword(stored->Hash, password)
+                           : (VerifyPassword(DummyHash(), password), false);
     if (!ok)
         throw plat::ERemoteError(plat::rpc::kErrServer, kLoginRefused);
+}
+
+plat::TLoginReply TSessions::Open(TDatabase& db, const std::string& op, const std::string& name) {
     const std::string token = RandomHex(32);
     const std::string hash = TokenHash(token);
     const double now = plat::TClock::Now().Days();
-    {
-        auto tx = db.WriteTransaction();
-        db.Exec("DELETE FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ?", {TValue(TDateTime(now))});
-        // Retry keys serve only their session's repeats; they go with it.
-        db.Exec("DELETE FROM CHAVEESCRITA WHERE DSHASHSESSAO NOT IN (SELECT DSHASHSESSAO FROM "
-                "SESSAOOPERADOR)",
-                {});
-        db.Exec(
-            "INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
+    // Ended sessions and their retry keys are removed by SweepStep, never on a login's way.
+    db.Exec("INSERT INTO SESSAOOPERADOR (DSHASHSESSAO, CDOPERADOR, DTINCSESSAO, DTEXPSESSAO) "
             "VALUES (?, ?, ?, ?)",
             {TValue(hash), TValue(op), TValue(TDateTime(now)), TValue(TDateTime(now + idleDays_))});
-        tx.Commit();
-    }
     {
         std::lock_guard lock(mutex_);
         cache_[hash] = TEntry{op, now, now, std::chrono::steady_clock::now()};
     }
-    return plat::TLoginReply{token, op, (*row)[1].Text()};
+    return plat::TLoginReply{token, op, name};
+}
+
+void EndSessions(TDatabase& db, const char* column, const std::string& value) {
+    // Kept, expired, until SweepStep takes them with their retry keys.
+    const TValue now(plat::TClock::Now());
+    db.Exec(std::string("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE ") + column +
+                " = ? AND DTEXPSESSAO > ?",
+            {now, TValue(value), now});
+}
+
+bool SweepStep(TDatabase& db, double keepSeconds, int maxRows) {
+    const TDateTime before(plat::TClock::Now().Days() - keepSeconds / 86400.0);
+    auto tx = db.WriteTransaction();
+    const auto ended = db.QueryOne(
+        "SELECT DSHASHSESSAO FROM SESSAOOPERADOR WHERE DTEXPSESSAO < ? LIMIT 1", {TValue(before)});
+    if (!ended)
+        return false;
+    const TValue session = (*ended)[0];
+    const auto removed =
+        db.Exec("DELETE FROM CHAVEESCRITA WHERE DSHASHSESSAO = ? AND DSCHAVEESCRITA IN (SELECT "
+                "DSCHAVEESCRITA FROM CHAVEESCRITA WHERE DSHASHSESSAO = ? LIMIT ?)",
+                {session, session, TValue(static_cast<double>(maxRows))});
+    if (removed == 0)
+        db.Exec("DELETE FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ?", {session});
+    tx.Commit();
+    return true;
 }
 
 double TSessions::SlideEvery() const {
@@ -94,10 +122,13 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
                                  "AND DTEXPSESSAO > ?",
                                  {TValue(hash), TValue(TDateTime(std::max(now, knownExpiry)))});
     if (!row) {
-        // Ended for every process: nobody moved it past what this one knows.
+        // Ended for every process: nobody moved it past what this one knows. Expired now, its
+        // row and retry keys stay for SweepStep.
         if (knownExpiry > 0)
-            db.Exec("DELETE FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ? AND DTEXPSESSAO <= ?",
-                    {TValue(hash), TValue(TDateTime(knownExpiry))});
+            db.Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = ? WHERE DSHASHSESSAO = ? AND "
+                    "DTEXPSESSAO <= ? AND DTEXPSESSAO > ?",
+                    {TValue(TDateTime(now)), TValue(hash), TValue(TDateTime(knownExpiry)),
+                     TValue(TDateTime(now))});
         std::lock_guard lock(mutex_);
         cache_.erase(hash);
         throw plat::ERemoteError(plat::rpc::kErrSessionExpired, kSessionExpired);
@@ -121,7 +152,7 @@ std::string TSessions::Check(TDatabase& db, const std::string& token) {
 
 void TSessions::Logout(TDatabase& db, const std::string& token) {
     const std::string hash = TokenHash(token);
-    db.Exec("DELETE FROM SESSAOOPERADOR WHERE DSHASHSESSAO = ?", {TValue(hash)});
+    EndSessions(db, "DSHASHSESSAO", hash);
     std::lock_guard lock(mutex_);
     cache_.erase(hash);
 }

@@ -6,12 +6,22 @@
 #include "platform/net/Transport.h"
 
 #include <chrono>
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace zep::server {
+
+/// Ends every session whose `column` (DSHASHSESSAO or CDOPERADOR) holds `value`: it expires now
+/// and is refused from then on by every process; its row and retry keys stay for SweepStep.
+void EndSessions(TDatabase& db, const char* column, const std::string& value);
+
+/// One small step of removing sessions that ended more than `keepSeconds` ago: up to `maxRows`
+/// retry keys of one such session, or the session itself once it has none. Its own short write
+/// transaction, so logins and number draws never wait behind more than one step. False when
+/// nothing was left to remove.
+bool SweepStep(TDatabase& db, double keepSeconds, int maxRows);
 
 class TSessions {
 public:
@@ -20,13 +30,22 @@ public:
     explicit TSessions(double idleSeconds, int recheckMs = 1000)
         : idleDays_(idleSeconds / 86400.0), recheck_(recheckMs) {}
 
-    /// Checks a password against a stored hash (VerifyPassword, or the same on a pool).
-    using TVerify = std::function<bool(const std::string& hash, const std::string& password)>;
+    /// The operator a login names, as the login resolves what was typed ("2", " 02" and
+    /// "000000000002" are one operator).
+    static std::string OperatorOf(const std::string& typed);
 
-    /// Checks the operator's password and opens a session. A wrong operator or password is
-    /// refused with ERemoteError (kErrServer) and the same message for both.
-    plat::TLoginReply Login(TDatabase& db, const std::string& op, const std::string& password,
-                            const TVerify& verify);
+    /// What a login checks the password against.
+    struct TStored {
+        std::string Hash, Name;
+    };
+    /// The stored password of the operator `op` (as OperatorOf gives it); none when the operator
+    /// does not exist or has no password.
+    std::optional<TStored> Find(TDatabase& db, const std::string& op) const;
+    /// Refuses a wrong operator or password with ERemoteError (kErrServer), with the same
+    /// message and in the same time for both. A password check: run it on a login thread.
+    static void CheckPassword(const std::optional<TStored>& stored, const std::string& password);
+    /// Opens a session of the operator whose password was checked.
+    plat::TLoginReply Open(TDatabase& db, const std::string& op, const std::string& name);
 
     /// The operator of a live session, whose lifetime slides forward. An unknown, expired or
     /// ended token is refused with ERemoteError (kErrSessionExpired). The stored session stays

@@ -21,6 +21,8 @@ struct TCallEnv {
     TReferenceCache& References;
     /// The hash of the session's token, under which the session's retry keys are kept.
     std::string Session = {};
+    /// Retry keys a session may hold; a keyed write past them is refused.
+    int MaxSessionKeys = 20000;
 };
 
 /// Runs a method of the module. Refusals throw EOperatorError with the operator's message; a

@@ -238,7 +238,9 @@ private:
                                       "AND CDBEMATIVO IS NOT NULL AND NRSEQCAPAOPEBEM ") +
                               std::string(db_.Dialect().InList()),
                           {TValue(company), TDialect::ListParam(numbers)},
-                          [&](const TRow& r) { storedAssets[company].insert(Text(r[0])); });
+                          [&, &company = company](const TRow& r) {
+                              storedAssets[company].insert(Text(r[0]));
+                          });
         for (const auto& [company, assets] : storedAssets)
             byCompany[company].insert(assets.begin(), assets.end());
         for (const auto& [company, assets] : byCompany) {

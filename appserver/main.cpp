@@ -57,6 +57,8 @@ void PrintPasswords(const TSeedReport& report) {
 /// would only hide its message from the operator.
 bool Answers(const plat::TRpcServerSettings& rpc, int timeoutMs) {
     plat::TTransportSettings s;
+    if (rpc.ProxyProtocol)
+        s.Preamble.assign(plat::rpc::kProxyLocalHeader, plat::rpc::kProxyLocalHeaderSize);
     s.Host = rpc.Address == "0.0.0.0" ? "127.0.0.1" : rpc.Address;
     s.Port = rpc.Port;
     s.ConnectTimeoutMs = timeoutMs;
@@ -105,14 +107,30 @@ int main(int argc, char** argv) {
     app.add_option("--login-timeout-ms", rpc.LoginTimeoutMs,
                    "Tempo para uma conexão entrar no sistema antes de ser fechada")
         ->envname("ZEP_LOGIN_TIMEOUT_MS");
-    app.add_option("--max-connections", rpc.MaxConnections, "Conexões abertas ao mesmo tempo")
+    app.add_option("--max-anonymous-connections", rpc.MaxAnonymousConnections,
+                   "Conexões ainda sem entrada no sistema, num grupo à parte")
+        ->envname("ZEP_MAX_ANONYMOUS_CONNECTIONS");
+    app.add_option("--max-operator-connections", rpc.MaxConnectionsPerOperator,
+                   "Conexões de um mesmo operador (0: um quarto de --max-connections)")
+        ->envname("ZEP_MAX_OPERATOR_CONNECTIONS");
+    app.add_option("--max-connections", rpc.MaxConnections,
+                   "Conexões com entrada no sistema ao mesmo tempo")
         ->envname("ZEP_MAX_CONNECTIONS");
     app.add_option("--max-buffered-bytes", rpc.MaxBufferedBytes,
                    "Bytes retidos para mensagens incompletas e respostas não lidas")
         ->envname("ZEP_MAX_BUFFERED_BYTES");
+    app.add_option("--max-decoded-bytes", rpc.MaxDecodedSize,
+                   "Memória que a decodificação de uma mensagem pode ocupar")
+        ->envname("ZEP_MAX_DECODED_BYTES");
     app.add_option("--session-idle-seconds", settings.SessionIdleSeconds,
                    "Vida de uma sessão sem chamadas")
         ->envname("ZEP_SESSION_IDLE_SECONDS");
+    app.add_option("--max-session-keys", settings.MaxSessionKeys,
+                   "Gravações com chave de repetição guardadas por sessão")
+        ->envname("ZEP_MAX_SESSION_KEYS");
+    app.add_option("--retry-window-seconds", settings.RetryWindowSeconds,
+                   "Tempo em que as chaves de uma sessão encerrada ainda são guardadas")
+        ->envname("ZEP_RETRY_WINDOW_SECONDS");
     app.add_option("--call-deadline-ms", settings.CallDeadlineMs, "Tempo limite de uma chamada")
         ->envname("ZEP_CALL_DEADLINE_MS");
     app.add_option("--number-block", settings.NumberBlock, "Números reservados por gravação")
@@ -126,9 +144,14 @@ int main(int argc, char** argv) {
         ->envname("ZEP_BUSY_TIMEOUT_MS");
     bool behindBalancer = false;
     app.add_flag("--behind-balancer", behindBalancer,
-                 "Conexões chegam por um balanceador: tentativas de entrada contadas só por "
-                 "operador, não pelo endereço (o do balanceador)")
+                 "Conexões chegam por um balanceador: tentativas de entrada e limites contados "
+                 "só por operador, não pelo endereço (o do balanceador)")
         ->envname("ZEP_BEHIND_BALANCER");
+    app.add_flag("--proxy-protocol", rpc.ProxyProtocol,
+                 "Cada conexão começa com o cabeçalho PROXY (versão 2) do balanceador, que dá o "
+                 "endereço do cliente; com --behind-balancer, os limites por endereço voltam a "
+                 "valer (health: envia o cabeçalho LOCAL)")
+        ->envname("ZEP_PROXY_PROTOCOL");
     app.add_flag("--demo", demo, "Cria e semeia o banco de demonstração se vazio, e o serve");
     app.add_option("--demo-password", demoPassword, "Senha dos operadores de demonstração")
         ->envname("ZEP_DEMO_PASSWORD");
@@ -172,7 +195,9 @@ int main(int argc, char** argv) {
     health->add_option("--timeout-ms", healthTimeoutMs, "Espera pela resposta");
 
     CLI11_PARSE(app, argc, argv);
-    settings.LoginThrottle.CountByAddress = !behindBalancer;
+    // With the PROXY header the balancer names each client's address.
+    settings.LoginThrottle.CountByAddress = !behindBalancer || rpc.ProxyProtocol;
+    rpc.CountByAddress = settings.LoginThrottle.CountByAddress;
     try {
         if (*health)
             return Answers(rpc, healthTimeoutMs) ? 0 : 1;

@@ -37,93 +37,93 @@ public:
     ~TfrmCadAuto() override;
 
     // ---- selection: three framed groups side by side
-    plat::TPanel* panSelecao;
-    plat::TGroupBox* grbGrupoBem;
-    plat::TRadioButton* rbtTodosGrupo;
-    plat::TRadioButton* rbtListaGrupo;
-    TBtnPesquisa* btnPesqGrupo;
-    plat::TGroupBox* grbFilial;
-    plat::TRadioButton* rbtTodosFil;
-    plat::TRadioButton* rbtListaFil;
-    TBtnPesquisa* btnPesqFil;
-    plat::TGroupBox* grbBem;
-    plat::TRadioButton* rbtTodosBem;
-    plat::TRadioButton* rbtListaBem;
-    TBtnPesquisa* btnPesqBem;
+    plat::TPanel* panSelecao = nullptr;
+    plat::TGroupBox* grbGrupoBem = nullptr;
+    plat::TRadioButton* rbtTodosGrupo = nullptr;
+    plat::TRadioButton* rbtListaGrupo = nullptr;
+    TBtnPesquisa* btnPesqGrupo = nullptr;
+    plat::TGroupBox* grbFilial = nullptr;
+    plat::TRadioButton* rbtTodosFil = nullptr;
+    plat::TRadioButton* rbtListaFil = nullptr;
+    TBtnPesquisa* btnPesqFil = nullptr;
+    plat::TGroupBox* grbBem = nullptr;
+    plat::TRadioButton* rbtTodosBem = nullptr;
+    plat::TRadioButton* rbtListaBem = nullptr;
+    TBtnPesquisa* btnPesqBem = nullptr;
 
     // ---- "Dados da Operação"
-    plat::TGroupBox* grbDadosOper;
-    plat::TLabel* lblData;
-    TDateEditPlus* depData;
-    plat::TLabel* lblTipoOper;
-    plat::TEdit* dbeCdTipoOper;
-    TBtnPesquisa* btnPesqTipoOper;
-    plat::TEdit* dbeNmTipoOper;
-    plat::TLabel* lblMotivoOper;
-    plat::TEdit* dbeCDMOTIVOOPER;
-    TBtnPesquisa* btnPesqMotivoOper;
-    plat::TEdit* dbeNmMotivoOper;
-    plat::TLabel* lblOperResp;
-    plat::TEdit* dbeCdOperResp;
-    TBtnPesquisa* btnOperResp;
-    plat::TEdit* dbeNmOperResp;
+    plat::TGroupBox* grbDadosOper = nullptr;
+    plat::TLabel* lblData = nullptr;
+    TDateEditPlus* depData = nullptr;
+    plat::TLabel* lblTipoOper = nullptr;
+    plat::TEdit* dbeCdTipoOper = nullptr;
+    TBtnPesquisa* btnPesqTipoOper = nullptr;
+    plat::TEdit* dbeNmTipoOper = nullptr;
+    plat::TLabel* lblMotivoOper = nullptr;
+    plat::TEdit* dbeCDMOTIVOOPER = nullptr;
+    TBtnPesquisa* btnPesqMotivoOper = nullptr;
+    plat::TEdit* dbeNmMotivoOper = nullptr;
+    plat::TLabel* lblOperResp = nullptr;
+    plat::TEdit* dbeCdOperResp = nullptr;
+    TBtnPesquisa* btnOperResp = nullptr;
+    plat::TEdit* dbeNmOperResp = nullptr;
 
     // ---- "Informe os novos parâmetros do bem": the transfer's panel, the revaluation's box
-    plat::TGroupBox* grbNovosParam;
-    plat::TPanel* PanTransfCont;
-    plat::TLabel* lblNovoGrupo;
-    plat::TEdit* dbeCdNovoGrupo;
-    TBtnPesquisa* btnNovoGrupoBem;
-    plat::TEdit* dbeNmNovoGruboBem;
-    plat::TLabel* lblNovoTipoDep;
-    plat::TEdit* dbeCdTipoDepNovo;
-    TBtnPesquisa* btnNovoTipoDep;
-    plat::TEdit* dbeNmTipoDepNovo;
-    plat::TLabel* lblNovoIncentivo;
-    plat::TEdit* dbeNovoIncentivo;
-    plat::TEdit* dbeNovoCoefic;
-    plat::TGroupBox* grbReavalia;
-    plat::TLabel* lblTpOper;
-    plat::TComboBox* cbbTpOper;
-    plat::TLabel* lblVdUtil;
-    plat::TEdit* dbeVdUtil;
-    plat::TLabel* lblVrRes;
-    plat::TEdit* dbeVrRes;
+    plat::TGroupBox* grbNovosParam = nullptr;
+    plat::TPanel* PanTransfCont = nullptr;
+    plat::TLabel* lblNovoGrupo = nullptr;
+    plat::TEdit* dbeCdNovoGrupo = nullptr;
+    TBtnPesquisa* btnNovoGrupoBem = nullptr;
+    plat::TEdit* dbeNmNovoGruboBem = nullptr;
+    plat::TLabel* lblNovoTipoDep = nullptr;
+    plat::TEdit* dbeCdTipoDepNovo = nullptr;
+    TBtnPesquisa* btnNovoTipoDep = nullptr;
+    plat::TEdit* dbeNmTipoDepNovo = nullptr;
+    plat::TLabel* lblNovoIncentivo = nullptr;
+    plat::TEdit* dbeNovoIncentivo = nullptr;
+    plat::TEdit* dbeNovoCoefic = nullptr;
+    plat::TGroupBox* grbReavalia = nullptr;
+    plat::TLabel* lblTpOper = nullptr;
+    plat::TComboBox* cbbTpOper = nullptr;
+    plat::TLabel* lblVdUtil = nullptr;
+    plat::TEdit* dbeVdUtil = nullptr;
+    plat::TLabel* lblVrRes = nullptr;
+    plat::TEdit* dbeVrRes = nullptr;
 
     // ---- "Observações da Operação"
-    plat::TGroupBox* grbObservacao;
-    plat::TMemo* dbmObsOper;
+    plat::TGroupBox* grbObservacao = nullptr;
+    plat::TMemo* dbmObsOper = nullptr;
 
     // ---- selection lookups
-    TCadAutoQuery* qryPesqGrupoBem;
-    plat::TDataSource* dtsPesqGrupoBem;
-    TCadAutoQuery* qryBem;
-    plat::TDataSource* dtsBem;
-    TCadAutoQuery* qryFilial;
-    plat::TDataSource* dtsFilial;
+    TCadAutoQuery* qryPesqGrupoBem = nullptr;
+    plat::TDataSource* dtsPesqGrupoBem = nullptr;
+    TCadAutoQuery* qryBem = nullptr;
+    plat::TDataSource* dtsBem = nullptr;
+    TCadAutoQuery* qryFilial = nullptr;
+    plat::TDataSource* dtsFilial = nullptr;
 
     // ---- operation data lookups and checks
-    plat::TClientDataSet* cdsPesqTipoOper;
-    plat::TDataSource* dtsPesqTipoOper;
-    TCadAutoQuery* qryPesqMotivoOper;
-    plat::TDataSource* dtsPesqMotivoOper;
-    TCadAutoQuery* qryVdMotivoOper;
-    TCadAutoQuery* qryPesqOperResp;
-    plat::TDataSource* dtsPesqOperResp;
-    TCadAutoQuery* qryVdOperResp;
-    TCadAutoQuery* qryPesqNovoGrupoBem;
-    plat::TDataSource* dtsPesqNovoGrupoBem;
-    TCadAutoQuery* qryVdNovoGrupoBem;
-    TCadAutoQuery* qryPesqTipoDeprec;
-    plat::TDataSource* dtsPesqTipoDeprec;
-    TCadAutoQuery* qryVdTipoDeprec;
+    plat::TClientDataSet* cdsPesqTipoOper = nullptr;
+    plat::TDataSource* dtsPesqTipoOper = nullptr;
+    TCadAutoQuery* qryPesqMotivoOper = nullptr;
+    plat::TDataSource* dtsPesqMotivoOper = nullptr;
+    TCadAutoQuery* qryVdMotivoOper = nullptr;
+    TCadAutoQuery* qryPesqOperResp = nullptr;
+    plat::TDataSource* dtsPesqOperResp = nullptr;
+    TCadAutoQuery* qryVdOperResp = nullptr;
+    TCadAutoQuery* qryPesqNovoGrupoBem = nullptr;
+    plat::TDataSource* dtsPesqNovoGrupoBem = nullptr;
+    TCadAutoQuery* qryVdNovoGrupoBem = nullptr;
+    TCadAutoQuery* qryPesqTipoDeprec = nullptr;
+    plat::TDataSource* dtsPesqTipoDeprec = nullptr;
+    TCadAutoQuery* qryVdTipoDeprec = nullptr;
 
     // ---- the run: the assets, the operations built, and the server's replies
-    TCadAutoQuery* qryBensListados;
-    plat::TClientDataSet* cdsTransferContabil;
-    plat::TClientDataSet* cdsItCapa;
-    plat::TClientDataSet* cdsRetornaVal;
-    plat::TClientDataSet* cdsFaltDep;
+    TCadAutoQuery* qryBensListados = nullptr;
+    plat::TClientDataSet* cdsTransferContabil = nullptr;
+    plat::TClientDataSet* cdsItCapa = nullptr;
+    plat::TClientDataSet* cdsRetornaVal = nullptr;
+    plat::TClientDataSet* cdsFaltDep = nullptr;
 
     // ---- life
     /// Empties the three selection lists and releases the screen (destroyed after the current

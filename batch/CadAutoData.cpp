@@ -4,34 +4,18 @@
 #include "batch/CadAuto.h"
 
 #include "records/OperationRecords.h"
+#include "transfer/Lookups.h"
 
 #include <initializer_list>
 
 using namespace plat;
+using zep::lookups::Declare;
 
 namespace {
 
 constexpr bool kHidden = false;
 constexpr TFieldType S = TFieldType::String;
 constexpr TFieldType F = TFieldType::Float;
-
-/// One field a lookup offers: name, type, size, label, display width, shown.
-struct TLookupField {
-    const char* Name;
-    TFieldType Type;
-    int Size = 0;
-    const char* Label = "";
-    int Width = 0;
-    bool Visible = true;
-};
-
-void Declare(TDataSet& ds, std::initializer_list<TLookupField> fields) {
-    for (const TLookupField& f : fields) {
-        TFieldDef def(f.Name, f.Type, f.Size, f.Label, f.Visible);
-        def.DisplayWidth = f.Width;
-        ds.AddField(std::move(def));
-    }
-}
 
 template <class T>
 T& Dataset(TOwnedObjects& owner, const char* name, TDataSource** source = nullptr,
@@ -100,26 +84,15 @@ void TfrmCadAuto::DescribeData() {
 
     qryPesqMotivoOper = &Dataset<TCadAutoQuery>(*this, "qryPesqMotivoOper", &dtsPesqMotivoOper,
                                                 "dtsPesqMotivoOper");
-    qryPesqMotivoOper->SetSQL("SELECT CDMOTIVOOPER, NMMOTIVOOPER FROM MOTIVOOPER WHERE CDEMPRESA "
-                              "= :P_CDEMPRESA AND CDTIPOOPERBEM = :P_CDTIPOOPERBEM ORDER BY "
-                              "CDMOTIVOOPER");
-    Declare(*qryPesqMotivoOper,
-            {{"CDMOTIVOOPER", S, 6, "Código", 10}, {"NMMOTIVOOPER", S, 50, "Nome", 55}});
+    zep::lookups::MotivePick(*qryPesqMotivoOper);
     qryVdMotivoOper = &Dataset<TCadAutoQuery>(*this, "qryVdMotivoOper");
-    qryVdMotivoOper->SetSQL("SELECT CDMOTIVOOPER, NMMOTIVOOPER FROM MOTIVOOPER WHERE CDEMPRESA = "
-                            ":P_CDEMPRESA AND CDTIPOOPERBEM = :P_CDTIPOOPERBEM AND CDMOTIVOOPER = "
-                            ":P_CDMOTIVOOPER ORDER BY CDMOTIVOOPER");
-    Declare(*qryVdMotivoOper, {{"CDMOTIVOOPER", S, 6}, {"NMMOTIVOOPER", S, 50}});
+    zep::lookups::MotiveCheck(*qryVdMotivoOper);
 
     qryPesqOperResp =
         &Dataset<TCadAutoQuery>(*this, "qryPesqOperResp", &dtsPesqOperResp, "dtsPesqOperResp");
-    qryPesqOperResp->SetSQL("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR ORDER BY CDOPERADOR");
-    Declare(*qryPesqOperResp,
-            {{"CDOPERADOR", S, 12, "Código", 17}, {"NMOPERADOR", S, 40, "Nome", 40}});
+    zep::lookups::ResponsiblePick(*qryPesqOperResp);
     qryVdOperResp = &Dataset<TCadAutoQuery>(*this, "qryVdOperResp");
-    qryVdOperResp->SetSQL("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = "
-                          ":P_CDOPERADOR ORDER BY CDOPERADOR");
-    Declare(*qryVdOperResp, {{"CDOPERADOR", S, 12}, {"NMOPERADOR", S, 40}});
+    zep::lookups::ResponsibleCheck(*qryVdOperResp);
 
     // ---- new group and depreciation type; only depreciating groups are offered or accepted
     qryPesqNovoGrupoBem = &Dataset<TCadAutoQuery>(*this, "qryPesqNovoGrupoBem",
@@ -133,44 +106,26 @@ void TfrmCadAuto::DescribeData() {
                                    {"QTMESDEPREGRBEM", F, 0, "", 0, kHidden},
                                    {"QTMESDEPREFISC", F, 0, "", 0, kHidden}});
     qryVdNovoGrupoBem = &Dataset<TCadAutoQuery>(*this, "qryVdNovoGrupoBem");
-    qryVdNovoGrupoBem->SetSQL(
-        "SELECT CDGRUPOBEM, NMGRUPOBEM, IDDEPRECIAGRBEM, QTMESDEPREGRBEM, QTMESDEPREFISC FROM "
-        "GRUPOBEM WHERE CDEMPRESA = :P_CDEMPRESA AND CDGRUPOBEM = :P_CDGRUPOBEM AND "
-        "IDDEPRECIAGRBEM = 'S' ORDER BY CDGRUPOBEM");
-    Declare(*qryVdNovoGrupoBem, {{"CDGRUPOBEM", S, 6},
-                                 {"NMGRUPOBEM", S, 50},
-                                 {"IDDEPRECIAGRBEM", S, 1},
-                                 {"QTMESDEPREGRBEM", F},
-                                 {"QTMESDEPREFISC", F}});
+    zep::lookups::NewGroupCheck(*qryVdNovoGrupoBem);
 
     qryPesqTipoDeprec = &Dataset<TCadAutoQuery>(*this, "qryPesqTipoDeprec", &dtsPesqTipoDeprec,
                                                 "dtsPesqTipoDeprec");
-    qryPesqTipoDeprec->SetSQL("SELECT CDTIPODEPREC, NMTIPODEPREC, NRCOETIPODEP, VRTXINCFISTPDEP "
-                              "FROM TIPODEPREC WHERE CDEMPRESA = :P_CDEMPRESA ORDER BY "
-                              "CDTIPODEPREC");
-    Declare(*qryPesqTipoDeprec, {{"CDTIPODEPREC", S, 6, "Código", 10},
-                                 {"NMTIPODEPREC", S, 50, "Nome", 50},
-                                 {"NRCOETIPODEP", F, 0, "", 0, kHidden},
-                                 {"VRTXINCFISTPDEP", F, 0, "", 0, kHidden}});
+    zep::lookups::DeprecTypePick(*qryPesqTipoDeprec);
     qryVdTipoDeprec = &Dataset<TCadAutoQuery>(*this, "qryVdTipoDeprec");
-    qryVdTipoDeprec->SetSQL("SELECT CDTIPODEPREC, NMTIPODEPREC, NRCOETIPODEP, VRTXINCFISTPDEP "
-                            "FROM TIPODEPREC WHERE CDEMPRESA = :P_CDEMPRESA AND CDTIPODEPREC = "
-                            ":P_CDTIPODEPREC ORDER BY CDTIPODEPREC");
-    Declare(*qryVdTipoDeprec, {{"CDTIPODEPREC", S, 6},
-                               {"NMTIPODEPREC", S, 50},
-                               {"NRCOETIPODEP", F},
-                               {"VRTXINCFISTPDEP", F}});
+    zep::lookups::DeprecTypeCheck(*qryVdTipoDeprec);
 
     // ---- the run
     qryBensListados = &Dataset<TCadAutoQuery>(*this, "qryBensListados");
     qryBensListados->SetOracleSQL(
-        "SELECT CDBEMATIVO, QTATUABEMATIVO, CDGRUPOBEM, QTMESDEPBEM,VRTAXANODEPBEM, "
+        "SELECT CDBEMATIVO, CDPATRIBEMATIVO, QTATUABEMATIVO, CDGRUPOBEM, "
+        "QTMESDEPBEM,VRTAXANODEPBEM, "
         "VRFALTADEPBEM,CDTIPODEPREC FROM BEMATIVO WHERE CDEMPRESA = :P_CDEMPRESA AND "
         "((INSTR(:P_CDGRUPOS, CDGRUPOBEM) <> 0) OR (:P_CDGRUPOS = 'T')) AND "
         "((INSTR(:P_CDBEMATIVO, CDBEMATIVO) <> 0) OR (:P_CDBEMATIVO = 'T')) AND "
         "((INSTR(:P_CDFILIAL, CDFILIAL) <> 0) OR (:P_CDFILIAL = 'T')) ORDER BY CDPATRIBEMATIVO");
     qryBensListados->SetInterBaseSQL(
-        "SELECT CDBEMATIVO, QTATUABEMATIVO, CDGRUPOBEM, QTMESDEPBEM,VRTAXANODEPBEM, "
+        "SELECT CDBEMATIVO, CDPATRIBEMATIVO, QTATUABEMATIVO, CDGRUPOBEM, "
+        "QTMESDEPBEM,VRTAXANODEPBEM, "
         "VRFALTADEPBEM,CDTIPODEPREC FROM BEMATIVO, PARAM(:P_CDEMPRESA) CDEMPRESA, "
         "PARAM(:P_CDGRUPOS) CDGRUPOS, PARAM(:P_CDBEMATIVO) CDBEMATIVO, PARAM(:P_CDFILIAL) "
         "CDFILIAL WHERE CDEMPRESA = CDEMPRESA.PARAM AND ((INSTR(CDGRUPOS.PARAM, CDGRUPOBEM) <> "
@@ -178,6 +133,7 @@ void TfrmCadAuto::DescribeData() {
         "(CDFILIAL.PARAM = 'T')) AND ((INSTR(CDBEMATIVO.PARAM, CDBEMATIVO) <> 0) OR "
         "(CDBEMATIVO.PARAM = 'T')) ORDER BY CDPATRIBEMATIVO");
     Declare(*qryBensListados, {{"CDBEMATIVO", S, 10},
+                               {"CDPATRIBEMATIVO", S, 30},
                                {"QTATUABEMATIVO", F},
                                {"CDGRUPOBEM", S, 6},
                                {"QTMESDEPBEM", F},
@@ -192,19 +148,7 @@ void TfrmCadAuto::DescribeData() {
     zep::DeclareItemFields(*cdsItCapa);
 
     cdsRetornaVal = &Dataset<TClientDataSet>(*this, "cdsRetornaVal");
-    Declare(*cdsRetornaVal, {{"P_DEPRECIA", S},
-                             {"P_DEPRECIAFI", S},
-                             {"P_MESES", F},
-                             {"P_MESESFI", F},
-                             {"P_VIDAUTIL", F},
-                             {"P_VIDAUTILFI", F}});
+    zep::DeclareFields(*cdsRetornaVal, zep::CalculoReplyFields());
     cdsFaltDep = &Dataset<TClientDataSet>(*this, "cdsFaltDep");
-    Declare(*cdsFaltDep, {{"VRFALTDEPBEMFIS", F},
-                          {"QTMESFALTDBEMFIS", F},
-                          {"VRFALTADEPBEM", F},
-                          {"QTMESFALTADBEM", F},
-                          {"VRTAXANODEPBEM", F},
-                          {"QTMESDEPBEM", F},
-                          {"QTMESDEPBEMFISC", F},
-                          {"VRTXANODEPBEMFI", F}});
+    zep::DeclareFields(*cdsFaltDep, zep::RemainingValuesReplyFields());
 }

@@ -9,27 +9,13 @@
 
 #include "batch/CadAuto.h"
 
+#include "library/FormRows.h"
 #include "platform/forms/FormDesign.h"
 
 using namespace plat;
+using namespace FormRows;
 
 namespace {
-
-constexpr int kEditHeight = 21;
-constexpr int kLabelHeight = 13;
-constexpr int kButtonSize = 21;
-/// A label's top below its field's top, so their texts share a baseline.
-constexpr int kLabelDrop = 3;
-/// Distance between two rows of fields.
-constexpr int kRow = 27;
-
-TLabel* LabelAt(TForm& f, const char* name, TWinControl* parent, const char* text, int left,
-                int fieldTop, int width) {
-    return &Design<TLabel>(f, name, parent)
-                .Bounds(left, fieldTop + kLabelDrop, width, kLabelHeight)
-                .Caption(text)
-                .Get();
-}
 
 /// An edit the operator types a code or a number into.
 TEdit* Entry(TForm& f, const char* name, TWinControl* parent, int left, int top, int width,
@@ -49,19 +35,6 @@ TEdit* Display(TForm& f, const char* name, TWinControl* parent, int left, int to
                 .Enabled(false)
                 .TabStop(false)
                 .Get();
-}
-
-TBtnPesquisa* Lookup(TForm& f, const char* name, TWinControl* parent, int left, int top,
-                     TWinControl* associate, const char* title, TDataSource* src) {
-    TBtnPesquisa* b = &Design<TBtnPesquisa>(f, name, parent)
-                           .Bounds(left, top, kButtonSize, kButtonSize)
-                           .Hint(title)
-                           .Caption("...")
-                           .Get();
-    b->SetAssociate(associate);
-    b->Title = title;
-    b->DataSource = src;
-    return b;
 }
 
 TGroupBox* Group(TForm& f, const char* name, TWinControl* parent, const char* caption, int left,
@@ -90,8 +63,11 @@ void SelectionGroup(TForm& f, TWinControl* parent, int left, const char* boxName
     box = Group(f, boxName, parent, caption, left, 0, 108, 128);
     all = Radio(f, allName, box, "Todos", 24, false);
     list = Radio(f, listName, box, "Lista", 52, true);
-    lookup = Lookup(f, lookupName, box, 68, 52, list, "Pesquisar", nullptr);
+    lookup = LookupButton(f, lookupName, box, 68, 52, list, "Pesquisar", nullptr);
     lookup->EmptyError = emptyError;
+    // F2 on either radio of the group opens the list while "Lista" is chosen (the button
+    // follows it), as in a code field.
+    all->SetLookupButton(lookup);
 }
 
 /// Tab order of every container below `c` in the order its children were described.
@@ -136,21 +112,21 @@ void TfrmCadAuto::DescribeControls() {
     y += kRow;
     lblTipoOper = LabelAt(f, "lblTipoOper", grbDadosOper, "Tipo Operação", 8, y, labelW);
     dbeCdTipoOper = Entry(f, "dbeCdTipoOper", grbDadosOper, codeX, y, 55, 6);
-    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", grbDadosOper, codeX + 57, y, dbeCdTipoOper,
-                             "Operação", dtsPesqTipoOper);
+    btnPesqTipoOper = LookupButton(f, "btnPesqTipoOper", grbDadosOper, codeX + 57, y, dbeCdTipoOper,
+                                   "Operação", dtsPesqTipoOper);
     dbeNmTipoOper = Display(f, "dbeNmTipoOper", grbDadosOper, nameX, y, 166);
     y += kRow;
     lblMotivoOper = LabelAt(f, "lblMotivoOper", grbDadosOper, "Motivo Operação", 8, y, labelW);
     dbeCDMOTIVOOPER = Entry(f, "dbeCDMOTIVOOPER", grbDadosOper, codeX, y, 55, 6);
-    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", grbDadosOper, codeX + 57, y, dbeCDMOTIVOOPER,
-                               "Motivo Operação", dtsPesqMotivoOper);
+    btnPesqMotivoOper = LookupButton(f, "btnPesqMotivoOper", grbDadosOper, codeX + 57, y,
+                                     dbeCDMOTIVOOPER, "Motivo Operação", dtsPesqMotivoOper);
     dbeNmMotivoOper = Display(f, "dbeNmMotivoOper", grbDadosOper, nameX, y, 166);
     y += kRow;
     // The operator code is twice as wide, so its button and name sit further right.
     lblOperResp = LabelAt(f, "lblOperResp", grbDadosOper, "Responsável", 8, y, labelW);
     dbeCdOperResp = Entry(f, "dbeCdOperResp", grbDadosOper, codeX, y, 100, 12);
-    btnOperResp = Lookup(f, "btnOperResp", grbDadosOper, codeX + 102, y, dbeCdOperResp,
-                         "Responsável", dtsPesqOperResp);
+    btnOperResp = LookupButton(f, "btnOperResp", grbDadosOper, codeX + 102, y, dbeCdOperResp,
+                               "Responsável", dtsPesqOperResp);
     dbeNmOperResp = Display(f, "dbeNmOperResp", grbDadosOper, codeX + 125, y, 121);
 
     // ---- "Informe os novos parâmetros do bem"
@@ -163,14 +139,14 @@ void TfrmCadAuto::DescribeControls() {
     y = 4;
     lblNovoGrupo = LabelAt(f, "lblNovoGrupo", PanTransfCont, "Grupo de Bem", 4, y, 108);
     dbeCdNovoGrupo = Entry(f, "dbeCdNovoGrupo", PanTransfCont, 114, y, 55, 6);
-    btnNovoGrupoBem = Lookup(f, "btnNovoGrupoBem", PanTransfCont, 171, y, dbeCdNovoGrupo,
-                             "Grupo de Bem", dtsPesqNovoGrupoBem);
+    btnNovoGrupoBem = LookupButton(f, "btnNovoGrupoBem", PanTransfCont, 171, y, dbeCdNovoGrupo,
+                                   "Grupo de Bem", dtsPesqNovoGrupoBem);
     dbeNmNovoGruboBem = Display(f, "dbeNmNovoGruboBem", PanTransfCont, 194, y, 150);
     y += kRow;
     lblNovoTipoDep = LabelAt(f, "lblNovoTipoDep", PanTransfCont, "Tipo Depreciação", 4, y, 108);
     dbeCdTipoDepNovo = Entry(f, "dbeCdTipoDepNovo", PanTransfCont, 114, y, 55, 6);
-    btnNovoTipoDep = Lookup(f, "btnNovoTipoDep", PanTransfCont, 171, y, dbeCdTipoDepNovo,
-                            "Tipo Depreciação", dtsPesqTipoDeprec);
+    btnNovoTipoDep = LookupButton(f, "btnNovoTipoDep", PanTransfCont, 171, y, dbeCdTipoDepNovo,
+                                  "Tipo Depreciação", dtsPesqTipoDeprec);
     dbeNmTipoDepNovo = Display(f, "dbeNmTipoDepNovo", PanTransfCont, 194, y, 150);
     y += kRow;
     lblNovoIncentivo =

@@ -6,7 +6,7 @@
 #include "batch/CadAuto.h"
 #include "batch/Cli_zep00701.h"
 
-#include "transfer/detail/CodeCheck.h"
+#include "transfer/CodeCheck.h"
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"
@@ -16,7 +16,7 @@
 #include <utility>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 

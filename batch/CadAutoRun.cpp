@@ -6,8 +6,8 @@
 #include "batch/Cli_zep00701.h"
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Oribal.h"
@@ -16,11 +16,12 @@
 #include "platform/data/Packet.h"
 #include "platform/forms/Application.h"
 #include "records/CodeDomains.h"
+#include "records/OperationRecords.h"
 
 #include <algorithm>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 using Cli_zep00701::StTipoOper;
 
 namespace {
@@ -34,7 +35,8 @@ bool IsTransfer() {
     return StTipoOper == zep::kTipoOperTransferencia;
 }
 
-/// The run's progress on the status line, cleared on every way out of the run.
+/// The run's progress on the status line, cleared on every way out of the run but a stop at
+/// one asset, which stays named there.
 class TProgress {
 public:
     TProgress(const TMessages& msgPadrao, int total)
@@ -43,7 +45,7 @@ public:
     }
     ~TProgress() {
         try {
-            Application().Interaction().SetStatusText("");
+            Application().Interaction().SetStatusText(stoppedAt_);
         } catch (...) { // a destructor must not throw; the status line goes with the shell
         }
     }
@@ -55,6 +57,13 @@ public:
             Show(done);
     }
 
+    /// The run stops at the asset after the `done` ones: the message says why in the screen's
+    /// own words, and among thousands only the status line can say which asset and where.
+    void StoppedAt(const std::string& patrimony, int done) {
+        stoppedAt_ = msgPadrao_.MsgFormat(
+            "Cadastr_PARADO", {patrimony, std::to_string(done + 1), std::to_string(total_)});
+    }
+
 private:
     void Show(int done) {
         Application().Interaction().SetStatusText(
@@ -62,6 +71,7 @@ private:
     }
     const TMessages& msgPadrao_;
     int total_, step_;
+    std::string stoppedAt_;
 };
 
 } // namespace
@@ -215,74 +225,82 @@ void TfrmCadAuto::BuildOperations() {
     zep::TTransferContabilServer server = Server();
     const Cli_zep00701::TRunSeams& seams = Cli_zep00701::RunSeams;
 
+    TField& aPatrimony = asset.FieldByName("CDPATRIBEMATIVO");
     TProgress progress(*msgPadrao, asset.RecordCount());
     int done = 0;
-    while (!asset.Eof()) {
-        const std::string assetCode = aCode.AsString();
-        // 4a, 4b: the header
-        const std::string number = seams.OperationNumber
-                                       ? seams.OperationNumber()
-                                       : ValueToText(server.PrxCapaOperaBem(company).ToValue());
-        header.Append();
-        for (std::size_t f = 0; f < hFixed.size(); ++f)
-            hFixed[f]->SetValue(hValues[f]);
-        hNumber.SetAsString(number);
-        hDate.SetAsDateTime(date);
-        header.Post();
+    try {
+        while (!asset.Eof()) {
+            const std::string assetCode = aCode.AsString();
+            // 4a, 4b: the header
+            const std::string number = seams.OperationNumber
+                                           ? seams.OperationNumber()
+                                           : ValueToText(server.PrxCapaOperaBem(company).ToValue());
+            header.Append();
+            for (std::size_t f = 0; f < hFixed.size(); ++f)
+                hFixed[f]->SetValue(hValues[f]);
+            hNumber.SetAsString(number);
+            hDate.SetAsDateTime(date);
+            header.Post();
 
-        // 4c: the item
-        item.Append();
-        iItem.SetAsString(seams.ItemNumber
-                              ? seams.ItemNumber(number)
-                              : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
-        iNumber.SetAsString(number);
-        for (std::size_t f = 0; f < iFixed.size(); ++f)
-            iFixed[f]->SetValue(iValues[f]);
-        iAsset.SetAsString(assetCode);
-        for (std::size_t f = 0; f < iCopied.size(); ++f)
-            iCopied[f]->SetValue(aCopied[f]->Value());
-        iValue.SetAsFloat(0);
-        if (!Consiste::EmptyString(remaining))
-            iRemaining.SetAsFloat(TextToFloat(remaining));
-        if (transfer) {
-            LoadChecked(*cdsRetornaVal, [&] {
-                return server.Calculo_ZEP(company, assetCode, newGroup, newDepType);
-            });
-            iRate.SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
-            iMonths.SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
-        } else {
-            // The revaluation's rate from the remaining life, as the transfer screen derives it.
-            if (dbeNovoIncentivo->Text().empty())
-                dbeNovoIncentivo->SetText("0");
-            if (dbeNovoCoefic->Text().empty())
-                dbeNovoCoefic->SetText("1");
-            if (dbeVdUtil->Text().empty())
-                dbeVdUtil->SetText("0");
-            double months = TextToFloat(dbeVdUtil->Text());
-            iMonths.SetAsFloat(months);
-            if (months == 0) {
-                LoadChecked(*cdsFaltDep, [&] { return server.GetBemAtiv(company, assetCode); });
-                months = cdsFaltDep
-                             ->FieldByName(closing == zep::kFechaContabil ? "QTMESDEPBEM"
-                                                                          : "QTMESDEPBEMFISC")
-                             .AsFloat();
+            // 4c: the item
+            item.Append();
+            iItem.SetAsString(
+                seams.ItemNumber
+                    ? seams.ItemNumber(number)
+                    : ValueToText(server.PrxItCapaOperaBem(company, number).ToValue()));
+            iNumber.SetAsString(number);
+            for (std::size_t f = 0; f < iFixed.size(); ++f)
+                iFixed[f]->SetValue(iValues[f]);
+            iAsset.SetAsString(assetCode);
+            for (std::size_t f = 0; f < iCopied.size(); ++f)
+                iCopied[f]->SetValue(aCopied[f]->Value());
+            iValue.SetAsFloat(0);
+            if (!Consiste::EmptyString(remaining))
+                iRemaining.SetAsFloat(TextToFloat(remaining));
+            if (transfer) {
+                LoadChecked(*cdsRetornaVal, [&] {
+                    return server.Calculo_ZEP(company, assetCode, newGroup, newDepType);
+                });
+                iRate.SetAsFloat(cdsRetornaVal->FieldByName("P_VIDAUTIL").AsFloat());
+                iMonths.SetAsFloat(cdsRetornaVal->FieldByName("P_MESES").AsFloat());
+            } else {
+                // The revaluation's rate from the remaining life, as the transfer screen derives
+                // it.
+                if (dbeNovoIncentivo->Text().empty())
+                    dbeNovoIncentivo->SetText("0");
+                if (dbeNovoCoefic->Text().empty())
+                    dbeNovoCoefic->SetText("1");
+                if (dbeVdUtil->Text().empty())
+                    dbeVdUtil->SetText("0");
+                double months = TextToFloat(dbeVdUtil->Text());
+                iMonths.SetAsFloat(months);
+                if (months == 0) {
+                    LoadChecked(*cdsFaltDep, [&] { return server.GetBemAtiv(company, assetCode); });
+                    months = cdsFaltDep
+                                 ->FieldByName(closing == zep::kFechaContabil ? "QTMESDEPBEM"
+                                                                              : "QTMESDEPBEMFISC")
+                                 .AsFloat();
+                }
+                // No period to spread the value over: the rate would be infinite.
+                if (months == 0)
+                    Refuse(dbeVdUtil, "VDUTIL_INF");
+                double rate = 100 / months * 12;
+                rate += TextToFloat(dbeNovoIncentivo->Text()) / 100 * rate;
+                iRate.SetAsFloat(TextToFloat(dbeNovoCoefic->Text()) * rate);
             }
-            // No period to spread the value over: the rate would be infinite.
-            if (months == 0)
-                Refuse(dbeVdUtil, "VDUTIL_INF");
-            double rate = 100 / months * 12;
-            rate += TextToFloat(dbeNovoIncentivo->Text()) / 100 * rate;
-            iRate.SetAsFloat(TextToFloat(dbeNovoCoefic->Text()) * rate);
-        }
 
-        // 4d, 4e: the existence check, then the item is kept
-        if (ExisteItem(iNewGroup.AsString(), iAsset.AsString(), company))
-            Refuse(dbeCdNovoGrupo, "GRUPO_BEM_EXISTE");
-        item.Post();
-        if (seams.ItemBuilt)
-            seams.ItemBuilt(*this);
-        progress.Done(++done);
-        asset.Next();
+            // 4d, 4e: the existence check, then the item is kept
+            if (ExisteItem(iNewGroup.AsString(), iAsset.AsString(), company))
+                Refuse(dbeCdNovoGrupo, "GRUPO_BEM_EXISTE");
+            item.Post();
+            if (seams.ItemBuilt)
+                seams.ItemBuilt(*this);
+            progress.Done(++done);
+            asset.Next();
+        }
+    } catch (...) {
+        progress.StoppedAt(aPatrimony.AsString(), done);
+        throw;
     }
 }
 
@@ -295,7 +313,7 @@ void TfrmCadAuto::Send() {
         } else {
             auto [headers, items] = WholePackets(*cdsTransferContabil, *cdsItCapa,
                                                  TransferConnection().MaxMessageSize());
-            Consiste::CheckResultServ([&] {
+            Consiste::CheckResultServ([&, &headers = headers, &items = items] {
                 return server.SetTransContabil(std::move(headers), std::move(items), StTipoOper);
             });
         }

@@ -4,6 +4,7 @@
 
 #include "platform/data/Format.h"
 #include "platform/forms/Edit.h"
+#include "platform/forms/RadioButton.h"
 
 namespace {
 
@@ -30,10 +31,13 @@ void TDBDateEditPlus::CheckValidDate() {
 }
 
 void TDBDateEditPlus::WriteToField(plat::TField& f) {
-    if (IsEmptyText())
+    if (IsEmptyText()) {
         f.Clear();
-    else
-        f.SetAsDateTime(plat::TextToDateTime(Text()));
+        return;
+    }
+    // A post that gathers the text first refuses an impossible date as the exit does.
+    CheckDateText(*this);
+    f.SetAsDateTime(plat::TextToDateTime(Text()));
 }
 
 void TDBDateEditPlus::ShowField(plat::TField* f) {
@@ -46,13 +50,28 @@ void TDBDateEditPlus::ShowField(plat::TField* f) {
             link_.DataSet() ? plat::TChangeEvent::Fire : plat::TChangeEvent::Silent);
 }
 
+namespace {
+
+/// The lookup button of a control that can have one (an edit, a radio); sets it to `button`
+/// when `only` is nullptr or the control's button is `only`.
+void SetLookupButtonOf(plat::TWinControl* c, plat::TControl* button, plat::TControl* only) {
+    if (auto* e = dynamic_cast<plat::TCustomEdit*>(c)) {
+        if (!only || e->LookupButton() == only)
+            e->SetLookupButton(button);
+    } else if (auto* r = dynamic_cast<plat::TRadioButton*>(c)) {
+        if (!only || r->LookupButton() == only)
+            r->SetLookupButton(button);
+    }
+}
+
+} // namespace
+
 void TBtnPesquisa::SetAssociate(plat::TWinControl* edit) {
-    if (auto* before = dynamic_cast<plat::TCustomEdit*>(associate_);
-        before && before->LookupButton() == this)
-        before->SetLookupButton(nullptr);
+    if (associate_)
+        SetLookupButtonOf(associate_, nullptr, this);
     associate_ = edit;
-    if (auto* e = dynamic_cast<plat::TCustomEdit*>(edit))
-        e->SetLookupButton(this);
+    if (edit)
+        SetLookupButtonOf(edit, this, nullptr);
 }
 
 void TBtnPesquisa::Click() {

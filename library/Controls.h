@@ -56,8 +56,8 @@ class TBtnPesquisa : public plat::TSpeedButton {
 public:
     using TEvent = std::function<void(TBtnPesquisa& sender)>;
 
-    /// The edit the button serves (for placement; the screen's handlers copy the choice). An
-    /// edit takes the button as its lookup: F2 or Alt+Down in it runs the lookup.
+    /// The edit (or radio) the button serves (for placement; the screen's handlers copy the
+    /// choice). It takes the button as its lookup: F2 or Alt+Down in it runs the lookup.
     plat::TWinControl* Associate() const { return associate_; }
     void SetAssociate(plat::TWinControl* edit);
     std::string Title;

@@ -183,6 +183,21 @@ TfrmRotiGeral::TfrmRotiGeral() {
     OnClose = [this](TForm& s, TCloseAction& a) { FormClose(s, a); };
     sbtConfirmar->OnClick = [this](TControl& s) { sbtConfirmarClick(s); };
     sbtFechar->OnClick = [this](TControl&) { Close(); };
+    // The routine's two commands from the keyboard, whatever control has the focus: Ctrl+G
+    // confirms, as the maintenance screens' confirm does, and Escape closes.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TControl&, TKey& key, TShiftState shift) {
+        TButtonFlat* command = nullptr;
+        if (TShortCut{key, shift} == CtrlKey('G'))
+            command = sbtConfirmar;
+        else if (key == vk::Escape && shift == TShiftState{})
+            command = sbtFechar;
+        if (!command)
+            return;
+        key = 0;
+        if (command->Reachable())
+            command->Click();
+    };
 }
 
 void TfrmRotiGeral::FormClose(TForm&, TCloseAction& action) {

@@ -9,13 +9,6 @@ namespace zep {
 
 namespace {
 
-/// One code with the catalogue key of its display text.
-struct TCodedText {
-    std::string_view Code;
-    std::string_view Key;
-};
-
-// Searched in this order in both directions, so the first match wins should two texts coincide.
 constexpr std::array kSituations{
     TCodedText{kSituacaoPendente, "PENDENTE"},
     TCodedText{kSituacaoProcessado, "PROCESSADO"},
@@ -40,40 +33,38 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kKinds{{
     {kIdentReavaliacao, kTipoOperReavaliacao},
 }};
 
-template <std::size_t N>
-std::string TextOf(const TMessages& msg, const std::array<TCodedText, N>& domain,
-                   std::string_view code) {
+} // namespace
+
+std::string TextOfCode(const TMessages& msg, std::span<const TCodedText> domain,
+                       std::string_view code) {
     for (const auto& e : domain)
         if (e.Code == code)
             return msg.Msg(e.Key);
     return {};
 }
 
-template <std::size_t N>
-std::optional<std::string> CodeOf(const TMessages& msg, const std::array<TCodedText, N>& domain,
-                                  std::string_view text) {
+std::optional<std::string> CodeOfText(const TMessages& msg, std::span<const TCodedText> domain,
+                                      std::string_view text) {
     for (const auto& e : domain)
         if (msg.Msg(e.Key) == text)
             return std::string(e.Code);
     return std::nullopt;
 }
 
-} // namespace
-
 std::string SituationText(const TMessages& msg, std::string_view code) {
-    return TextOf(msg, kSituations, code);
+    return TextOfCode(msg, kSituations, code);
 }
 
 std::optional<std::string> SituationCode(const TMessages& msg, std::string_view text) {
-    return CodeOf(msg, kSituations, text);
+    return CodeOfText(msg, kSituations, text);
 }
 
 std::string IdentificationText(const TMessages& msg, std::string_view code) {
-    return TextOf(msg, kIdentifications, code);
+    return TextOfCode(msg, kIdentifications, code);
 }
 
 std::optional<std::string> IdentificationCode(const TMessages& msg, std::string_view text) {
-    return CodeOf(msg, kIdentifications, text);
+    return CodeOfText(msg, kIdentifications, text);
 }
 
 std::string ClosingTypeText(std::string_view code) {

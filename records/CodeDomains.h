@@ -4,22 +4,28 @@
 /// too, so a text in another letter case is not a code's text.
 
 #include "library/Messages.h"
+#include "records/OperationRecords.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zep {
 
-// ---- situation `IDSITCAPAOPER`: every operation starts pending; the server's processing steps
-// set the others. There is no "3".
+/// One code of a domain with the catalogue key of its display text.
+struct TCodedText {
+    std::string_view Code;
+    std::string_view Key;
+};
 
-/// Situation of an operation not yet processed.
-inline constexpr std::string_view kSituacaoPendente = "1";
-/// Situation after the server processed the operation.
-inline constexpr std::string_view kSituacaoProcessado = "2";
-/// Situation after the operation was posted to accounting.
-inline constexpr std::string_view kSituacaoLoteGerado = "4";
+/// The display text of a code in a domain, from the catalogue; empty for a code outside it. The
+/// domain is searched in order both ways, so the first match wins should two texts coincide.
+std::string TextOfCode(const TMessages& msg, std::span<const TCodedText> domain,
+                       std::string_view code);
+/// The code of a display text in a domain; nothing for a text outside it.
+std::optional<std::string> CodeOfText(const TMessages& msg, std::span<const TCodedText> domain,
+                                      std::string_view text);
 
 /// Display text of a situation code, from the catalogue; empty for a code outside the domain.
 std::string SituationText(const TMessages& msg, std::string_view code);
@@ -79,12 +85,6 @@ inline bool IsTransferTypeClass(std::string_view classCode) {
 }
 /// The operation kind of an operation type's class: "TC" for "09", "R" for anything else.
 std::string OperationKindOfTypeClass(std::string_view classCode);
-
-// ---- simulation indicator `IDSIMULOPERABEM`
-
-/// Carried by every item the module creates and passed to both number-issuing calls; what it
-/// stands for is the server's business.
-inline constexpr std::string_view kSimulacao = "R";
 
 // ---- months (`QTMESDEPITCANTE`, `QTMESDEPITCNOVO`)
 

@@ -20,13 +20,6 @@ constexpr auto Client = TFieldRole::Client;
 constexpr bool kHidden = true;
 constexpr std::string_view kMoney = kMoneyFormat;
 
-void Declare(plat::TDataSet& ds, const std::vector<TFieldDef>& defs) {
-    if (ds.HasDeclaredFields())
-        throw std::logic_error("dataset " + ds.Name() + " already has declared fields");
-    for (const TFieldDef& def : defs)
-        ds.AddField(def);
-}
-
 /// The layout of a record that belongs to an item: the item's key, then the record's own fields.
 std::vector<TRecordField> UnderItem(std::initializer_list<TRecordField> own) {
     std::vector<TRecordField> layout = {
@@ -236,12 +229,41 @@ const std::vector<plat::TFieldDef>& ItemFieldDefs() {
     return defs;
 }
 
+void DeclareFields(plat::TDataSet& ds, const std::vector<plat::TFieldDef>& defs) {
+    if (ds.HasDeclaredFields())
+        throw std::logic_error("dataset " + ds.Name() + " already has declared fields");
+    for (const TFieldDef& def : defs)
+        ds.AddField(def);
+}
+
 void DeclareHeaderFields(plat::TDataSet& ds) {
-    Declare(ds, HeaderFieldDefs());
+    DeclareFields(ds, HeaderFieldDefs());
 }
 
 void DeclareItemFields(plat::TDataSet& ds) {
-    Declare(ds, ItemFieldDefs());
+    DeclareFields(ds, ItemFieldDefs());
+}
+
+const std::vector<plat::TFieldDef>& CalculoReplyFields() {
+    static const std::vector<TFieldDef> defs = {TFieldDef("P_DEPRECIA", TFieldType::String, 1),
+                                                TFieldDef("P_DEPRECIAFI", TFieldType::String, 1),
+                                                TFieldDef("P_MESES", TFieldType::Float),
+                                                TFieldDef("P_MESESFI", TFieldType::Float),
+                                                TFieldDef("P_VIDAUTIL", TFieldType::Float),
+                                                TFieldDef("P_VIDAUTILFI", TFieldType::Float)};
+    return defs;
+}
+
+const std::vector<plat::TFieldDef>& RemainingValuesReplyFields() {
+    static const std::vector<TFieldDef> defs = {TFieldDef("VRFALTDEPBEMFIS", TFieldType::Float),
+                                                TFieldDef("QTMESFALTDBEMFIS", TFieldType::Float),
+                                                TFieldDef("VRFALTADEPBEM", TFieldType::Float),
+                                                TFieldDef("QTMESFALTADBEM", TFieldType::Float),
+                                                TFieldDef("VRTAXANODEPBEM", TFieldType::Float),
+                                                TFieldDef("QTMESDEPBEM", TFieldType::Float),
+                                                TFieldDef("QTMESDEPBEMFISC", TFieldType::Float),
+                                                TFieldDef("VRTXANODEPBEMFI", TFieldType::Float)};
+    return defs;
 }
 
 } // namespace zep

@@ -21,6 +21,20 @@ inline constexpr std::string_view kCharacteristicLineDataSetName = "cdsEspecOper
 /// Name of the accounting entries dataset of an item.
 inline constexpr std::string_view kEntryDataSetName = "cdsCtblCapaOpe";
 
+// ---- situation `IDSITCAPAOPER`: every operation starts pending; the server's processing steps
+// set the others. There is no "3".
+
+/// Situation of an operation not yet processed.
+inline constexpr std::string_view kSituacaoPendente = "1";
+/// Situation after the server processed the operation.
+inline constexpr std::string_view kSituacaoProcessado = "2";
+/// Situation after the operation was posted to accounting.
+inline constexpr std::string_view kSituacaoLoteGerado = "4";
+
+/// The simulation indicator `IDSIMULOPERABEM`: carried by every item the module creates and
+/// passed to both number-issuing calls; what it stands for is the server's business.
+inline constexpr std::string_view kSimulacao = "R";
+
 /// Display format of the item's money and rate fields.
 inline constexpr std::string_view kMoneyFormat = "#,##0.00";
 
@@ -96,6 +110,10 @@ const std::vector<plat::TFieldDef>& HeaderFieldDefs();
 /// The item's field definitions (FieldDefsOf(ItemLayout())).
 const std::vector<plat::TFieldDef>& ItemFieldDefs();
 
+/// Declares these fields on an inactive dataset that has none declared yet.
+/// @warning Throws std::logic_error when the dataset already has declared fields.
+void DeclareFields(plat::TDataSet& ds, const std::vector<plat::TFieldDef>& defs);
+
 /// Declares the header fields on an inactive dataset that has none declared yet, so a packet it
 /// sends carries exactly these fields in this order.
 /// @warning Throws std::logic_error when the dataset already has declared fields: mixing two
@@ -104,5 +122,14 @@ void DeclareHeaderFields(plat::TDataSet& ds);
 
 /// Declares the item fields; the same rules as DeclareHeaderFields.
 void DeclareItemFields(plat::TDataSet& ds);
+
+/// Calculo_ZEP's reply, one row: whether the new group depreciates on the accounting and the
+/// fiscal books (`P_DEPRECIA`, `P_DEPRECIAFI`: "S" or "N"), their periods in months and the
+/// annual rates the new life gives.
+const std::vector<plat::TFieldDef>& CalculoReplyFields();
+
+/// GetBemAtiv's reply, one row: the asset's remaining values and months, rates and periods, on
+/// the accounting and the fiscal books.
+const std::vector<plat::TFieldDef>& RemainingValuesReplyFields();
 
 } // namespace zep

@@ -1,5 +1,7 @@
 #include "server/ServerContract.h"
 
+#include "records/OperationRecords.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -31,7 +33,7 @@ constexpr TParamSpec N = Text("operation");
 constexpr TParamSpec I = Text("item");
 constexpr TParamSpec A = Text("asset");
 constexpr TParamSpec K = Text("entryKind");
-constexpr TParamSpec R = Fixed("simulation", "R");
+constexpr TParamSpec R = Fixed("simulation", kSimulacao);
 constexpr TParamSpec NoText = Fixed("empty", "");
 
 const char* ValueKindName(const plat::TRemoteValue& v) {

@@ -1,6 +1,6 @@
 #include "server/TransferContabilServer.h"
 
-#include "records/CodeDomains.h"
+#include "records/OperationRecords.h"
 #include "server/ServerContract.h"
 
 namespace zep {

@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -102,6 +105,19 @@ QPalette ReadablePalette(const QPalette& base) {
 void ApplyDesktopLook(QApplication& app) {
     app.setFont(DesignFont());
     app.setPalette(ReadablePalette(app.palette()));
+}
+
+bool InstallQtTranslations(QApplication& app) {
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    // Dates and numbers of Qt's own widgets (the file dialog's "Modificado em") too.
+    QLocale::setDefault(brazil);
+    auto* qtbase = new QTranslator(&app);
+    if (!qtbase->load(brazil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qtbase;
+        return false;
+    }
+    return QApplication::installTranslator(qtbase);
 }
 
 } // namespace shell

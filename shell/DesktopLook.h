@@ -1,6 +1,6 @@
 #pragma once
-/// The desktop look the screens are designed for: a font whose metrics match the design's, and
-/// colours that keep every text readable on its background.
+/// The desktop look the screens are designed for: a font whose metrics match the design's,
+/// colours that keep every text readable on its background, and Qt's own texts in Portuguese.
 
 #include <QColor>
 #include <QFont>
@@ -35,5 +35,10 @@ QPalette ReadablePalette(const QPalette& base);
 
 /// Sets the design font and the readable palette for the whole application.
 void ApplyDesktopLook(QApplication& app);
+
+/// Makes Qt's own texts (the file dialog, the standard buttons, the edit menus) and its dates
+/// Brazilian Portuguese, from the translations Qt installs beside itself. False when they are
+/// not installed, and Qt's texts stay English.
+bool InstallQtTranslations(QApplication& app);
 
 } // namespace shell

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -324,6 +325,7 @@ bool TFormView::eventFilter(QObject* watched, QEvent* event) {
             LayoutChildren(view->Control());
         return false;
     case QEvent::ContextMenu:
+        return !view->HasContextMenu(); // no editing behind the model's back
     case QEvent::Drop:
     case QEvent::DragEnter:
         return true; // no editing behind the model's back
@@ -451,6 +453,12 @@ void TFormView::ScheduleMenuRebuild() {
 }
 
 void TFormView::MenuItemChanged(plat::TMenuItem& item, plat::TProperty property) {
+    const plat::TMenuItem* root = &item;
+    while (root->Parent())
+        root = root->Parent();
+    const auto& bar = form_->Menu() ? form_->Menu()->Items() : std::vector<plat::TMenuItem*>{};
+    if (std::find(bar.begin(), bar.end(), root) == bar.end())
+        return; // an item of a popup menu: read afresh each time its menu opens
     auto it = menuActions_.find(&item);
     if (it == menuActions_.end() || property == P::Items || property == P::Parent) {
         ScheduleMenuRebuild();
@@ -462,7 +470,12 @@ void TFormView::MenuItemChanged(plat::TMenuItem& item, plat::TProperty property)
     a->setVisible(item.Visible());
 }
 
-void TFormView::AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items) {
+void TFormView::AddPopupItems(QWidget& into, const std::vector<plat::TMenuItem*>& items) {
+    AddMenuItems(&into, items, nullptr);
+}
+
+void TFormView::AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items,
+                             std::map<const plat::TMenuItem*, QAction*>* tracked) {
     for (plat::TMenuItem* item : items) {
         QAction* a = nullptr;
         if (item->Caption() == "-") {
@@ -470,7 +483,7 @@ void TFormView::AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>&
             a = m ? m->addSeparator() : nullptr;
         } else if (!item->Items().empty()) {
             auto* sub = new QMenu(Q(item->Caption()), into);
-            AddMenuItems(sub, item->Items());
+            AddMenuItems(sub, item->Items(), tracked);
             a = sub->menuAction();
             into->addAction(a);
         } else {
@@ -483,7 +496,8 @@ void TFormView::AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>&
             continue;
         a->setEnabled(item->Enabled());
         a->setVisible(item->Visible());
-        menuActions_[item] = a;
+        if (tracked)
+            (*tracked)[item] = a;
     }
 }
 
@@ -494,7 +508,7 @@ void TFormView::RebuildMenu() {
     if (form_ && form_->Menu()) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
-        AddMenuItems(menuBar_, form_->Menu()->Items());
+        AddMenuItems(menuBar_, form_->Menu()->Items(), &menuActions_);
         menuBar_->show();
     }
     PlaceAreas();

@@ -78,6 +78,9 @@ public:
     void Watch(QWidget* w, detail::TControlView& view);
     /// The view of a control (nullptr when none).
     detail::TControlView* ViewOf(const plat::TControl& c) const;
+    /// Adds a popup menu's items to a Qt menu open for the moment (a grid's context menu):
+    /// choosing one is the operator's click on it.
+    void AddPopupItems(QWidget& into, const std::vector<plat::TMenuItem*>& items);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,7 +101,9 @@ private:
     void RebuildMenu();
     void ScheduleMenuRebuild();
     void MenuItemChanged(plat::TMenuItem& item, plat::TProperty property);
-    void AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items);
+    /// Adds menu items as Qt actions; the menu bar's are kept in `tracked`, to follow the items.
+    void AddMenuItems(QWidget* into, const std::vector<plat::TMenuItem*>& items,
+                      std::map<const plat::TMenuItem*, QAction*>* tracked);
     bool HandleKey(plat::TControl* c, QKeyEvent& e);
     plat::TWinControl* LabelTarget(std::uint16_t key, plat::TShiftState shift) const;
 

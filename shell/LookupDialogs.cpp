@@ -7,6 +7,7 @@
 #include "shell/detail/GridExport.h"
 #include "shell/detail/QtMapping.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -18,10 +19,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <unordered_set>
 
 namespace shell {
 
@@ -59,36 +65,131 @@ std::vector<std::vector<QString>> ReadRows(plat::TDataSet& ds,
     return rows;
 }
 
-/// A table of the rows; the first `extra` columns are left for the caller (the marks).
-QTableWidget* MakeTable(QWidget* parent, const std::vector<plat::TField*>& fields,
-                        const std::vector<std::vector<QString>>& rows, int extra) {
-    auto* t = new QTableWidget(int(rows.size()), int(fields.size()) + extra, parent);
-    t->setObjectName(QStringLiteral("tblLinhas"));
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setTabKeyNavigation(false);
-    t->verticalHeader()->hide();
-    for (std::size_t c = 0; c < fields.size(); ++c)
-        t->setHorizontalHeaderItem(int(c) + extra,
-                                   new QTableWidgetItem(Q(fields[c]->DisplayLabel())));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < fields.size(); ++c)
-            t->setItem(int(r), int(c) + extra, new QTableWidgetItem(rows[r][c]));
-    // Each column as wide as its title and its widest value, and at least its field's width.
-    const int charWidth = t->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    t->resizeColumnsToContents();
+/// A table of rows as every dialog of rows shows them: whole rows selected, one at a time.
+void SetUpTable(QTableView& t) {
+    t.setObjectName(QStringLiteral("tblLinhas"));
+    t.setSelectionBehavior(QAbstractItemView::SelectRows);
+    t.setSelectionMode(QAbstractItemView::SingleSelection);
+    t.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t.setTabKeyNavigation(false);
+    t.verticalHeader()->hide();
+}
+
+/// Each column as wide as its title and its widest value, and at least its field's width; the
+/// first `extra` columns are the caller's (the marks).
+void SizeColumns(QTableView& t, const std::vector<plat::TField*>& fields, int extra) {
+    const int charWidth = t.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    t.resizeColumnsToContents();
     for (std::size_t c = 0; c < fields.size(); ++c) {
         const int col = int(c) + extra;
         const int design = fields[c]->DisplayWidth() * charWidth + 12;
-        t->setColumnWidth(col, std::max({t->columnWidth(col), design,
-                                         t->horizontalHeader()->sectionSizeHint(col)}));
+        t.setColumnWidth(col, std::max({t.columnWidth(col), design,
+                                        t.horizontalHeader()->sectionSizeHint(col)}));
     }
-    t->horizontalHeader()->setStretchLastSection(true);
+    t.horizontalHeader()->setStretchLastSection(true);
+}
+
+/// A table of the rows.
+QTableWidget* MakeTable(QWidget* parent, const std::vector<plat::TField*>& fields,
+                        const std::vector<std::vector<QString>>& rows) {
+    auto* t = new QTableWidget(int(rows.size()), int(fields.size()), parent);
+    SetUpTable(*t);
+    for (std::size_t c = 0; c < fields.size(); ++c)
+        t->setHorizontalHeaderItem(int(c), new QTableWidgetItem(Q(fields[c]->DisplayLabel())));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            t->setItem(int(r), int(c), new QTableWidgetItem(rows[r][c]));
+    SizeColumns(*t, fields, 0);
     if (!rows.empty())
         t->selectRow(0);
     return t;
 }
+
+/// The rows of a multi-choice dialog: a mark in the first column, then the shown texts.
+class TMarkedRows : public QAbstractTableModel {
+public:
+    TMarkedRows(std::vector<QString> titles, std::vector<std::vector<QString>> rows,
+                std::vector<char> marks, QObject* parent)
+        : QAbstractTableModel(parent), titles_(std::move(titles)), rows_(std::move(rows)),
+          marks_(std::move(marks)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(titles_.size()) + 1;
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid())
+            return {};
+        if (i.column() == 0)
+            return role == Qt::CheckStateRole
+                       ? QVariant(marks_[std::size_t(i.row())] ? Qt::Checked : Qt::Unchecked)
+                       : QVariant();
+        if (role == Qt::DisplayRole)
+            return rows_[std::size_t(i.row())][std::size_t(i.column() - 1)];
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section == 0)
+            return {};
+        return titles_[std::size_t(section - 1)];
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return i.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& value, int role) override {
+        if (!i.isValid() || i.column() != 0 || role != Qt::CheckStateRole)
+            return false;
+        marks_[std::size_t(i.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(i, i, {Qt::CheckStateRole});
+        return true;
+    }
+
+    void Toggle(int row) {
+        if (row < 0 || row >= rowCount())
+            return;
+        setData(index(row, 0), marks_[std::size_t(row)] ? Qt::Unchecked : Qt::Checked,
+                Qt::CheckStateRole);
+    }
+    bool Marked(std::size_t row) const { return marks_[row]; }
+    /// Whether some shown text of the row contains the filter (case ignored).
+    bool Matches(int row, const QString& filter) const {
+        for (const QString& text : rows_[std::size_t(row)])
+            if (text.contains(filter, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<QString> titles_;
+    std::vector<std::vector<QString>> rows_;
+    std::vector<char> marks_;
+};
+
+/// The rows of a multi-choice dialog that the filter shows. The rows are filtered where they
+/// are, in one pass over the texts, and the view is told once: hiding 100,000 rows of a table one
+/// by one takes seconds.
+class TFilteredRows : public QSortFilterProxyModel {
+public:
+    TFilteredRows(TMarkedRows& rows, QObject* parent) : QSortFilterProxyModel(parent), rows_(rows) {
+        setSourceModel(&rows);
+    }
+    void SetFilter(const QString& filter) {
+        filter_ = filter;
+        invalidate();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override {
+        return filter_.isEmpty() || rows_.Matches(row, filter_);
+    }
+
+private:
+    TMarkedRows& rows_;
+    QString filter_;
+};
 
 /// Shows the rows of which some shown column contains the filter text (case ignored); hidden
 /// rows keep everything they hold (a mark too). The current row stays when it is still shown,
@@ -125,12 +226,15 @@ enum class TEnter {
 };
 
 /// The keys of a dialog of rows: Enter accepts it (a table would otherwise take it as its own
-/// key); on the table, text typed goes to the filter box, and in the filter box the moving keys
-/// move the table's current row.
+/// key). On the table, the first character typed (Space aside, which marks a row in a list
+/// dialog) takes the keyboard into the filter box with it, so what follows, spaces included,
+/// is the filter's; in the filter box the moving keys move the table's current row.
 class TRowKeys : public QObject {
 public:
-    TRowKeys(QDialog& d, QTableWidget& table, QLineEdit& filter, TEnter enter)
-        : QObject(&d), dialog_(d), table_(table), filter_(filter), enter_(enter) {}
+    TRowKeys(QDialog& d, QAbstractItemView& table, QLineEdit& filter, TEnter enter,
+             std::function<bool()> hasShownCurrentRow)
+        : QObject(&d), dialog_(d), table_(table), filter_(filter), enter_(enter),
+          hasShownCurrentRow_(std::move(hasShownCurrentRow)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -139,15 +243,19 @@ protected:
         auto* k = static_cast<QKeyEvent*>(e);
         const int key = k->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (enter_ == TEnter::Confirms || HasShownCurrentRow(table_))
+            if (enter_ == TEnter::Confirms || hasShownCurrentRow_())
                 dialog_.accept();
             return true;
         }
         if (watched == &table_) {
             const QString text = k->text();
-            const bool typing = !text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space &&
+            const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
+                                !(enter_ == TEnter::Confirms && key == Qt::Key_Space) &&
                                 !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (typing || (key == Qt::Key_Backspace && !filter_.text().isEmpty())) {
+                filter_.setFocus(Qt::OtherFocusReason);
+                filter_.deselect();
+                filter_.end(false);
                 QApplication::sendEvent(&filter_, e);
                 return true;
             }
@@ -163,9 +271,10 @@ protected:
 
 private:
     QDialog& dialog_;
-    QTableWidget& table_;
+    QAbstractItemView& table_;
     QLineEdit& filter_;
     TEnter enter_;
+    std::function<bool()> hasShownCurrentRow_;
 };
 
 /// Runs a dialog with the keyboard on `focus` from the start: it may be opened from inside a
@@ -190,10 +299,10 @@ QDialogButtonBox* Buttons(QDialog& d, const char* okText) {
 }
 /// Lays a dialog of rows out: a filter box over the table over OK and Cancel, Enter choosing
 /// the current row; the dialog opens wide enough for every column and tall enough for a page of
-/// rows, within the screen.
-QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title,
-                          const std::vector<plat::TField*>& fields,
-                          const std::vector<std::vector<QString>>& rows, int extra, TEnter enter) {
+/// rows, within the screen. `applyFilter` shows the rows of a filter text.
+void TableDialog(QDialog& d, const char* name, const std::string& title, QTableView* table,
+                 int rowCount, TEnter enter, std::function<void(const QString&)> applyFilter,
+                 std::function<bool()> hasShownCurrentRow) {
     d.setObjectName(QString::fromLatin1(name));
     d.setWindowTitle(Q(title));
     auto* column = new QVBoxLayout(&d);
@@ -206,29 +315,27 @@ QTableWidget* TableDialog(QDialog& d, const char* name, const std::string& title
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter, 1);
     column->addLayout(filterRow);
-    QTableWidget* table = MakeTable(&d, fields, rows, extra);
-    auto* keys = new TRowKeys(d, *table, *filter, enter);
+    auto* keys = new TRowKeys(d, *table, *filter, enter, std::move(hasShownCurrentRow));
     table->installEventFilter(keys);
     filter->installEventFilter(keys);
-    QObject::connect(filter, &QLineEdit::textChanged, table,
-                     [table, extra](const QString& text) { ApplyFilter(*table, text, extra); });
+    QObject::connect(filter, &QLineEdit::textChanged, table, std::move(applyFilter));
     detail::InstallGridExport(table);
     column->addWidget(table);
     column->addWidget(Buttons(d, "OK"));
-    QWidget::setTabOrder(table, filter);
+    // In reading order: Tab from the filter goes back to the rows.
+    QWidget::setTabOrder(filter, table);
 
     const QRect screen = d.screen() ? d.screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     const int margins = column->contentsMargins().left() + column->contentsMargins().right();
     const int width = table->horizontalHeader()->length() + 2 * table->frameWidth() +
                       table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins;
-    const int pageRows = std::clamp(int(rows.size()), 8, 20);
+    const int pageRows = std::clamp(rowCount, 8, 20);
     const int height = table->horizontalHeader()->sizeHint().height() +
                        pageRows * table->verticalHeader()->defaultSectionSize() +
                        2 * table->frameWidth() + filter->sizeHint().height() +
                        d.findChild<QDialogButtonBox*>()->sizeHint().height() +
                        3 * column->spacing() + 2 * margins;
     d.resize(std::min(width, screen.width() * 9 / 10), std::min(height, screen.height() * 9 / 10));
-    return table;
 }
 } // namespace
 
@@ -239,7 +346,11 @@ bool RunLookupDialog(plat::TDataSource& source, const std::string& title, QWidge
     auto fields = VisibleFields(*ds);
     auto rows = ReadRows(*ds, fields);
     QDialog d(parent);
-    QTableWidget* table = TableDialog(d, "dlgPesquisa", title, fields, rows, 0, TEnter::ChoosesRow);
+    QTableWidget* table = MakeTable(&d, fields, rows);
+    TableDialog(
+        d, "dlgPesquisa", title, table, int(rows.size()), TEnter::ChoosesRow,
+        [table](const QString& text) { ApplyFilter(*table, text, 0); },
+        [table] { return HasShownCurrentRow(*table); });
     if (ds->RecNo() > 0)
         table->selectRow(ds->RecNo() - 1);
     QObject::connect(table, &QTableWidget::cellDoubleClicked, &d, &QDialog::accept);
@@ -259,21 +370,40 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
     std::vector<std::string> keys;
     auto rows = ReadRows(*ds, fields, &key, &keys);
 
+    std::vector<QString> titles;
+    for (auto* f : fields)
+        titles.push_back(Q(f->DisplayLabel()));
+    const std::unordered_set<std::string> onEntry(chosen.begin(), chosen.end());
+    std::vector<char> marks;
+    for (const std::string& k : keys)
+        marks.push_back(onEntry.count(k) != 0);
+
     QDialog d(parent);
-    QTableWidget* table = TableDialog(d, "dlgLista", title, fields, rows, 1, TEnter::Confirms);
-    table->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+    auto* model = new TMarkedRows(std::move(titles), std::move(rows), std::move(marks), &d);
+    auto* shown = new TFilteredRows(*model, &d);
+    auto* table = new QTableView(&d);
+    SetUpTable(*table);
+    table->setModel(shown);
+    SizeColumns(*table, fields, 1);
     table->setColumnWidth(0, 28);
-    for (std::size_t r = 0; r < keys.size(); ++r) {
-        auto* mark = new QTableWidgetItem;
-        mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        bool on = std::find(chosen.begin(), chosen.end(), keys[r]) != chosen.end();
-        mark->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        table->setItem(int(r), 0, mark);
-    }
-    auto toggle = [table](int row) {
-        if (auto* m = table->item(row, 0))
-            m->setCheckState(m->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    if (shown->rowCount() > 0)
+        table->selectRow(0);
+    auto current = [table] { return table->currentIndex().isValid(); };
+    TableDialog(
+        d, "dlgLista", title, table, int(keys.size()), TEnter::Confirms,
+        [table, shown](const QString& text) {
+            shown->SetFilter(text);
+            // The current row stays when still shown; otherwise the first shown one.
+            if (!table->currentIndex().isValid() && shown->rowCount() > 0)
+                table->selectRow(0);
+        },
+        current);
+    auto toggle = [model, shown](const QModelIndex& i) {
+        if (i.isValid())
+            model->Toggle(shown->mapToSource(i).row());
     };
+    // Space marks the current row only while the rows have the keyboard: typed in the filter it
+    // is a character of the filter.
     struct TSpaceToggles : QObject {
         std::function<void()> Toggle;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -287,17 +417,17 @@ bool RunListDialog(plat::TDataSource& source, const std::string& keyField, const
     };
     auto* space = new TSpaceToggles;
     space->setParent(&d);
-    space->Toggle = [table, toggle] { toggle(table->currentRow()); };
+    space->Toggle = [table, toggle] { toggle(table->currentIndex()); };
     table->installEventFilter(space);
-    QObject::connect(table, &QTableWidget::cellClicked, &d, [toggle](int row, int col) {
-        if (col != 0)
-            toggle(row);
+    QObject::connect(table, &QTableView::clicked, &d, [toggle](const QModelIndex& i) {
+        if (i.column() != 0)
+            toggle(i);
     });
     if (Exec(d, table) != QDialog::Accepted)
         return false;
     std::vector<std::string> marked;
     for (std::size_t r = 0; r < keys.size(); ++r)
-        if (table->item(int(r), 0)->checkState() == Qt::Checked)
+        if (model->Marked(r))
             marked.push_back(keys[r]);
     chosen = std::move(marked);
     return true;

@@ -21,6 +21,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <vector>
 
 namespace shell {
 
@@ -77,6 +80,15 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
     FillWindowMenu();
     QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* keys = help->addAction(QStringLiteral("&Teclas de atalho"));
+    keys->setObjectName(QStringLiteral("actTeclas"));
+    connect(keys, &QAction::triggered, this, [this] {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Teclas de atalho"), ShortcutsText(),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::RichText);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
     QAction* about = help->addAction(QStringLiteral("&Sobre"));
     about->setObjectName(QStringLiteral("actSobre"));
     connect(about, &QAction::triggered, this, [this] {
@@ -101,6 +113,58 @@ TMainWindow::TMainWindow(TShellSession& session, TFormWindows& windows, std::str
 
 QString TMainWindow::AboutText() {
     return QStringLiteral("Zep — Patrimônio\nVersão %1").arg(QStringLiteral(ZEP_VERSION));
+}
+
+QString TMainWindow::ShortcutsText() {
+    struct TKeyLine {
+        const char* Keys;
+        const char* What;
+    };
+    struct TPlace {
+        const char* Where;
+        std::vector<TKeyLine> Lines;
+    };
+    // The README's keyboard section lists the same keys.
+    static const TPlace places[] = {
+        {"Em qualquer tela",
+         {{"Tab / Shift+Tab", "próximo / campo anterior"},
+          {"F2 ou Alt+Seta abaixo", "abre a pesquisa do campo de código (o botão \"…\")"},
+          {"Ctrl+PageDown / Ctrl+PageUp", "próxima / página anterior das abas que têm o foco"},
+          {"Alt+letra sublinhada", "menus e seus comandos"}}},
+        {"Nas grades",
+         {{"Ctrl+Return", "abre a pesquisa da célula"},
+          {"Insert", "nova linha"},
+          {"Ctrl+Delete", "exclui a linha (com confirmação)"},
+          {"Ctrl+Tab", "sai da grade para o próximo campo"},
+          {"Ctrl+C", "copia as linhas selecionadas (ou a atual)"}}},
+        {"Nas janelas de pesquisa e de lista",
+         {{"letras", "vão para \"Filtrar\", que mostra só as linhas que as contêm"},
+          {"Tab", "volta do filtro para as linhas"},
+          {"Espaço", "marca ou desmarca a linha (com o foco nas linhas)"},
+          {"Enter / Esc", "escolhe ou confirma / cancela"}}},
+        {"Transferência Contábil",
+         {{"Ctrl+N, Ctrl+U, Ctrl+D", "incluir, alterar, excluir"},
+          {"Ctrl+G, Ctrl+Z", "confirmar, cancelar"},
+          {"Ctrl+L, Ctrl+R, Ctrl+P", "procurar, verificar, imprimir"},
+          {"Ctrl+A", "carregar as especificações da operação"},
+          {"Ctrl+T, Ctrl+F", "processar, cancelar a transferência"},
+          {"Ctrl+O, Ctrl+E", "contabilizar, cancelar a contabilização"},
+          {"Ctrl+M", "cadastramento automático"}}},
+        {"Cadastramento Automático",
+         {{"F2 ou Alt+Seta abaixo", "em \"Todos\" ou \"Lista\" de um grupo: abre a lista"},
+          {"Ctrl+G", "confirmar"},
+          {"Esc", "fechar"}}},
+    };
+    QString html = QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\">");
+    for (const TPlace& p : places) {
+        html += QStringLiteral("<tr><td colspan=\"2\"><b>%1</b></td></tr>")
+                    .arg(QString::fromUtf8(p.Where).toHtmlEscaped());
+        for (const TKeyLine& l : p.Lines)
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                        .arg(QString::fromUtf8(l.Keys).toHtmlEscaped(),
+                             QString::fromUtf8(l.What).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
 }
 
 void TMainWindow::FillWindowMenu() {
@@ -157,6 +221,16 @@ template <class F> void ForEachResizableGrid(F&& f) {
         ForEachResizableGrid(*form, [&](plat::TDBGrid& grid) { f(*form, grid); });
 }
 
+/// Where a screen keeps whether it was maximized, by its caption.
+QString MaximizedKey(const plat::TForm& form) {
+    return QStringLiteral("telas/%1/maximizada").arg(Q(form.Caption()));
+}
+
+void SaveScreen(QSettings& settings, const plat::TForm& form) {
+    if (form.FormStyle() == plat::fsMDIChild)
+        settings.setValue(MaximizedKey(form), form.WindowState() == plat::wsMaximized);
+}
+
 void SaveColumns(QSettings& settings, const plat::TForm& form) {
     ForEachResizableGrid(form, [&](const plat::TDBGrid& grid) {
         QStringList widths;
@@ -170,32 +244,67 @@ void SaveColumns(QSettings& settings, const plat::TForm& form) {
 
 void TMainWindow::SaveLayout(QSettings& settings) const {
     settings.setValue(QStringLiteral("janela/geometria"), saveGeometry());
-    for (plat::TForm* form : plat::Application().Forms())
+    for (plat::TForm* form : plat::Application().Forms()) {
         SaveColumns(settings, *form);
+        SaveScreen(settings, *form);
+    }
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     // A screen closed before the shell keeps its widths too.
     if (e->type() == QEvent::Close && layout_)
         for (plat::TForm* form : plat::Application().Forms())
-            if (windows_.WindowOf(*form) == watched)
+            if (windows_.WindowOf(*form) == watched) {
                 SaveColumns(*layout_, *form);
+                SaveScreen(*layout_, *form);
+            }
     return QMainWindow::eventFilter(watched, e);
 }
 
 void TMainWindow::RestoreLayout(QSettings& settings) {
     layout_ = &settings;
     const QByteArray geometry = settings.value(QStringLiteral("janela/geometria")).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    RestoreColumns();
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        FitOnScreen();
+    RestoreScreens();
 }
 
-void TMainWindow::RestoreColumns() {
+void TMainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    FitOnScreen();
+    // The frame a window manager adds is known only once it has put the window up.
+    QTimer::singleShot(0, this, [this] { FitOnScreen(); });
+}
+
+void TMainWindow::FitOnScreen() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize margins = frameGeometry().size() - size();
+    const QSize inner = size().boundedTo(area.size() - margins);
+    if (inner != size())
+        resize(inner);
+    QRect frame(frameGeometry().topLeft(), inner + margins);
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
+}
+
+void TMainWindow::RestoreScreens() {
     if (!layout_)
         return;
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         sub->installEventFilter(this);
+    // A screen opens maximized when it was left so; once a session, so a later open of the same
+    // screen keeps what the operator did since.
+    for (plat::TForm* form : plat::Application().Forms())
+        if (form->FormStyle() == plat::fsMDIChild && windows_.WindowOf(*form) &&
+            restored_.insert(form).second && layout_->value(MaximizedKey(*form)).toBool())
+            form->SetWindowState(plat::wsMaximized);
     ForEachResizableGrid([this](const plat::TForm& form, plat::TDBGrid& grid) {
         const QStringList widths = layout_->value(ColumnsKey(form, grid)).toStringList();
         // Widths kept for another set of columns say nothing about these.
@@ -245,8 +354,8 @@ bool TMainWindow::OpenModule() {
             opened = true;
         });
     });
-    // A screen opens with the column widths the operator left it with.
-    RestoreColumns();
+    // A screen opens as the operator left it: its column widths, maximized or not.
+    RestoreScreens();
     TFormView::RefreshAll();
     return opened;
 }

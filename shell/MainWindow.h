@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -44,20 +45,27 @@ public:
     QMenu* WindowMenu() const;
     /// What "Ajuda → Sobre" shows: the product and its version.
     static QString AboutText();
-    /// The window's size, position and maximized state, and the column widths of the screens'
-    /// grids, kept between sessions by the caller (the shell's settings; tests keep none, so
-    /// every test sees the design's layout). RestoreLayout applies them now and to every screen
-    /// opened later, whose widths are kept again when it closes; `settings` must outlive the
-    /// window.
+    /// What "Ajuda → Teclas de atalho" shows: the keys a keyboard user needs, by where they
+    /// work, as a table (rich text).
+    static QString ShortcutsText();
+    /// The window's size, position and maximized state, each screen's maximized state, and the
+    /// column widths of the screens' grids, kept between sessions by the caller (the shell's
+    /// settings; tests keep none, so every test sees the design's layout). RestoreLayout applies
+    /// them now and to every screen opened later, whose widths are kept again when it closes;
+    /// `settings` must outlive the window.
     void SaveLayout(QSettings& settings) const;
     void RestoreLayout(QSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void FillWindowMenu();
-    void RestoreColumns();
+    /// What was kept for the screens open now: their widths and whether they were maximized.
+    void RestoreScreens();
+    /// Moves and shrinks the window until its frame lies on the screen's available area.
+    void FitOnScreen();
 
     TShellSession& session_;
     TFormWindows& windows_;
@@ -69,6 +77,7 @@ private:
     QLabel* status_;
     QMenu* windowMenu_;
     QSettings* layout_ = nullptr;
+    std::set<const void*> restored_; ///< screens whose kept state was applied
 };
 
 } // namespace shell

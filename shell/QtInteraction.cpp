@@ -8,8 +8,11 @@
 #include "shell/LookupDialogs.h"
 #include "shell/UserAction.h"
 #include "shell/detail/QtMapping.h"
+#include "shell/paper/ChartWindow.h"
+#include "shell/paper/PaperPdf.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -176,6 +179,49 @@ void TQtInteraction::Search(plat::TDataSet& dataset) {
 void TQtInteraction::SetStatusText(const std::string& text) {
     if (OnStatusText)
         OnStatusText(QString::fromStdString(text));
+}
+
+std::function<QString(QWidget*, const QString&)>& TQtInteraction::PdfFileChooser() {
+    static std::function<QString(QWidget*, const QString&)> chooser = [](QWidget* parent,
+                                                                         const QString& name) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar relatório"), name,
+                                            QStringLiteral("Documentos PDF (*.pdf)"));
+    };
+    return chooser;
+}
+
+bool TQtInteraction::Print(const plat::TPaperDocument& document, const std::string& fileName) {
+    const QString path = PdfFileChooser()(QApplication::activeWindow(), Q(fileName));
+    if (path.isEmpty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        paper::WritePdf(document, path);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool TQtInteraction::ShowChart(const plat::TChartDocument& document, bool onlyIfOpen) {
+    if (!chart_) {
+        if (onlyIfOpen)
+            return false;
+        chart_ = new paper::TChartWindow(QApplication::activeWindow());
+    }
+    chart_->Show(document);
+    chart_->show();
+    if (!onlyIfOpen) {
+        chart_->raise();
+        chart_->activateWindow();
+    }
+    return true;
+}
+
+QWidget* TQtInteraction::ChartWindow() const {
+    return chart_;
 }
 
 int TQtInteraction::ShowModal(plat::TForm& form) {

@@ -10,6 +10,10 @@
 #include <vector>
 
 class QLabel;
+
+namespace shell::paper {
+class TChartWindow;
+}
 class QWidget;
 
 namespace shell {
@@ -39,6 +43,11 @@ public:
                     const std::string& title, std::vector<std::string>& chosen) override;
     void Search(plat::TDataSet& dataset) override;
     void SetStatusText(const std::string& text) override;
+    bool Print(const plat::TPaperDocument& document, const std::string& fileName) override;
+    bool ShowChart(const plat::TChartDocument& document, bool onlyIfOpen) override;
+
+    /// The projection's window while it is open (nullptr otherwise).
+    QWidget* ChartWindow() const;
 
     /// Shows a screen's status text (the main window sets it; none before there is one).
     std::function<void(const QString&)> OnStatusText;
@@ -54,6 +63,9 @@ public:
     /// The text the busy indication shows for a kind.
     static std::string BusyText(int kind);
 
+    /// Asks where to save a PDF, offering a name; empty when cancelled. Replaceable (tests).
+    static std::function<QString(QWidget* parent, const QString& name)>& PdfFileChooser();
+
 private:
     bool SessionExpiredNow();
     int ShowBox(const std::string& text, const std::string& caption, plat::TMsgIcon icon,
@@ -65,6 +77,7 @@ private:
     /// The window active when the indication came, given the activation back when it goes.
     QPointer<QWidget> activeBeforeBusy_;
     QPointer<QLabel> busyText_;
+    QPointer<paper::TChartWindow> chart_;
     std::vector<int> busyKinds_;
     bool waitCursor_ = false;
     bool retry_ = false;

@@ -29,7 +29,7 @@ plat::TLoginReply TShellSession::Login(const TLoginRequest& request) {
         db = plat::OpenDesktopDatabase(request.Database);
     } catch (const std::exception& e) {
         throw plat::EOperatorError(std::string("Não foi possível abrir o banco de dados: ") +
-                                   e.what());
+                                   plat::PersonText(e));
     }
     // Only a complete login replaces the one in use.
     if (db_ && plat::DefaultConnection() == db_.get())

@@ -54,6 +54,8 @@ TShellSettings ParseSettings(const QStringList& arguments) {
     s.Screenshot = p.value(shot).toStdString();
     if (p.isSet(delay))
         s.ScreenshotDelayMs = p.value(delay).toInt();
+    if (const std::string home = Env("ZEP_HOME"); !home.empty())
+        s.LayoutFile = home + "/zep-shell.conf";
     return s;
 }
 

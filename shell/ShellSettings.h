@@ -27,11 +27,16 @@ struct TShellSettings {
     /// Save a picture of the main window there after ScreenshotDelayMs, then quit (headless).
     std::string Screenshot;
     int ScreenshotDelayMs = 2500;
+    /// Where the window's layout is kept: `zep-shell.conf` in ZEP_HOME when that is set (beside
+    /// the demo database, so a trial home holds everything); empty: the desktop's configuration
+    /// folder.
+    std::string LayoutFile;
 };
 
 /// Reads the settings from the arguments (Qt's, program name first) and, for what they leave
 /// out, the variables ZEP_HOST, ZEP_PORT, ZEP_OPERATOR, ZEP_PASSWORD_FILE, ZEP_DATABASE,
-/// ZEP_PACKAGE and ZEP_ACCOUNT_PICTURE. Throws plat::EOperatorError for a malformed port.
+/// ZEP_PACKAGE and ZEP_ACCOUNT_PICTURE; ZEP_HOME places the layout file. Throws
+/// plat::EOperatorError for a malformed port.
 TShellSettings ParseSettings(const QStringList& arguments);
 
 // Kept in the platform, so a command without a window logs in the same way.

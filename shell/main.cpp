@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
 
 using namespace shell;
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zep-shell"));
     ApplyDesktopLook(app);
+    if (!InstallQtTranslations(app))
+        std::cerr << "zep-shell: as traduções do Qt para o português não estão instaladas "
+                     "(qt6-translations-l10n); os diálogos do Qt ficam em inglês\n";
 
     TShellSettings settings;
     try {
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
             request.Password = ReadPasswordFile(settings.PasswordFile);
             session.Login(request);
         } catch (const std::exception& e) {
-            firstError = e.what();
+            firstError = plat::PersonText(e);
         }
     }
     if (!session.LoggedIn()) {
@@ -76,8 +80,13 @@ int main(int argc, char** argv) {
         };
         port.OnStatusText = [&main](const QString& text) { main.ShowStatusText(text); };
         // The window opens as the operator left it (the settings live in the desktop's
-        // configuration folder); a picture shows it as it first opens.
-        QSettings layout(QStringLiteral("zep"), QStringLiteral("zep-shell"));
+        // configuration folder, or in ZEP_HOME); a picture shows it as it first opens.
+        const std::unique_ptr<QSettings> layoutStore =
+            settings.LayoutFile.empty()
+                ? std::make_unique<QSettings>(QStringLiteral("zep"), QStringLiteral("zep-shell"))
+                : std::make_unique<QSettings>(QString::fromStdString(settings.LayoutFile),
+                                              QSettings::IniFormat);
+        QSettings& layout = *layoutStore;
         const bool keepLayout = settings.Screenshot.empty();
         if (keepLayout)
             main.RestoreLayout(layout);

@@ -3,8 +3,8 @@
 #include "platform/forms/Application.h"
 
 #include "transfer/Cli_zep00700.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Consiste.h"
 
@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 
@@ -53,6 +53,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookCharacteristicLines();
     HookEntries();
     HookProcessing();
+    HookPaper();
     DoCreate();
 }
 

@@ -21,13 +21,15 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
+#include "platform/forms/Paper.h"
 #include "platform/net/NetConnection.h"
 #include "server/TransferContabilServer.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
-namespace zep::transfer::detail {
+namespace zep::transfer {
 struct TCodeCheck;
 }
 
@@ -46,197 +48,204 @@ public:
     static void SetTransportFactory(plat::TTransportFactory factory);
 
     // ---- company and period (top of the screen)
-    plat::TPanel* panEmpresa;
-    plat::TLabel* lblEmpresa;
-    plat::TMaskEdit* medCdEmpresa;
-    TBtnPesquisa* btpEmpresa;
-    plat::TEdit* edtNmEmpresa;
-    plat::TLabel* lblPeriodo;
-    TDateEditPlus* depDtInicial;
-    plat::TLabel* lblA;
-    TDateEditPlus* depDtFinal;
+    plat::TPanel* panEmpresa = nullptr;
+    plat::TLabel* lblEmpresa = nullptr;
+    plat::TMaskEdit* medCdEmpresa = nullptr;
+    TBtnPesquisa* btpEmpresa = nullptr;
+    plat::TEdit* edtNmEmpresa = nullptr;
+    plat::TLabel* lblPeriodo = nullptr;
+    TDateEditPlus* depDtInicial = nullptr;
+    plat::TLabel* lblA = nullptr;
+    TDateEditPlus* depDtFinal = nullptr;
 
     // ---- commands of the screen (in the base screen's command bar) and their menu items
-    TButtonFlat* sbtCarregarEspec;
-    TButtonFlat* sbtProcessar;
-    TButtonFlat* sbtCancelaTrans;
-    TButtonFlat* sbtContabilizar;
-    TButtonFlat* sbtCancelaConta;
-    TButtonFlat* sbtCadAut;
-    plat::TMenuItem* mnuCarregarEspec;
-    plat::TMenuItem* mnuProcessar;
-    plat::TMenuItem* mnuCancelaTrans;
-    plat::TMenuItem* mnuContabilizar;
-    plat::TMenuItem* mnuCancelaConta;
+    TButtonFlat* sbtCarregarEspec = nullptr;
+    TButtonFlat* sbtProcessar = nullptr;
+    TButtonFlat* sbtCancelaTrans = nullptr;
+    TButtonFlat* sbtContabilizar = nullptr;
+    TButtonFlat* sbtCancelaConta = nullptr;
+    TButtonFlat* sbtCadAut = nullptr;
+    plat::TMenuItem* mnuCarregarEspec = nullptr;
+    plat::TMenuItem* mnuProcessar = nullptr;
+    plat::TMenuItem* mnuCancelaTrans = nullptr;
+    plat::TMenuItem* mnuContabilizar = nullptr;
+    plat::TMenuItem* mnuCancelaConta = nullptr;
+    plat::TMenuItem* mnuCadAut = nullptr;
+    /// "Arquivo": the period's register and the projection of the depreciation (F9).
+    plat::TMenuItem* mnuArquivo = nullptr;
+    plat::TMenuItem* mnuRelatorio = nullptr;
+    plat::TMenuItem* mnuProjecao = nullptr;
+    /// The list's context menu: the register and the projection again.
+    plat::TPopupMenu* pmLista = nullptr;
 
     // ---- form page: header and asset
-    plat::TScrollBox* scbNovoGrupoBem;
-    plat::TPanel* panDadosCapa;
-    plat::TLabel* lblNrOper;
-    plat::TDBEdit* dbeNrOper;
-    plat::TLabel* lblDtOper;
-    TDBDateEditPlus* depDtOper;
-    plat::TLabel* lblTipoOper;
-    plat::TDBEdit* dbeCdTipoOper;
-    TBtnPesquisa* btnPesqTipoOper;
-    plat::TDBEdit* dbeNmTipoOper;
-    plat::TDBEdit* dbeIdTipoOper;
-    plat::TLabel* lblMotivoOper;
-    plat::TDBEdit* dbeCdMotivoOper;
-    TBtnPesquisa* btnPesqMotivoOper;
-    plat::TDBEdit* dbeNmMotivoOper;
-    plat::TLabel* lblOperResp;
-    plat::TDBEdit* dbeCdOperResp;
-    TBtnPesquisa* btnOperResp;
-    plat::TDBEdit* dbeNmOperResp;
-    plat::TPanel* panBem;
-    plat::TLabel* lblNrBem;
+    plat::TScrollBox* scbNovoGrupoBem = nullptr;
+    plat::TPanel* panDadosCapa = nullptr;
+    plat::TLabel* lblNrOper = nullptr;
+    plat::TDBEdit* dbeNrOper = nullptr;
+    plat::TLabel* lblDtOper = nullptr;
+    TDBDateEditPlus* depDtOper = nullptr;
+    plat::TLabel* lblTipoOper = nullptr;
+    plat::TDBEdit* dbeCdTipoOper = nullptr;
+    TBtnPesquisa* btnPesqTipoOper = nullptr;
+    plat::TDBEdit* dbeNmTipoOper = nullptr;
+    plat::TDBEdit* dbeIdTipoOper = nullptr;
+    plat::TLabel* lblMotivoOper = nullptr;
+    plat::TDBEdit* dbeCdMotivoOper = nullptr;
+    TBtnPesquisa* btnPesqMotivoOper = nullptr;
+    plat::TDBEdit* dbeNmMotivoOper = nullptr;
+    plat::TLabel* lblOperResp = nullptr;
+    plat::TDBEdit* dbeCdOperResp = nullptr;
+    TBtnPesquisa* btnOperResp = nullptr;
+    plat::TDBEdit* dbeNmOperResp = nullptr;
+    plat::TPanel* panBem = nullptr;
+    plat::TLabel* lblNrBem = nullptr;
     /// The patrimony code: a plain edit, not bound (the item stores the internal code).
-    plat::TEdit* dbeCdNrBem;
-    TBtnPesquisa* btnPesqNrBem;
-    plat::TDBEdit* dbeNmNrBem;
-    plat::TEdit* edtBemDepreciado;
+    plat::TEdit* dbeCdNrBem = nullptr;
+    TBtnPesquisa* btnPesqNrBem = nullptr;
+    plat::TDBEdit* dbeNmNrBem = nullptr;
+    plat::TEdit* edtBemDepreciado = nullptr;
 
     // ---- form page: operation data pages
     TCustomPageControl98* pgcDadosOper;
-    plat::TTabSheet* tshDadosOperacao;
-    plat::TTabSheet* tshObservacao;
-    plat::TTabSheet* tshEspecificacao;
-    plat::TTabSheet* tshContabilizacao;
+    plat::TTabSheet* tshDadosOperacao = nullptr;
+    plat::TTabSheet* tshObservacao = nullptr;
+    plat::TTabSheet* tshEspecificacao = nullptr;
+    plat::TTabSheet* tshContabilizacao = nullptr;
 
     // "Dados da Operação": the asset's old parameters beside the new ones
-    plat::TPanel* panDadosOper;
-    plat::TGroupBox* grbParamAntigos;
-    plat::TLabel* lblGrupoAnte;
-    plat::TDBEdit* dbeCdGrupoAnte;
-    plat::TDBEdit* dbeNmGrupoAnte;
-    plat::TLabel* lblTipoDepAnte;
-    plat::TDBEdit* dbeCdTipoDepAnte;
-    plat::TDBEdit* dbeNmTipoDepAnte;
-    plat::TLabel* lblAtualIncentivo;
-    plat::TDBEdit* dbeAtualIncentivo;
-    plat::TDBEdit* dbeAtualCoefic;
-    plat::TLabel* lblAtualMeses;
-    plat::TDBEdit* dbeAtualMeses;
-    plat::TLabel* lblAtualTaxaAnual;
-    plat::TDBEdit* dbeAtualTaxaAnual;
-    plat::TGroupBox* GroupBox1;
-    plat::TLabel* lblVdUtilAnt;
-    plat::TDBEdit* dbeVdUtilAnt;
-    plat::TLabel* lblVrResAnt;
-    plat::TDBEdit* dbeVrResAnt;
-    plat::TLabel* lblTaxaAnualAnt;
-    plat::TDBEdit* dbeTaxaAnualAnt;
-    plat::TGroupBox* grpNovoGrupoBem;
-    plat::TPanel* PanTransfCont;
-    plat::TLabel* lblNovoGrupo;
-    plat::TDBEdit* dbeCdNovoGrupo;
-    TBtnPesquisa* btnNovoGrupoBem;
-    plat::TDBEdit* dbeNmNovoGruboBem;
-    plat::TLabel* lblNovoTipoDep;
-    plat::TDBEdit* dbeCdTipoDepNovo;
-    TBtnPesquisa* btnNovoTipoDep;
-    plat::TDBEdit* dbeNmTipoDepNovo;
-    plat::TLabel* lblNovoIncentivo;
-    plat::TDBEdit* dbeNovoIncentivo;
-    plat::TDBEdit* dbeNovoCoefic;
-    plat::TLabel* lblNovoMeses;
-    plat::TDBEdit* dbeNovoMeses;
-    plat::TLabel* lblNovoAno;
-    plat::TLabel* lblNovoTaxaAnual;
-    plat::TDBEdit* dbeNovoTaxaAnual;
-    plat::TGroupBox* grbReavalia;
-    plat::TLabel* lblTpOper;
-    plat::TDBComboBox* cbbTpOper;
-    plat::TLabel* lblVdUtil;
-    plat::TDBEdit* dbeVdUtil;
-    plat::TLabel* lblVrRes;
-    plat::TDBEdit* dbeVrRes;
-    plat::TLabel* lblTaxaAnual;
-    plat::TDBEdit* dbeTaxaAnual;
+    plat::TPanel* panDadosOper = nullptr;
+    plat::TGroupBox* grbParamAntigos = nullptr;
+    plat::TLabel* lblGrupoAnte = nullptr;
+    plat::TDBEdit* dbeCdGrupoAnte = nullptr;
+    plat::TDBEdit* dbeNmGrupoAnte = nullptr;
+    plat::TLabel* lblTipoDepAnte = nullptr;
+    plat::TDBEdit* dbeCdTipoDepAnte = nullptr;
+    plat::TDBEdit* dbeNmTipoDepAnte = nullptr;
+    plat::TLabel* lblAtualIncentivo = nullptr;
+    plat::TDBEdit* dbeAtualIncentivo = nullptr;
+    plat::TDBEdit* dbeAtualCoefic = nullptr;
+    plat::TLabel* lblAtualMeses = nullptr;
+    plat::TDBEdit* dbeAtualMeses = nullptr;
+    plat::TLabel* lblAtualTaxaAnual = nullptr;
+    plat::TDBEdit* dbeAtualTaxaAnual = nullptr;
+    plat::TGroupBox* GroupBox1 = nullptr;
+    plat::TLabel* lblVdUtilAnt = nullptr;
+    plat::TDBEdit* dbeVdUtilAnt = nullptr;
+    plat::TLabel* lblVrResAnt = nullptr;
+    plat::TDBEdit* dbeVrResAnt = nullptr;
+    plat::TLabel* lblTaxaAnualAnt = nullptr;
+    plat::TDBEdit* dbeTaxaAnualAnt = nullptr;
+    plat::TGroupBox* grpNovoGrupoBem = nullptr;
+    plat::TPanel* PanTransfCont = nullptr;
+    plat::TLabel* lblNovoGrupo = nullptr;
+    plat::TDBEdit* dbeCdNovoGrupo = nullptr;
+    TBtnPesquisa* btnNovoGrupoBem = nullptr;
+    plat::TDBEdit* dbeNmNovoGruboBem = nullptr;
+    plat::TLabel* lblNovoTipoDep = nullptr;
+    plat::TDBEdit* dbeCdTipoDepNovo = nullptr;
+    TBtnPesquisa* btnNovoTipoDep = nullptr;
+    plat::TDBEdit* dbeNmTipoDepNovo = nullptr;
+    plat::TLabel* lblNovoIncentivo = nullptr;
+    plat::TDBEdit* dbeNovoIncentivo = nullptr;
+    plat::TDBEdit* dbeNovoCoefic = nullptr;
+    plat::TLabel* lblNovoMeses = nullptr;
+    plat::TDBEdit* dbeNovoMeses = nullptr;
+    plat::TLabel* lblNovoAno = nullptr;
+    plat::TLabel* lblNovoTaxaAnual = nullptr;
+    plat::TDBEdit* dbeNovoTaxaAnual = nullptr;
+    plat::TGroupBox* grbReavalia = nullptr;
+    plat::TLabel* lblTpOper = nullptr;
+    plat::TDBComboBox* cbbTpOper = nullptr;
+    plat::TLabel* lblVdUtil = nullptr;
+    plat::TDBEdit* dbeVdUtil = nullptr;
+    plat::TLabel* lblVrRes = nullptr;
+    plat::TDBEdit* dbeVrRes = nullptr;
+    plat::TLabel* lblTaxaAnual = nullptr;
+    plat::TDBEdit* dbeTaxaAnual = nullptr;
 
     // "Observação": the asset's figures and the observation text
-    plat::TPanel* panObservacao;
-    plat::TLabel* lblVrAquisicao;
-    plat::TDBEdit* dbeVrAquisicao;
-    plat::TLabel* lblDtIniDepreciacao;
-    plat::TDBEdit* dbeDtIniDepreciacao;
-    plat::TLabel* lblVrDepreciado;
-    plat::TDBEdit* dbeVrDepreciado;
-    plat::TLabel* lblDtUltDepreciacao;
-    plat::TDBEdit* dbeDtUltDepreciacao;
-    plat::TLabel* lblVrUltDepreciacao;
-    plat::TDBEdit* dbeVrUltDepreciacao;
-    plat::TLabel* lblDtFinDepreciacao;
-    plat::TDBEdit* dbeDtFinDepreciacao;
-    plat::TLabel* lblVrADepreciar;
-    plat::TDBEdit* dbeVrADepreciar;
-    plat::TLabel* lblObsOper;
-    plat::TDBMemo* dbmObsOper;
+    plat::TPanel* panObservacao = nullptr;
+    plat::TLabel* lblVrAquisicao = nullptr;
+    plat::TDBEdit* dbeVrAquisicao = nullptr;
+    plat::TLabel* lblDtIniDepreciacao = nullptr;
+    plat::TDBEdit* dbeDtIniDepreciacao = nullptr;
+    plat::TLabel* lblVrDepreciado = nullptr;
+    plat::TDBEdit* dbeVrDepreciado = nullptr;
+    plat::TLabel* lblDtUltDepreciacao = nullptr;
+    plat::TDBEdit* dbeDtUltDepreciacao = nullptr;
+    plat::TLabel* lblVrUltDepreciacao = nullptr;
+    plat::TDBEdit* dbeVrUltDepreciacao = nullptr;
+    plat::TLabel* lblDtFinDepreciacao = nullptr;
+    plat::TDBEdit* dbeDtFinDepreciacao = nullptr;
+    plat::TLabel* lblVrADepreciar = nullptr;
+    plat::TDBEdit* dbeVrADepreciar = nullptr;
+    plat::TLabel* lblObsOper = nullptr;
+    plat::TDBMemo* dbmObsOper = nullptr;
 
     // "Especificação" and "Contabilização"
-    plat::TPanel* panEspecificacao;
-    plat::TGroupBox* grbEspecificacao;
-    plat::TDBGrid* dbgEspecificacao;
-    plat::TPanel* panContabilizacao;
-    plat::TGroupBox* grbContabilizacao;
-    plat::TDBGrid* dbgContabilizacao;
+    plat::TPanel* panEspecificacao = nullptr;
+    plat::TGroupBox* grbEspecificacao = nullptr;
+    plat::TDBGrid* dbgEspecificacao = nullptr;
+    plat::TPanel* panContabilizacao = nullptr;
+    plat::TGroupBox* grbContabilizacao = nullptr;
+    plat::TDBGrid* dbgContabilizacao = nullptr;
 
     // ---- connection
-    plat::TNetConnection* netTransferContabil;
+    plat::TNetConnection* netTransferContabil = nullptr;
 
     // ---- records of the operation
-    plat::TClientDataSet* cdsTransferContabil;
-    plat::TClientDataSet* cdsItCapa;
-    plat::TDataSource* dtsItCapa;
-    plat::TClientDataSet* cdsCdpatriBem;
-    plat::TDataSource* dtsCdpatriBem;
+    plat::TClientDataSet* cdsTransferContabil = nullptr;
+    plat::TClientDataSet* cdsItCapa = nullptr;
+    plat::TDataSource* dtsItCapa = nullptr;
+    plat::TClientDataSet* cdsCdpatriBem = nullptr;
+    plat::TDataSource* dtsCdpatriBem = nullptr;
 
     // ---- company, header and asset lookups and checks
-    TTransfQuery* qryEmpresa;
-    plat::TDataSource* dtsEmpresa;
-    plat::TClientDataSet* qryPesqTipoOper;
-    plat::TDataSource* dtsPesqTipoOper;
-    plat::TClientDataSet* qryVdTipoOper;
-    TTransfQuery* qryPesqMotivoOper;
-    plat::TDataSource* dtsPesqMotivoOper;
-    TTransfQuery* qryVdMotivoOper;
-    TTransfQuery* qryPesqOperResp;
-    plat::TDataSource* dtsPesqOperResp;
-    TTransfQuery* qryVdOperResp;
-    plat::TClientDataSet* qryPesqNrBem;
-    plat::TDataSource* dtsPesqNrBem;
-    plat::TClientDataSet* cdsDeprBemAtivo;
-    plat::TClientDataSet* cdsFaltDep;
-    TTransfQuery* qryPesqGrupoBem;
-    plat::TDataSource* dtsPesqGrupoBem;
-    TTransfQuery* qryVdGrupoBem;
-    TTransfQuery* qryPesqTipoDeprec;
-    plat::TDataSource* dtsPesqTipoDeprec;
-    TTransfQuery* qryVdTipoDeprec;
-    plat::TClientDataSet* cdsRetornaVal;
+    TTransfQuery* qryEmpresa = nullptr;
+    plat::TDataSource* dtsEmpresa = nullptr;
+    plat::TClientDataSet* qryPesqTipoOper = nullptr;
+    plat::TDataSource* dtsPesqTipoOper = nullptr;
+    plat::TClientDataSet* qryVdTipoOper = nullptr;
+    TTransfQuery* qryPesqMotivoOper = nullptr;
+    plat::TDataSource* dtsPesqMotivoOper = nullptr;
+    TTransfQuery* qryVdMotivoOper = nullptr;
+    TTransfQuery* qryPesqOperResp = nullptr;
+    plat::TDataSource* dtsPesqOperResp = nullptr;
+    TTransfQuery* qryVdOperResp = nullptr;
+    plat::TClientDataSet* qryPesqNrBem = nullptr;
+    plat::TDataSource* dtsPesqNrBem = nullptr;
+    plat::TClientDataSet* cdsDeprBemAtivo = nullptr;
+    plat::TClientDataSet* cdsFaltDep = nullptr;
+    TTransfQuery* qryPesqGrupoBem = nullptr;
+    plat::TDataSource* dtsPesqGrupoBem = nullptr;
+    TTransfQuery* qryVdGrupoBem = nullptr;
+    TTransfQuery* qryPesqTipoDeprec = nullptr;
+    plat::TDataSource* dtsPesqTipoDeprec = nullptr;
+    TTransfQuery* qryVdTipoDeprec = nullptr;
+    plat::TClientDataSet* cdsRetornaVal = nullptr;
 
     // ---- especificação lines
-    plat::TClientDataSet* cdsEspecOperaBem;
-    plat::TDataSource* dtsEspecOperaBem;
-    plat::TClientDataSet* cdsVdEspec;
-    TTransfQuery* qryEspecOperBem;
-    plat::TDataSource* dtsEspecificacao;
+    plat::TClientDataSet* cdsEspecOperaBem = nullptr;
+    plat::TDataSource* dtsEspecOperaBem = nullptr;
+    plat::TClientDataSet* cdsVdEspec = nullptr;
+    TTransfQuery* qryEspecOperBem = nullptr;
+    plat::TDataSource* dtsEspecificacao = nullptr;
 
     // ---- accounting entries
-    plat::TClientDataSet* cdsCtblCapaOpe;
-    plat::TDataSource* dtsCtblCapaOpe;
-    plat::TClientDataSet* cdsContCtbl;
-    plat::TDataSource* dtsContCtbl;
-    plat::TClientDataSet* cdsHistPadr;
-    plat::TDataSource* dtsHistPadr;
-    plat::TClientDataSet* cdsVdContCtbl;
-    plat::TClientDataSet* cdsVdHistPadr;
-    plat::TClientDataSet* cdsVdNrSeqCtbl;
+    plat::TClientDataSet* cdsCtblCapaOpe = nullptr;
+    plat::TDataSource* dtsCtblCapaOpe = nullptr;
+    plat::TClientDataSet* cdsContCtbl = nullptr;
+    plat::TDataSource* dtsContCtbl = nullptr;
+    plat::TClientDataSet* cdsHistPadr = nullptr;
+    plat::TDataSource* dtsHistPadr = nullptr;
+    plat::TClientDataSet* cdsVdContCtbl = nullptr;
+    plat::TClientDataSet* cdsVdHistPadr = nullptr;
+    plat::TClientDataSet* cdsVdNrSeqCtbl = nullptr;
 
     // ---- processing replies
-    plat::TClientDataSet* cdsBloqNDepr;
-    plat::TClientDataSet* cdsVerificaLote;
+    plat::TClientDataSet* cdsBloqNDepr = nullptr;
+    plat::TClientDataSet* cdsVerificaLote = nullptr;
 
     // Handlers and checks by concern, in the order the screen is built. Each concern is one
     // source file TransfContabil<Concern>.cpp with one Hook<Concern>() that connects its
@@ -275,12 +284,12 @@ private:
     [[noreturn]] void Refuse(plat::TWinControl* focus, const char* key);
     /// Fails a check of "Dados da Operação": that page in front, focus, catalogue text.
     [[noreturn]] void RefuseOnDataPage(plat::TWinControl* focus, const char* key);
-    /// The refusal of a code check at a control, for zep::transfer::detail::CheckCode.
+    /// The refusal of a code check at a control, for zep::transfer::CheckCode.
     std::function<void(const char*)> RefuseAt(plat::TWinControl* focus);
     std::function<void(const char*)> RefuseOnDataPageAt(plat::TWinControl* focus);
     /// The code check of an edit: the edit's text is the code, and a refusal focuses the edit
     /// unless the check says otherwise. True when a code was asked for and accepted.
-    bool CheckEdit(plat::TCustomEdit& edit, zep::transfer::detail::TCodeCheck check, bool required);
+    bool CheckEdit(plat::TCustomEdit& edit, zep::transfer::TCodeCheck check, bool required);
 
 public:
     // ==== company and period, the operation list (TransfContabilList.cpp)
@@ -663,8 +672,23 @@ public:
     /// accounting lot is released.
     void sbtCancelaContaClick(plat::TControl& sender);
 
+    /// Puts the period's register of the company's operations on paper: the list's company and
+    /// period, read again from the server with who processed and posted each operation.
+    void mnuRelatorioClick(plat::TMenuItem& sender);
+    /// Opens the projection of the depreciation of the list's current operation (or the sums of
+    /// the chosen ones); the window then follows the list.
+    void mnuProjecaoClick(plat::TMenuItem& sender);
+    /// The projection of the operations given by number, summed when there are several.
+    plat::TChartDocument ProjectionDocument(const std::vector<std::string>& numbers);
+    /// Which operations the projection shows: the current one. Replaceable, for a selection.
+    std::function<std::vector<std::string>()> ProjectedOperations;
+
 private:
     void HookProcessing();
+    void HookPaper();
+    /// Shows the current projection again when its window is open.
+    void FollowProjection();
+    bool projectionOpen_ = false;
     /// A command's main call, under the writing indication, through the reply check.
     using TProcessingCall = std::function<plat::TRemoteValue(zep::TTransferContabilServer&)>;
     void RunProcessingCall(const TProcessingCall& call);

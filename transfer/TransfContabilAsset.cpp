@@ -4,13 +4,13 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookAsset() {
     btnPesqNrBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnPesqNrBemBeforePesq(s); };

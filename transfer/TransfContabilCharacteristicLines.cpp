@@ -1,9 +1,9 @@
 // TfrmTransfContabil: the especificação lines of the item on "Especificação". Every posted or
 // deleted line goes to the server at once, as a change set of its own.
 
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Lookup.h"
@@ -11,11 +11,12 @@
 #include "library/Showavi.h"
 #include "platform/data/Format.h"
 #include "platform/forms/FieldDataLink.h"
+#include "records/CodeDomains.h"
 
 #include <stdexcept>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 
@@ -25,11 +26,8 @@ using S = TDataSetState;
 constexpr const char* kKindDate = "01";
 constexpr const char* kKindNumber = "02";
 constexpr const char* kKindText = "03";
-struct TKindText {
-    const char* Code;
-    const char* Key;
-};
-constexpr TKindText kKinds[] = {{kKindDate, "DATA"}, {kKindNumber, "VALOR"}, {kKindText, "TEXTO"}};
+constexpr zep::TCodedText kKinds[] = {
+    {kKindDate, "DATA"}, {kKindNumber, "VALOR"}, {kKindText, "TEXTO"}};
 
 /// Characters a number line's value may hold in its field.
 constexpr std::size_t kNumberWidth = 9;
@@ -256,19 +254,13 @@ void TfrmTransfContabil::cdsEspecOperaBemAfterScroll(TDataSet&) {
 
 void TfrmTransfContabil::cdsEspecOperaBemIDESPECIFICABEMGetText(TField& sender, std::string& text,
                                                                 bool) {
-    text.clear();
-    for (const TKindText& k : kKinds)
-        if (sender.AsString() == k.Code)
-            text = msgPadrao->Msg(k.Key);
+    text = zep::TextOfCode(*msgPadrao, kKinds, sender.AsString());
 }
 
 void TfrmTransfContabil::cdsEspecOperaBemIDESPECIFICABEMSetText(TField& sender,
                                                                 const std::string& text) {
-    for (const TKindText& k : kKinds)
-        if (text == msgPadrao->Msg(k.Key)) {
-            sender.SetAsString(k.Code);
-            return;
-        }
+    if (const auto code = zep::CodeOfText(*msgPadrao, kKinds, text))
+        sender.SetAsString(*code);
 }
 
 void TfrmTransfContabil::cdsEspecOperaBemVALORGetText(TField& sender, std::string& text, bool) {
@@ -365,11 +357,12 @@ void TfrmTransfContabil::dbgEspecificacaoEditButtonClick(TControl&) {
 }
 
 void TfrmTransfContabil::dbgEspecificacaoKeyDown(TControl&, TKey& key, TShiftState shift) {
-    // The code is typed digit by digit through key-press; no other key edits it. Ctrl+Return
-    // edits nothing: it is the keyboard's way to the lookup button.
-    const bool lookup = key == vk::Return && shift.Ctrl;
+    // The code is typed digit by digit through key-press; no other key edits it. Ctrl+Return,
+    // F2 and Alt+Down edit nothing: they are the keyboard's way to the lookup button. Escape
+    // leaves a new line that nothing was typed in.
+    const bool lookup = (key == vk::Return && shift.Ctrl) || key == vk::F2;
     if (IsSelectedColumn(*dbgEspecificacao, "CDESPECIFICABEM") && key != vk::Tab &&
-        (key < vk::Left || key > vk::Down) && !lookup)
+        key != vk::Escape && (key < vk::Left || key > vk::Down) && !lookup)
         key = 0;
 }
 

@@ -8,37 +8,20 @@
 #include "records/FieldTexts.h"
 #include "records/OperationRecords.h"
 #include "server/ServerContract.h"
+#include "transfer/Lookups.h"
 
 #include <initializer_list>
 
 using namespace plat;
+using zep::lookups::Declare;
 
 namespace {
 
 constexpr bool kHidden = false;
 
-/// One field of a dataset the screen declares: name, type, size, label, display width, shown.
-struct TDesignField {
-    const char* Name;
-    TFieldType Type;
-    int Size = 0;
-    const char* Label = "";
-    int Width = 0;
-    bool Visible = true;
-    const char* Format = "";
-};
-
 constexpr TFieldType S = TFieldType::String;
 constexpr TFieldType F = TFieldType::Float;
 constexpr TFieldType D = TFieldType::DateTime;
-
-void Declare(TDataSet& ds, std::initializer_list<TDesignField> fields) {
-    for (const TDesignField& f : fields) {
-        TFieldDef def(f.Name, f.Type, f.Size, f.Label, f.Visible, f.Format);
-        def.DisplayWidth = f.Width;
-        ds.AddField(std::move(def));
-    }
-}
 
 TDataSource& SourceOf(TOwnedObjects& owner, const char* name, TDataSet& ds) {
     auto& src = owner.Own<TDataSource>(name);
@@ -91,27 +74,16 @@ void TfrmTransfContabil::DescribeData() {
                              {"IDTIPOOPERBEM", S, 2, "Tipo de Operação", 0, kHidden}});
 
     qryPesqMotivoOper = &Own<TTransfQuery>("qryPesqMotivoOper");
-    qryPesqMotivoOper->SetSQL("SELECT CDMOTIVOOPER, NMMOTIVOOPER FROM MOTIVOOPER WHERE CDEMPRESA "
-                              "= :P_CDEMPRESA AND CDTIPOOPERBEM = :P_CDTIPOOPERBEM ORDER BY "
-                              "CDMOTIVOOPER");
-    Declare(*qryPesqMotivoOper,
-            {{"CDMOTIVOOPER", S, 6, "Código", 10}, {"NMMOTIVOOPER", S, 50, "Nome", 55}});
+    zep::lookups::MotivePick(*qryPesqMotivoOper);
     dtsPesqMotivoOper = &SourceOf(*this, "dtsPesqMotivoOper", *qryPesqMotivoOper);
     qryVdMotivoOper = &Own<TTransfQuery>("qryVdMotivoOper");
-    qryVdMotivoOper->SetSQL("SELECT CDMOTIVOOPER, NMMOTIVOOPER FROM MOTIVOOPER WHERE CDEMPRESA = "
-                            ":P_CDEMPRESA AND CDTIPOOPERBEM = :P_CDTIPOOPERBEM AND CDMOTIVOOPER = "
-                            ":P_CDMOTIVOOPER ORDER BY CDMOTIVOOPER");
-    Declare(*qryVdMotivoOper, {{"CDMOTIVOOPER", S, 6}, {"NMMOTIVOOPER", S, 50}});
+    zep::lookups::MotiveCheck(*qryVdMotivoOper);
 
     qryPesqOperResp = &Own<TTransfQuery>("qryPesqOperResp");
-    qryPesqOperResp->SetSQL("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR ORDER BY CDOPERADOR");
-    Declare(*qryPesqOperResp,
-            {{"CDOPERADOR", S, 12, "Código", 17}, {"NMOPERADOR", S, 40, "Nome", 40}});
+    zep::lookups::ResponsiblePick(*qryPesqOperResp);
     dtsPesqOperResp = &SourceOf(*this, "dtsPesqOperResp", *qryPesqOperResp);
     qryVdOperResp = &Own<TTransfQuery>("qryVdOperResp");
-    qryVdOperResp->SetSQL("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = "
-                          ":P_CDOPERADOR ORDER BY CDOPERADOR");
-    Declare(*qryVdOperResp, {{"CDOPERADOR", S, 12}, {"NMOPERADOR", S, 40}});
+    zep::lookups::ResponsibleCheck(*qryVdOperResp);
 
     // ---- the asset: lookup packet (only code and name offered), counters, remaining values
     qryPesqNrBem = &Own<TClientDataSet>("qryPesqNrBem");
@@ -139,14 +111,7 @@ void TfrmTransfContabil::DescribeData() {
     cdsDeprBemAtivo = &Own<TClientDataSet>("cdsDeprBemAtivo");
     Declare(*cdsDeprBemAtivo, {{"QTMESJADEPBEM", F}, {"QTMESFALTDBEMFIS", F}});
     cdsFaltDep = &Own<TClientDataSet>("cdsFaltDep");
-    Declare(*cdsFaltDep, {{"VRFALTDEPBEMFIS", F},
-                          {"QTMESFALTDBEMFIS", F},
-                          {"VRFALTADEPBEM", F},
-                          {"QTMESFALTADBEM", F},
-                          {"VRTAXANODEPBEM", F},
-                          {"QTMESDEPBEM", F},
-                          {"QTMESDEPBEMFISC", F},
-                          {"VRTXANODEPBEMFI", F}});
+    zep::DeclareFields(*cdsFaltDep, zep::RemainingValuesReplyFields());
 
     // ---- new group and depreciation type; only depreciating groups are offered or accepted
     qryPesqGrupoBem = &Own<TTransfQuery>("qryPesqGrupoBem");
@@ -158,41 +123,16 @@ void TfrmTransfContabil::DescribeData() {
                                {"QTMESDEPREGRBEM", F, 0, "", 0, kHidden}});
     dtsPesqGrupoBem = &SourceOf(*this, "dtsPesqGrupoBem", *qryPesqGrupoBem);
     qryVdGrupoBem = &Own<TTransfQuery>("qryVdGrupoBem");
-    qryVdGrupoBem->SetSQL("SELECT CDGRUPOBEM, NMGRUPOBEM, IDDEPRECIAGRBEM, QTMESDEPREGRBEM, "
-                          "QTMESDEPREFISC FROM GRUPOBEM WHERE CDEMPRESA = :P_CDEMPRESA AND "
-                          "CDGRUPOBEM = :P_CDGRUPOBEM AND IDDEPRECIAGRBEM = 'S' ORDER BY "
-                          "CDGRUPOBEM");
-    Declare(*qryVdGrupoBem, {{"CDGRUPOBEM", S, 6},
-                             {"NMGRUPOBEM", S, 50},
-                             {"IDDEPRECIAGRBEM", S, 1},
-                             {"QTMESDEPREGRBEM", F},
-                             {"QTMESDEPREFISC", F}});
+    zep::lookups::NewGroupCheck(*qryVdGrupoBem);
 
     qryPesqTipoDeprec = &Own<TTransfQuery>("qryPesqTipoDeprec");
-    qryPesqTipoDeprec->SetSQL("SELECT CDTIPODEPREC, NMTIPODEPREC, NRCOETIPODEP, VRTXINCFISTPDEP "
-                              "FROM TIPODEPREC WHERE CDEMPRESA = :P_CDEMPRESA ORDER BY "
-                              "CDTIPODEPREC");
-    Declare(*qryPesqTipoDeprec, {{"CDTIPODEPREC", S, 6, "Código", 10},
-                                 {"NMTIPODEPREC", S, 50, "Nome", 50},
-                                 {"NRCOETIPODEP", F, 0, "", 0, kHidden},
-                                 {"VRTXINCFISTPDEP", F, 0, "", 0, kHidden}});
+    zep::lookups::DeprecTypePick(*qryPesqTipoDeprec);
     dtsPesqTipoDeprec = &SourceOf(*this, "dtsPesqTipoDeprec", *qryPesqTipoDeprec);
     qryVdTipoDeprec = &Own<TTransfQuery>("qryVdTipoDeprec");
-    qryVdTipoDeprec->SetSQL("SELECT CDTIPODEPREC, NMTIPODEPREC, NRCOETIPODEP, VRTXINCFISTPDEP "
-                            "FROM TIPODEPREC WHERE CDEMPRESA = :P_CDEMPRESA AND CDTIPODEPREC = "
-                            ":P_CDTIPODEPREC ORDER BY CDTIPODEPREC");
-    Declare(*qryVdTipoDeprec, {{"CDTIPODEPREC", S, 6},
-                               {"NMTIPODEPREC", S, 50},
-                               {"NRCOETIPODEP", F},
-                               {"VRTXINCFISTPDEP", F}});
+    zep::lookups::DeprecTypeCheck(*qryVdTipoDeprec);
 
     cdsRetornaVal = &Own<TClientDataSet>("cdsRetornaVal");
-    Declare(*cdsRetornaVal, {{"P_DEPRECIA", S},
-                             {"P_DEPRECIAFI", S},
-                             {"P_MESES", F},
-                             {"P_MESESFI", F},
-                             {"P_VIDAUTIL", F},
-                             {"P_VIDAUTILFI", F}});
+    zep::DeclareFields(*cdsRetornaVal, zep::CalculoReplyFields());
 
     // ---- especificação lines
     cdsEspecOperaBem = &Own<TClientDataSet>(std::string(zep::kCharacteristicLineDataSetName));

@@ -3,8 +3,8 @@
 // the page shown and the current operation, and runs whenever one of those may have changed.
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"
@@ -51,6 +51,7 @@ void TfrmTransfContabil::HookEnabling() {
     BindMenu(mnuCancelaTrans, sbtCancelaTrans);
     BindMenu(mnuContabilizar, sbtContabilizar);
     BindMenu(mnuCancelaConta, sbtCancelaConta);
+    BindMenu(mnuCadAut, sbtCadAut);
 }
 
 /// The enabling table's inputs, under the table's own symbols.
@@ -116,8 +117,9 @@ void TfrmTransfContabil::HabilitaBotao() {
     TEnablingInputs in = ReadEnablingInputs();
     EnableFromList(in);
     EnableForLinePage(in);
-    EnableMenuItems();
     EnableAreasAndPages(in);
+    // Last: the items follow their buttons as the steps above left them.
+    EnableMenuItems();
 }
 
 void TfrmTransfContabil::EnableFromList(TEnablingInputs& in) {
@@ -180,12 +182,19 @@ void TfrmTransfContabil::EnableForLinePage(TEnablingInputs& in) {
 
 void TfrmTransfContabil::EnableMenuItems() {
     const std::pair<TMenuItem*, TButtonFlat*> menus[] = {
-        {mnuIncluir, sbtIncluir},           {mnuAlterar, sbtAlterar},
-        {mnuExcluir, sbtExcluir},           {mnuProcurar, sbtProcurar},
-        {mnuVerificar, sbtVerificar},       {mnuConfirmar, sbtConfirmar},
-        {mnuCancelar, sbtCancelar},         {mnuCarregarEspec, sbtCarregarEspec},
-        {mnuProcessar, sbtProcessar},       {mnuCancelaTrans, sbtCancelaTrans},
-        {mnuContabilizar, sbtContabilizar}, {mnuCancelaConta, sbtCancelaConta},
+        {mnuIncluir, sbtIncluir},
+        {mnuAlterar, sbtAlterar},
+        {mnuExcluir, sbtExcluir},
+        {mnuProcurar, sbtProcurar},
+        {mnuVerificar, sbtVerificar},
+        {mnuConfirmar, sbtConfirmar},
+        {mnuCancelar, sbtCancelar},
+        {mnuCarregarEspec, sbtCarregarEspec},
+        {mnuProcessar, sbtProcessar},
+        {mnuCancelaTrans, sbtCancelaTrans},
+        {mnuContabilizar, sbtContabilizar},
+        {mnuCancelaConta, sbtCancelaConta},
+        {mnuCadAut, sbtCadAut},
     };
     for (const auto& [item, button] : menus)
         item->SetEnabled(button->Enabled());

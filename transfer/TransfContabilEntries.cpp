@@ -1,27 +1,24 @@
 // TfrmTransfContabil: the accounting entries of the operation on "Contabilização". Every posted
 // or deleted entry goes to the server at once, as a change set of its own.
 
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "library/Lookup.h"
 #include "library/Oribal.h"
 #include "platform/forms/FieldDataLink.h"
+#include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 
 using S = TDataSetState;
 
-struct TSideText {
-    const char* Code;
-    const char* Key;
-};
-constexpr TSideText kSides[] = {{"C", "CREDITO"}, {"D", "DEBITO"}};
+constexpr zep::TCodedText kSides[] = {{"C", "CREDITO"}, {"D", "DEBITO"}};
 
 /// Characters a value is typed with at most.
 constexpr std::size_t kValueWidth = 9;
@@ -64,6 +61,16 @@ void TfrmTransfContabil::HookEntries() {
     };
     grid.OnEditButtonClick = [this](TControl& s) { dbgContabilizacaoEditButtonClick(s); };
     grid.OnKeyPress = [this](TControl& s, char32_t& k) { dbgContabilizacaoKeyPress(s, k); };
+    grid.OnKeyDown = [this](TControl&, TKey& k, TShiftState shift) {
+        // A new entry goes after the others, which it follows in order, from its first column.
+        TDBGrid& g = *dbgContabilizacao;
+        if (k != vk::Insert || shift.Ctrl || !g.HasOption(dgEditing) || g.ReadOnly() ||
+            !cdsCtblCapaOpe->Active())
+            return;
+        k = 0;
+        cdsCtblCapaOpe->Append();
+        g.SelectFirstEditableColumn();
+    };
 }
 
 // ---- the checks
@@ -189,19 +196,13 @@ void TfrmTransfContabil::cdsCtblCapaOpeAfterDelete(TDataSet& ds) {
 
 void TfrmTransfContabil::cdsCtblCapaOpeIDTIPOOPERCONTGetText(TField& sender, std::string& text,
                                                              bool) {
-    text.clear();
-    for (const TSideText& s : kSides)
-        if (sender.AsString() == s.Code)
-            text = msgPadrao->Msg(s.Key);
+    text = zep::TextOfCode(*msgPadrao, kSides, sender.AsString());
 }
 
 void TfrmTransfContabil::cdsCtblCapaOpeIDTIPOOPERCONTSetText(TField& sender,
                                                              const std::string& text) {
-    for (const TSideText& s : kSides)
-        if (text == msgPadrao->Msg(s.Key)) {
-            sender.SetAsString(s.Code);
-            return;
-        }
+    if (const auto code = zep::CodeOfText(*msgPadrao, kSides, text))
+        sender.SetAsString(*code);
 }
 
 // ---- the grid

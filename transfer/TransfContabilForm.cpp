@@ -8,35 +8,20 @@
 
 #include "transfer/TransfContabil.h"
 
+#include "library/FormRows.h"
 #include "platform/forms/FormDesign.h"
 
 #include <string>
 
 using namespace plat;
+using namespace FormRows;
 
 namespace {
-
-constexpr int kEditHeight = 21;
-constexpr int kLabelHeight = 13;
-constexpr int kButtonSize = 21;
-/// A label's top below its field's top, so their texts share a baseline.
-constexpr int kLabelDrop = 3;
-/// Distance between two rows of fields.
-constexpr int kRow = 27;
 
 /// A label's text in bold (the selection panel's labels).
 constexpr bool kBold = true;
 /// A column the operator cannot type into.
 constexpr bool kReadOnly = true;
-
-TLabel* LabelAt(TForm& f, const char* name, TWinControl* parent, const char* text, int left,
-                int fieldTop, int width, bool bold = false) {
-    return &Design<TLabel>(f, name, parent)
-                .Bounds(left, fieldTop + kLabelDrop, width, kLabelHeight)
-                .Caption(text)
-                .Bold(bold)
-                .Get();
-}
 
 /// A data-bound edit an operator types into.
 TDBEdit* Entry(TForm& f, const char* name, TWinControl* parent, int left, int top, int width,
@@ -55,19 +40,6 @@ TDBEdit* Display(TForm& f, const char* name, TWinControl* parent, int left, int 
     TDBEdit* e = Entry(f, name, parent, left, top, width, src, field, clBtnFace);
     e->SetEnabled(false);
     return e;
-}
-
-TBtnPesquisa* Lookup(TForm& f, const char* name, TWinControl* parent, int left, int top,
-                     TWinControl* edit, const char* title, TDataSource* src) {
-    TBtnPesquisa* b = &Design<TBtnPesquisa>(f, name, parent)
-                           .Bounds(left, top, kButtonSize, kButtonSize)
-                           .Hint(title)
-                           .Caption("...")
-                           .Get();
-    b->SetAssociate(edit);
-    b->Title = title;
-    b->DataSource = src;
-    return b;
 }
 
 TButtonFlat* Command(TForm& f, const char* name, TWinControl* bar, int left, const char* hint) {
@@ -202,6 +174,8 @@ void TfrmTransfContabil::DescribeCommandBar() {
         MenuEntry(f, "mnuContabilizar", mnuManutencao, "C&ontabiliar Transferência Contábil", 'O');
     mnuCancelaConta =
         MenuEntry(f, "mnuCancelaConta", mnuManutencao, "Canc&elar Contabilização", 'E');
+    // Ctrl+M: the letters of the other commands here and of the base screen's are taken.
+    mnuCadAut = MenuEntry(f, "mnuCadAut", mnuManutencao, "Cadastramento A&utomático", 'M');
 }
 
 // Company and period, under the command bar.
@@ -215,7 +189,8 @@ void TfrmTransfContabil::DescribeSelection() {
                         .Color(clInfoBk)
                         .Set([](TMaskEdit& e) { e.SetMaxLength(2); })
                         .Get();
-    btpEmpresa = Lookup(f, "btpEmpresa", panEmpresa, 104, top, medCdEmpresa, "Empresa", dtsEmpresa);
+    btpEmpresa =
+        LookupButton(f, "btpEmpresa", panEmpresa, 104, top, medCdEmpresa, "Empresa", dtsEmpresa);
     btpEmpresa->EmptyError = "Não há Empresa cadastrada";
     edtNmEmpresa = &Design<TEdit>(f, "edtNmEmpresa", panEmpresa)
                         .Bounds(127, top, 260, kEditHeight)
@@ -281,8 +256,8 @@ void TfrmTransfContabil::DescribeHeaderAndAsset() {
     dbeCdTipoOper =
         Entry(f, "dbeCdTipoOper", panDadosCapa, kCodeLeft, y, 55, capa, "CDTIPOOPERBEM", clInfoBk);
     dbeCdTipoOper->SetMaxLength(6);
-    btnPesqTipoOper = Lookup(f, "btnPesqTipoOper", panDadosCapa, kCodeLeft + 57, y, dbeCdTipoOper,
-                             "Operação", dtsPesqTipoOper);
+    btnPesqTipoOper = LookupButton(f, "btnPesqTipoOper", panDadosCapa, kCodeLeft + 57, y,
+                                   dbeCdTipoOper, "Operação", dtsPesqTipoOper);
     dbeNmTipoOper =
         Display(f, "dbeNmTipoOper", panDadosCapa, kNameLeft, y, 320, capa, "NMTIPOOPERBEM");
     dbeIdTipoOper =
@@ -292,8 +267,8 @@ void TfrmTransfContabil::DescribeHeaderAndAsset() {
     dbeCdMotivoOper =
         Entry(f, "dbeCdMotivoOper", panDadosCapa, kCodeLeft, y, 55, capa, "CDMOTIVOOPER", clInfoBk);
     dbeCdMotivoOper->SetMaxLength(6);
-    btnPesqMotivoOper = Lookup(f, "btnPesqMotivoOper", panDadosCapa, kCodeLeft + 57, y,
-                               dbeCdMotivoOper, "Motivo Operação", dtsPesqMotivoOper);
+    btnPesqMotivoOper = LookupButton(f, "btnPesqMotivoOper", panDadosCapa, kCodeLeft + 57, y,
+                                     dbeCdMotivoOper, "Motivo Operação", dtsPesqMotivoOper);
     dbeNmMotivoOper =
         Display(f, "dbeNmMotivoOper", panDadosCapa, kNameLeft, y, 320, capa, "NMMOTIVOOPER");
     y += kRow;
@@ -302,8 +277,8 @@ void TfrmTransfContabil::DescribeHeaderAndAsset() {
     dbeCdOperResp = Entry(f, "dbeCdOperResp", panDadosCapa, kCodeLeft, y, 100, capa,
                           "CDOPERESPOPERA", clInfoBk);
     dbeCdOperResp->SetMaxLength(12);
-    btnOperResp = Lookup(f, "btnOperResp", panDadosCapa, kCodeLeft + 102, y, dbeCdOperResp,
-                         "Responsável", dtsPesqOperResp);
+    btnOperResp = LookupButton(f, "btnOperResp", panDadosCapa, kCodeLeft + 102, y, dbeCdOperResp,
+                               "Responsável", dtsPesqOperResp);
     dbeNmOperResp =
         Display(f, "dbeNmOperResp", panDadosCapa, kCodeLeft + 125, y, 275, capa, "NMOPERADOR");
 
@@ -315,8 +290,8 @@ void TfrmTransfContabil::DescribeHeaderAndAsset() {
                       .Color(clInfoBk)
                       .Set([](TEdit& e) { e.SetMaxLength(30); })
                       .Get();
-    btnPesqNrBem =
-        Lookup(f, "btnPesqNrBem", panBem, kCodeLeft + 162, y, dbeCdNrBem, "Bem", dtsPesqNrBem);
+    btnPesqNrBem = LookupButton(f, "btnPesqNrBem", panBem, kCodeLeft + 162, y, dbeCdNrBem, "Bem",
+                                dtsPesqNrBem);
     dbeNmNrBem = Display(f, "dbeNmNrBem", panBem, kCodeLeft + 185, y, 280, capa, "NMBEMATIVO");
     edtBemDepreciado = &Design<TEdit>(f, "edtBemDepreciado", panBem)
                             .Bounds(kCodeLeft + 471, y, 180, kEditHeight)
@@ -405,8 +380,8 @@ void TfrmTransfContabil::DescribeDataPage() {
     dbeCdNovoGrupo =
         Entry(f, "dbeCdNovoGrupo", PanTransfCont, 118, y, 55, item, "CDGRUPOITCNOVO", clInfoBk);
     dbeCdNovoGrupo->SetMaxLength(6);
-    btnNovoGrupoBem = Lookup(f, "btnNovoGrupoBem", PanTransfCont, 175, y, dbeCdNovoGrupo,
-                             "Grupo de Bem", dtsPesqGrupoBem);
+    btnNovoGrupoBem = LookupButton(f, "btnNovoGrupoBem", PanTransfCont, 175, y, dbeCdNovoGrupo,
+                                   "Grupo de Bem", dtsPesqGrupoBem);
     dbeNmNovoGruboBem =
         Display(f, "dbeNmNovoGruboBem", PanTransfCont, 198, y, 160, item, "NMGRUPONOVO");
     y += kRow;
@@ -414,8 +389,8 @@ void TfrmTransfContabil::DescribeDataPage() {
     dbeCdTipoDepNovo =
         Entry(f, "dbeCdTipoDepNovo", PanTransfCont, 118, y, 55, item, "CDTIPDEPITCNOVO", clInfoBk);
     dbeCdTipoDepNovo->SetMaxLength(6);
-    btnNovoTipoDep = Lookup(f, "btnNovoTipoDep", PanTransfCont, 175, y, dbeCdTipoDepNovo,
-                            "Tipo Depreciação", dtsPesqTipoDeprec);
+    btnNovoTipoDep = LookupButton(f, "btnNovoTipoDep", PanTransfCont, 175, y, dbeCdTipoDepNovo,
+                                  "Tipo Depreciação", dtsPesqTipoDeprec);
     dbeNmTipoDepNovo =
         Display(f, "dbeNmTipoDepNovo", PanTransfCont, 198, y, 160, item, "NMDEPRECNOVO");
     y += kRow;

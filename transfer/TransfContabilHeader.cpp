@@ -3,14 +3,14 @@
 
 #include "transfer/TransfContabil.h"
 
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Showavi.h"
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookHeader() {
     for (TDBEdit* code :

@@ -3,18 +3,19 @@
 
 #include "transfer/TransfContabil.h"
 
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Oribal.h"
 #include "library/Showavi.h"
 #include "platform/data/Format.h"
 #include "records/CodeDomains.h"
+#include "records/OperationRecords.h"
 
 #include <cmath>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookItem() {
     btnNovoGrupoBem->OnBeforePesq = [this](TBtnPesquisa& s) { btnNovoGrupoBemBeforePesq(s); };

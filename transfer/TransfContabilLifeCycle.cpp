@@ -2,9 +2,9 @@
 // together in one SetTransContabil; on the line pages the same commands act on the page's line.
 
 #include "transfer/Cli_zep00700.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 #include "transfer/TransfContabil.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
 
 #include "catalog/Catalogs.h"
 #include "library/Consiste.h"
@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 
@@ -97,9 +97,12 @@ void TfrmTransfContabil::cdsTransferContabilBeforePost(TDataSet& header) {
 }
 
 void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
-    // No Consiste::RefreshGrid first: every post below gathers its bound controls' texts anyway,
-    // and writing the focused remaining life early would turn a cleared "0" back into "0" and
+    // The command takes no focus: a group being typed is written first, so the check below
+    // reads the group the operator sees. Only the group: the posts below gather every other
+    // text themselves, and writing a cleared remaining life early would show it as "0" and
     // hide the refusal of a revaluation with neither life nor value.
+    if (dbeCdNovoGrupo->Focused())
+        Consiste::RefreshGrid(*this);
     // The stored operation counts itself: an item whose group is as stored needs no check,
     // and the server still refuses a real duplicate. A store the server refused left its item
     // browsing with the changes unsent, and is checked as before.
@@ -112,9 +115,16 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
     if (pgcDadosOper->ActivePage() != tshEspecificacao && groupAsked) {
         if (!ExisteItemCheck())
             throw std::logic_error("the transfer existence check is not part of this package");
-        const bool exists = ExisteItemCheck()(Str(*cdsItCapa, "CDGRUPOITCNOVO"),
-                                              Str(*cdsItCapa, "CDBEMATIVO"), Empresa());
+        // A group typed and not yet left is still as typed ("5"); it is stored at its width.
+        std::string group = Str(*cdsItCapa, "CDGRUPOITCNOVO");
+        if (!Consiste::EmptyString(group))
+            group = Consiste::Ajusta(group, 6);
+        const bool exists = ExisteItemCheck()(group, Str(*cdsItCapa, "CDBEMATIVO"), Empresa());
         if (exists) {
+            // The group to change is shown, wherever the operator confirmed from.
+            if (tshFormulario->Enabled())
+                pgcPadrao->SetActivePage(tshFormulario);
+            pgcDadosOper->SetActivePage(tshDadosOperacao);
             if (dbeCdNovoGrupo->CanFocus())
                 dbeCdNovoGrupo->SetFocus();
             TMessages batch;
@@ -132,7 +142,13 @@ void TfrmTransfContabil::sbtConfirmarClick(TControl& sender) {
     if (itemPacket.empty())
         itemPacket = unsentItemPacket_;
     StoreHeaderAndItem(ChangesOf(*cdsTransferContabil), std::move(itemPacket));
+    const std::string stored = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
     sbtVerificarClick(sender);
+    // A date outside the period leaves the stored operation out of the list: the status line
+    // says it was stored, rather than let it seem lost.
+    if (!stored.empty() && Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM") != stored)
+        Application().Interaction().SetStatusText(
+            msgPadrao->MsgFormat("OPER_FORA_PERIODO", {stored}));
 }
 
 void TfrmTransfContabil::StoreHeaderAndItem(std::string headerPacket, std::string itemPacket) {

@@ -3,8 +3,8 @@
 #include "transfer/TransfContabil.h"
 
 #include "transfer/Cli_zep00700.h"
-#include "transfer/detail/CodeCheck.h"
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/CodeCheck.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Lookup.h"
 #include "library/Showavi.h"
@@ -14,7 +14,7 @@
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 void TfrmTransfContabil::HookList() {
     // Company and period.
@@ -203,6 +203,7 @@ void TfrmTransfContabil::cdsTransferContabilAfterScroll(TDataSet& ds) {
         LoadItem(dbeNrOper->Text());
         LoadPatrimony();
         LoadOpenPageLines();
+        FollowProjection();
     }
     tshFormularioEnter(*tshFormulario);
     if (ds.IsEmpty())
@@ -258,6 +259,9 @@ void TfrmTransfContabil::pgcPadraoChange(TControl&) {
     const std::string operation = Str(*cdsTransferContabil, "NRSEQCAPAOPEBEM");
     pgcDadosOper->SetActivePage(tshDadosOperacao);
     ReloadKeeping(operation);
+    // Back on the list, the keys move through it rather than along the tabs.
+    if (pgcPadrao->ActivePage() == tshPadrao && pgcPadrao->Focused() && dbgPadrao->CanFocus())
+        dbgPadrao->SetFocus();
 }
 
 void TfrmTransfContabil::sbtVerificarClick(TControl&) {

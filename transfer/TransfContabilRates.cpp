@@ -4,14 +4,14 @@
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
 
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/ScreenCalls.h"
 
 #include "library/Consiste.h"
 #include "platform/data/Format.h"
 #include "records/CodeDomains.h"
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 

@@ -62,8 +62,17 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
         "DTINCCHAVE) VALUES (?, ?, ?, ?, ?) ON CONFLICT (DSHASHSESSAO, DSCHAVEESCRITA) DO NOTHING",
         {TValue(env.Session), TValue(request.Key), TValue(request.Method), TValue(fingerprint),
          TValue(plat::TClock::Now())});
-    if (claimed == 1)
+    if (claimed == 1) {
+        // Counted up to the bound only, so the check costs no more as keys pile up.
+        const auto held = env.Db.QueryOne(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM CHAVEESCRITA WHERE DSHASHSESSAO = ? LIMIT ?) K",
+            {TValue(env.Session), TValue(static_cast<double>(env.MaxSessionKeys) + 1)});
+        if (held && (*held)[0].Float() > env.MaxSessionKeys)
+            throw plat::EOperatorError("Esta sessão já fez " + std::to_string(env.MaxSessionKeys) +
+                                       " gravações com chave de repetição; entre novamente no "
+                                       "sistema para continuar. Nada foi gravado.");
         return;
+    }
     const auto first = env.Db.QueryOne(
         "SELECT NMMETODO, DSHASHARGUMENTO FROM CHAVEESCRITA WHERE DSHASHSESSAO = ? AND "
         "DSCHAVEESCRITA = ?",

@@ -33,7 +33,7 @@ public:
         return {"t", op, op};
     }
     void Logout(const std::string&) override {}
-    void OpenModule(const std::string&, const std::string&) override {}
+    std::string OpenModule(const std::string&, const std::string&) override { return "bench"; }
     TCallReply Call(const TCallContext&, const TCallRequest& req) override {
         return {TRemoteValue::FromText(req.Args.at(0).Text()), {}};
     }

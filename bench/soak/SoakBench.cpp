@@ -4,7 +4,9 @@
 //  - peak memory of the server while 64 clients send 64 MiB frames;
 //  - latency of good calls while 16 clients flood it with wrong logins;
 //  - kill -9 during large batch writes, and whether any write was left half stored;
-//  - concurrent number draws, and whether any number came twice.
+//  - concurrent number draws, and whether any number came twice;
+//  - good calls' success and p99 beside idle under attacks: one operator's buffer flood, a flood
+//    of connections that never log in, a burst of 100 logins, frames of numbers and of nulls.
 // SQLite, or PostgreSQL with --pg when ZEP_TEST_PG names a server. Run it from a release build:
 // build/release/bin/zep-bench-soak [--kills 50] [--records 20000] [--connections 10000]
 
@@ -21,11 +23,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace zeptest;
@@ -93,8 +99,10 @@ double P99(plat::ITransport& t, const std::string& token, int n) {
 }
 
 void HeldConnections(const TTestDatabase& db, int count) {
+    // All of one operator here, beyond an operator's usual share of the places.
     auto server =
-        Start(db, {"--max-connections", std::to_string(count + 300), "--login-timeout-ms", "1000"});
+        Start(db, {"--max-connections", std::to_string(count + 300), "--max-operator-connections",
+                   std::to_string(count + 300), "--login-timeout-ms", "1000"});
     const std::string token = Client(server).second;
     std::vector<TRawSocket> held;
     for (int i = 0; i < count; ++i) {
@@ -318,6 +326,233 @@ void Draws(const TTestDatabase& db) {
     std::printf("  number draws: 8 clients x 1000, %zu duplicates\n", all - distinct.size());
 }
 
+// ---- attacks beside good calls
+
+// A logged-in connection of `op` (a login the server refuses as busy is tried again).
+std::pair<std::unique_ptr<plat::TTcpTransport>, std::string> ClientAs(const TServerProcess& server,
+                                                                      const std::string& op) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            plat::TTransportSettings s;
+            s.Port = server.Port();
+            auto t = std::make_unique<plat::TTcpTransport>(s);
+            t->Connect();
+            std::string token = t->Login(op, kPassword).Token;
+            t->OpenModule(token, std::string(zep::kServerName));
+            return {std::move(t), token};
+        } catch (const plat::ERemoteError&) {
+            if (attempt == 50)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
+double Percentile99(std::vector<double> ms) {
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() * 99 / 100];
+}
+
+// Good calls of another operator while `attack` runs: how many succeeded and their p99, printed
+// beside the p99 of the same calls idle.
+void Beside(const TServerProcess& server, const char* name,
+            const std::function<std::string()>& attack) {
+    auto [good, token] = ClientAs(server, "000000000002");
+    const double idle = P99(*good, token, 500);
+    std::atomic<bool> done{false};
+    std::string said;
+    std::thread attacker([&] {
+        try {
+            said = attack();
+        } catch (const std::exception& e) {
+            said = std::string("the attack failed: ") + e.what();
+        }
+        done = true;
+    });
+    std::vector<double> ms;
+    int ok = 0, all = 0;
+    while (!done || all < 200) {
+        const auto t0 = Clock::now();
+        ++all;
+        try {
+            good->Call(token, TypesCall());
+            ++ok;
+            ms.push_back(Ms(Clock::now() - t0));
+        } catch (const plat::ETransportError&) {
+            good->Connect();
+            good->OpenModule(token, std::string(zep::kServerName));
+        } catch (const std::exception&) {
+        }
+        if (done && all >= 200)
+            break;
+    }
+    attacker.join();
+    std::printf("  %s: good calls %d of %d (%.1f%%), p99 %.2f ms, idle p99 %.2f ms; %s\n", name, ok,
+                all, 100.0 * ok / all, Percentile99(ms), idle, said.c_str());
+}
+
+// Partial frames of `bytes` held on `count` connections of one operator.
+std::string HoldFrames(const TServerProcess& server, const std::string& token, int count,
+                       std::size_t bytes, double seconds) {
+    std::vector<TRawSocket> held;
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(TRawSocket::Connect(static_cast<std::uint16_t>(server.Port())));
+        held.back().Send(OpenFrame(token));
+        std::string reply;
+        held.back().ReadFrame(reply);
+        try {
+            held.back().Send(Prefix(static_cast<std::uint32_t>(bytes)));
+            const std::string chunk(1 << 20, 'x');
+            for (std::size_t sent = 0; sent + chunk.size() < bytes; sent += chunk.size())
+                held.back().Send(chunk);
+        } catch (const std::exception&) {
+            ++refused; // refused and closed by the server
+        }
+        if (held.back().PeerClosed(0))
+            ++refused;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return std::to_string(count) + " connections of one operator holding partial " +
+           std::to_string(bytes >> 20) + " MiB frames, " + std::to_string(refused) + " refused";
+}
+
+// Connections that never log in, reopened as the server closes them, for `seconds`, while new
+// connections log in beside them.
+std::string AnonymousFlood(const TServerProcess& server, int count, double seconds) {
+    std::vector<std::optional<TRawSocket>> flood(static_cast<std::size_t>(count));
+    std::atomic<int> logins{0}, loggedIn{0};
+    std::atomic<bool> stop{false};
+    std::thread newcomers([&] {
+        while (!stop) {
+            ++logins;
+            try {
+                ClientAs(server, "000000000003");
+                ++loggedIn;
+            } catch (const std::exception&) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    long reopened = 0;
+    while (Clock::now() < until)
+        for (auto& s : flood) {
+            if (s && !s->PeerClosed(0))
+                continue;
+            try {
+                s.emplace(TRawSocket::Connect(static_cast<std::uint16_t>(server.Port())));
+                ++reopened;
+            } catch (const std::exception&) {
+            }
+        }
+    stop = true;
+    newcomers.join();
+    return std::to_string(count) + " anonymous connections reopened " + std::to_string(reopened) +
+           " times; new logins beside them " + std::to_string(loggedIn.load()) + " of " +
+           std::to_string(logins.load());
+}
+
+// `clients` logins at the same moment: how many succeeded, their p99, and the server's threads.
+int ThreadsOf(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return 0;
+}
+
+std::string LoginBurst(const TServerProcess& server, int clients) {
+    std::vector<double> ms(static_cast<std::size_t>(clients), -1);
+    std::vector<std::thread> logins;
+    std::atomic<bool> go{false};
+    for (int i = 0; i < clients; ++i)
+        logins.emplace_back([&, i] {
+            plat::TTransportSettings s;
+            s.Port = server.Port();
+            plat::TTcpTransport t(s);
+            t.Connect();
+            while (!go)
+                std::this_thread::yield();
+            const auto t0 = Clock::now();
+            try {
+                t.Login("000000000001", kPassword);
+                ms[static_cast<std::size_t>(i)] = Ms(Clock::now() - t0);
+            } catch (const std::exception&) {
+            }
+        });
+    go = true;
+    for (auto& t : logins)
+        t.join();
+    std::vector<double> done;
+    for (double m : ms)
+        if (m >= 0)
+            done.push_back(m);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%zu of %d logins succeeded, p99 %.0f ms, server threads %d",
+                  done.size(), clients, Percentile99(done), ThreadsOf(server.Pid()));
+    return buf;
+}
+
+// Logged-in frames of a compact array (`item` repeated to `bytes`), four at once.
+std::string CompactFrames(const TServerProcess& server, const std::string& token,
+                          const std::string& item, std::size_t bytes) {
+    std::string args;
+    args.reserve(bytes + item.size());
+    while (args.size() + item.size() < bytes)
+        args += item;
+    args += R"({"t":"text","v":""})";
+    const std::string payload =
+        R"({"jsonrpc":"2.0","id":2,"method":"module.call","params":{"token":")" + token +
+        R"(","method":"GetTipoOperac","args":[)" + args + R"(],"byref":[]}})";
+    std::atomic<int> refused{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 4; ++i)
+        senders.emplace_back([&] {
+            TRawSocket s = TRawSocket::Connect(static_cast<std::uint16_t>(server.Port()));
+            s.Send(OpenFrame(token));
+            std::string reply;
+            s.ReadFrame(reply);
+            s.Send(Prefix(static_cast<std::uint32_t>(payload.size())) + payload);
+            if (s.ReadFrame(reply, 60000) && reply.find("valores demais") != std::string::npos)
+                ++refused;
+        });
+    for (auto& t : senders)
+        t.join();
+    return "4 frames of " + std::to_string(payload.size() >> 20) + " MiB, " +
+           std::to_string(refused.load()) + " refused as too many values";
+}
+
+void Attacks(const TTestDatabase& db) {
+    {
+        auto server = Start(db, {"--workers", "4"});
+        const std::string token = Client(server).second;
+        Beside(server, "buffer flood by one operator",
+               [&] { return HoldFrames(server, token, 5, 55u << 20, 3); });
+        std::printf("    peak RSS %.0f MiB\n", PeakMiB(server.Pid()));
+    }
+    {
+        auto server = Start(db, {"--workers", "4", "--login-timeout-ms", "2000"});
+        Beside(server, "slot flood by anonymous connections",
+               [&] { return AnonymousFlood(server, 1010, 4); });
+    }
+    {
+        auto server = Start(db, {"--workers", "4"});
+        Beside(server, "login burst", [&] { return LoginBurst(server, 100); });
+    }
+    for (const auto& [name, item, bytes] : {std::tuple<const char*, std::string, std::size_t>{
+                                                "number-frames", "1,", (64u << 20) - 1024},
+                                            {"null-frames", "null,", 60u << 20}}) {
+        auto server = Start(db, {"--workers", "4"});
+        const std::string token = Client(server).second;
+        Beside(server, name, [&] { return CompactFrames(server, token, item, bytes); });
+        std::printf("    peak RSS %.0f MiB\n", PeakMiB(server.Pid()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +592,7 @@ int main(int argc, char** argv) {
         std::printf("  peak RSS, 64 logged-in clients sending 64 MiB frames: %.0f MiB\n",
                     PeakUnderLargeFrames(*db, true));
         LoginFlood(*db, 3);
+        Attacks(*db);
         Draws(*db);
         KillDuringWrites(*db, o.Kills, o.Records);
     } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ TValue Coerce(const TFieldDef& def, const TValue& v) {
 void CheckFits(const TFieldDef& def, const TValue& v) {
     if (def.DataType == TFieldType::String && def.Size > 0 && v.IsText() &&
         Utf8Length(v.TextView()) > static_cast<std::size_t>(def.Size))
-        throw EDatabaseError("O texto \"" + Shown(v.TextView()) + "\" excede o tamanho do campo " +
+        throw EOperatorError("O texto \"" + Shown(v.TextView()) + "\" excede o tamanho do campo " +
                              def.Name + " (" + std::to_string(def.Size) + " caracteres).");
 }
 
@@ -93,10 +93,10 @@ TDataSet::~TDataSet() {
 
 TField& TDataSet::AddField(TFieldDef def) {
     if (Active())
-        throw EDatabaseError("Não é possível declarar campos no conjunto de dados " + name_ +
-                             " aberto.");
+        throw EDatabaseMisuse("Não é possível declarar campos no conjunto de dados " + name_ +
+                              " aberto.");
     if (FindField(def.Name))
-        throw EDatabaseError("Campo " + def.Name + " duplicado em " + name_ + ".");
+        throw EDatabaseMisuse("Campo " + def.Name + " duplicado em " + name_ + ".");
     if (!declared_)
         fields_.clear();
     declared_ = true;
@@ -114,7 +114,7 @@ TField* TDataSet::FindField(std::string_view name) const {
 TField& TDataSet::FieldByName(std::string_view name) const {
     if (TField* f = FindField(name))
         return *f;
-    throw EDatabaseError("Campo '" + Shown(name) + "' não encontrado em " + name_ + ".");
+    throw EDatabaseMisuse("Campo '" + Shown(name) + "' não encontrado em " + name_ + ".");
 }
 
 std::vector<TFieldDef> TDataSet::FieldDefs() const {
@@ -142,19 +142,19 @@ void TDataSet::BuildFields(const std::vector<TFieldDef>& defs) {
 
 void TDataSet::CheckActive() const {
     if (!Active())
-        throw EDatabaseError("O conjunto de dados " + name_ + " não está aberto.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ + " não está aberto.");
 }
 
 void TDataSet::InternalOpen() {
     if (fields_.empty())
-        throw EDatabaseError("O conjunto de dados " + name_ + " não tem campos.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ + " não tem campos.");
 }
 
 void TDataSet::StoreRecords(const std::vector<TFieldDef>& fields,
                             std::vector<std::vector<TValue>> rows) {
     for (const auto& r : rows)
         if (r.size() != fields.size())
-            throw EDatabaseError("Registro com número de valores diferente do número de campos.");
+            throw EDatabaseMisuse("Registro com número de valores diferente do número de campos.");
     std::vector<std::shared_ptr<Record>> records;
     records.reserve(rows.size());
     if (declared_) {
@@ -240,7 +240,7 @@ void TDataSet::CreateDataSet() {
         Close();
     Fire(BeforeOpen);
     if (fields_.empty())
-        throw EDatabaseError("O conjunto de dados " + name_ + " não tem campos.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ + " não tem campos.");
     StoreRecords(FieldDefs(), {});
     FinishOpen();
 }
@@ -381,7 +381,7 @@ bool TDataSet::Locate(std::string_view keyFields, const std::vector<TValue>& val
     CheckActive();
     const auto names = SplitNames(keyFields);
     if (names.size() != values.size())
-        throw EDatabaseError("Locate: número de campos e de valores diferentes.");
+        throw EDatabaseMisuse("Locate: número de campos e de valores diferentes.");
     std::vector<const TField*> fields;
     std::vector<TValue> keys;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -449,11 +449,11 @@ const TValue& TDataSet::ViewValue(int row, int field) const {
 
 void TDataSet::AssignFieldValue(int field, TValue v) {
     if (readRow_ >= 0 && readRow_ != cur_)
-        throw EDatabaseError("O conjunto de dados " + name_ +
-                             " não pode ser alterado enquanto outra linha é lida.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ +
+                              " não pode ser alterado enquanto outra linha é lida.");
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
-        throw EDatabaseError("O conjunto de dados " + name_ +
-                             " não está em modo de edição ou inclusão.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ +
+                              " não está em modo de edição ou inclusão.");
     buffer_[static_cast<std::size_t>(field)] = std::move(v);
     modified_ = true;
     TField& f = *fields_[static_cast<std::size_t>(field)];
@@ -522,8 +522,8 @@ void TDataSet::Edit() {
 void TDataSet::Post() {
     CheckActive();
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
-        throw EDatabaseError("O conjunto de dados " + name_ +
-                             " não está em modo de edição ou inclusão.");
+        throw EDatabaseMisuse("O conjunto de dados " + name_ +
+                              " não está em modo de edição ou inclusão.");
     UpdateRecord();
     Fire(BeforePost);
     if (state_ == TDataSetState::Insert) {
@@ -661,8 +661,8 @@ void TDataSet::Delete() {
         return;
     }
     if (RecordCount() == 0)
-        throw EDatabaseError("Operação não permitida: o conjunto de dados " + name_ +
-                             " está vazio.");
+        throw EDatabaseMisuse("Operação não permitida: o conjunto de dados " + name_ +
+                              " está vazio.");
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     DiscardEdit();

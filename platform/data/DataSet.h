@@ -84,7 +84,7 @@ public:
     TField& Fields(int i) const { return *fields_.at(static_cast<std::size_t>(i)); }
     /// Case-insensitive lookup; nullptr when there is no such field.
     TField* FindField(std::string_view name) const;
-    /// As FindField, throwing EDatabaseError naming the field and the dataset.
+    /// As FindField, throwing EDatabaseMisuse naming the field and the dataset.
     TField& FieldByName(std::string_view name) const;
     std::vector<TFieldDef> FieldDefs() const;
 
@@ -93,7 +93,6 @@ public:
     void Open();
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
-    void SetActive(bool a) { a ? Open() : Close(); }
     /// Opens an empty dataset with its declared fields.
     void CreateDataSet();
     TDataSetState State() const { return state_; }
@@ -122,7 +121,7 @@ public:
     /// until it is changed. An empty text keeps the records in the order they were loaded in.
     /// The current record stays current and no scroll event runs. Texts of digits only compare
     /// as numbers, other texts with the case of the Latin letters folded; empty values first.
-    /// Throws EDatabaseError, changing nothing, for a field the dataset does not have.
+    /// Throws EDatabaseMisuse, changing nothing, for a field the dataset does not have.
     void SetIndexFieldNames(std::string_view names, TSortOrder order = TSortOrder::Ascending);
     const std::string& IndexFieldNames() const { return indexNames_; }
     TSortOrder IndexOrder() const { return indexOrder_; }

@@ -37,7 +37,7 @@ const TValue& TField::Value() const {
 namespace {
 
 [[noreturn]] void WrongType(const TField& f, const char* what) {
-    throw EDatabaseError("O campo " + f.FieldName() + " não aceita " + what + ".");
+    throw EDatabaseMisuse("O campo " + f.FieldName() + " não aceita " + what + ".");
 }
 
 } // namespace
@@ -48,7 +48,7 @@ void TField::SetValue(const TValue& v) {
     case TFieldType::String:
         if (v.IsText()) {
             if (def_.Size > 0 && Utf8Length(v.TextView()) > static_cast<std::size_t>(def_.Size))
-                throw EDatabaseError("O texto \"" + Shown(v.TextView()) +
+                throw EOperatorError("O texto \"" + Shown(v.TextView()) +
                                      "\" excede o tamanho do campo " + def_.Name + " (" +
                                      std::to_string(def_.Size) + " caracteres).");
             if (!v.TextView().empty())

@@ -39,7 +39,7 @@ bool SameFieldName(std::string_view a, std::string_view b);
 
 /// One column of a dataset, reading and writing the dataset's current record.
 ///
-/// Setting a value requires the dataset to be in edit or insert state (EDatabaseError otherwise)
+/// Setting a value requires the dataset to be in edit or insert state (EDatabaseMisuse otherwise)
 /// and refreshes only the controls bound to this field.
 class TField {
 public:

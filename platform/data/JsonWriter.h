@@ -55,10 +55,10 @@ public:
         out_.push_back('"');
     }
 
-    /// Throws EDatabaseError for a number JSON cannot hold.
+    /// Throws EOperatorError for a number JSON cannot hold.
     void Number(double d) {
         if (!std::isfinite(d))
-            throw EDatabaseError("Valor numérico inválido (não finito) não pode ser enviado.");
+            throw EOperatorError("Valor numérico inválido (não finito) não pode ser enviado.");
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, d);
         out_.append(buf, r.ptr);

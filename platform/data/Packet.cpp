@@ -108,7 +108,7 @@ void WriteChange(TJsonWriter& w, TChange::Op op, const std::vector<TValue>* orig
 }
 
 [[noreturn]] void Malformed(const std::string& why) {
-    throw EDatabaseError("Pacote de dados inválido: " + why + ".");
+    throw EOperatorError("Pacote de dados inválido: " + why + ".");
 }
 
 TFieldType ParseType(std::string_view t) {

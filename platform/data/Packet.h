@@ -23,7 +23,7 @@
 /// "yyyy-mm-ddThh:nn:ss" (".zzz" added when there are milliseconds). Numbers must be finite.
 /// Unknown members are ignored. Field names are matched ignoring case (SameFieldName), so a name
 /// given twice in any case is refused: a packet has one meaning for every reader. A malformed
-/// packet, or a text that is not JSON at all, is refused with EDatabaseError.
+/// packet, or a text that is not JSON at all, is refused with EOperatorError.
 ///
 /// Compact data packet: the same, except that a row value may be {"repeat":true}, the value of
 /// the same field in the row above (never in the first row, never in a change packet). The

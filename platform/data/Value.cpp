@@ -1,9 +1,42 @@
 #include "platform/data/Value.h"
 
 #include <cmath>
+#include <iostream>
 #include <string>
 
 namespace plat {
+
+std::string DatabaseFailureText(TSqlErrorKind kind) {
+    switch (kind) {
+    case TSqlErrorKind::Busy:
+        return "O banco de dados está ocupado com outra gravação; tente novamente.";
+    case TSqlErrorKind::Timeout:
+        return "O banco de dados não respondeu a tempo; a operação foi cancelada.";
+    case TSqlErrorKind::Connection:
+        return "O banco de dados está inacessível.";
+    case TSqlErrorKind::Unique:
+    case TSqlErrorKind::ForeignKey:
+    case TSqlErrorKind::Check:
+    case TSqlErrorKind::NotNull:
+        return "Gravação recusada pelo banco de dados.";
+    case TSqlErrorKind::InvalidText:
+        return "Texto com caractere nulo não pode ser gravado.";
+    case TSqlErrorKind::Denied:
+        return "O banco de dados não permite essa leitura ou gravação a este acesso.";
+    case TSqlErrorKind::Other:
+        break;
+    }
+    return "Falha do banco de dados; os detalhes foram registrados no log.";
+}
+
+std::string PersonText(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const EDatabaseFailure*>(&e)) {
+        std::cerr << "database failure: " << db->what() << std::endl;
+        return DatabaseFailureText(db->Kind());
+    }
+    return e.what();
+}
+
 namespace {
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian), after H. Hinnant's algorithm.

@@ -12,19 +12,51 @@
 
 namespace plat {
 
-/// Runtime failures that carry a message meant for the operator (Portuguese).
-/// Everything the operator may see is raised as this or a subclass.
+/// A failure whose message is Portuguese text written for the operator: it may be shown as it
+/// is. Nothing else may be shown as it is.
 class EOperatorError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-/// A database-aware operation was asked of a dataset in the wrong state, a field is unknown,
-/// a text does not fit its field: faults of the calling code or of the data it was given.
-class EDatabaseError : public EOperatorError {
+/// A dataset, query or connection used against its contract (a wrong state, an unknown field or
+/// parameter, a second transaction): a fault of the calling code, not of the data or the
+/// database.
+class EDatabaseMisuse : public std::logic_error {
 public:
-    using EOperatorError::EOperatorError;
+    using std::logic_error::logic_error;
 };
+
+/// What kind of database failure it is, read from the product's codes.
+enum class TSqlErrorKind {
+    Other,
+    Unique,      ///< a unique or primary key violation
+    ForeignKey,  ///< a foreign key violation
+    Check,       ///< a CHECK violation (on SQLite also a constraint of no finer kind)
+    NotNull,     ///< a NOT NULL violation
+    Busy,        ///< a lock held by another connection, a deadlock or a serialization failure
+    Timeout,     ///< the statement was interrupted at the connection's deadline
+    Connection,  ///< the database could not be reached or the connection was lost
+    InvalidText, ///< a text the product cannot store as it is (a NUL character)
+    Denied,      ///< the connection's role, or a read-only file, does not allow it
+};
+
+/// A failure of the database product or of the connection to it. Its message is the product's
+/// own text (English, with the statement): for the log, never for a person, who is told
+/// PersonText's Portuguese reading of its kind instead.
+class EDatabaseFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    virtual TSqlErrorKind Kind() const = 0;
+};
+
+/// The Portuguese text a person is told of a database failure of this kind.
+std::string DatabaseFailureText(TSqlErrorKind kind);
+
+/// What a person is shown of a failure at the edge of a program (a message box, a reply, a
+/// command's error output): a database failure's Portuguese text, its detail written to the
+/// standard error (the log of these programs); anything else its own message.
+std::string PersonText(const std::exception& e);
 
 /// Text that is not a valid number or date in the system's plain form.
 class EConvertError : public EOperatorError {

@@ -49,7 +49,7 @@ IInteraction& TApplication::Interaction() const {
 void TApplication::ShowException(const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    Interaction().MessageBox(e.what(), Title, TMsgIcon::Error, TMsgButtons::OK);
+    Interaction().MessageBox(PersonText(e), Title, TMsgIcon::Error, TMsgButtons::OK);
 }
 
 void TApplication::Dispatch(const std::function<void()>& action) {
@@ -125,7 +125,6 @@ void TApplication::Reset() {
         f.reset();
     }
     interaction_ = nullptr;
-    mainForm_ = nullptr;
     depth_ = 0;
 }
 

@@ -103,9 +103,6 @@ public:
     const std::vector<TForm*>& Forms() const { return forms_; }
 
     TScreen& Screen() { return screen_; }
-    /// The shell's main window (the busy indication is shown over it).
-    TForm* MainForm() const { return mainForm_; }
-    void SetMainForm(TForm* f) { mainForm_ = f; }
 
     /// Error caption of the message boxes.
     std::string Title = "Erro";
@@ -125,7 +122,6 @@ private:
     std::vector<std::unique_ptr<TForm>> owned_;
     std::vector<TForm*> forms_;
     TScreen screen_;
-    TForm* mainForm_ = nullptr;
 };
 
 /// Shows the busy indication for its lifetime; hidden again on every path out, errors included.

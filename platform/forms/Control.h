@@ -14,6 +14,7 @@ namespace plat {
 
 class TControl;
 class TWinControl;
+class TPopupMenu;
 
 /// Raised when code asks for something a control cannot do in its state, such as focusing a
 /// disabled or invisible control.
@@ -36,7 +37,7 @@ using TKey = std::uint16_t;
 namespace vk {
 inline constexpr TKey Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, PageUp = 33,
                       PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
-                      Insert = 45, Delete = 46, F2 = 113;
+                      Insert = 45, Delete = 46, F2 = 113, F9 = 120;
 /// The key code of a letter or digit key ('A'..'Z', '0'..'9').
 constexpr TKey Char(char c) {
     return static_cast<TKey>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -92,6 +93,9 @@ public:
     void SetHint(std::string h);
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string c);
+    /// The screen's entries of the control's context menu (nullptr: only the desktop's own).
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* m) { popupMenu_ = m; }
 
     /// Runs the click handler (code's click; the operator's goes through TUser::Click).
     virtual void Click();
@@ -114,6 +118,7 @@ private:
     TFont font_;
     std::string hint_;
     std::string caption_;
+    TPopupMenu* popupMenu_ = nullptr;
 };
 
 /// A windowed control: holds children in order, takes the focus and receives keys.

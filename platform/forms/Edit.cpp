@@ -1,4 +1,5 @@
 #include "platform/forms/Edit.h"
+#include "platform/forms/detail/LookupKey.h"
 
 #include "platform/forms/detail/Utf8.h"
 
@@ -80,14 +81,8 @@ void TCustomEdit::ApplyChar(char32_t key) {
 }
 
 void TCustomEdit::DefaultKeyDown(TKey& key, TShiftState shift) {
-    const bool lookupKey = (key == vk::F2 && !shift.Alt && !shift.Ctrl) ||
-                           (key == vk::Down && shift.Alt && !shift.Ctrl);
-    if (lookupKey && lookupButton_) {
-        key = 0;
-        if (lookupButton_->Reachable())
-            lookupButton_->Click();
+    if (detail::ClickLookupOnItsKey(lookupButton_, key, shift))
         return;
-    }
     switch (key) {
     case vk::Left:
         SetSelStart(caret_ - 1);

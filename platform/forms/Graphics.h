@@ -37,8 +37,6 @@ enum class TColor {
 };
 using enum TColor;
 
-/// The colour's name as the form descriptions write it ("clInfoBk").
-const char* ColorName(TColor c);
 /// A typical 0xRRGGBB for the colour, for a shell without its own palette.
 std::uint32_t ColorToRgb(TColor c);
 

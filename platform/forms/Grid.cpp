@@ -104,13 +104,6 @@ TColumn* TDBGrid::ColumnByField(std::string_view fieldName) const {
     return nullptr;
 }
 
-void TDBGrid::ClearColumns() {
-    ResetEditor();
-    columns_.clear();
-    selected_ = 0;
-    Changed(TProperty::Columns);
-}
-
 void TDBGrid::SetOptions(TGridOptions o) {
     if (o == options_)
         return;
@@ -181,6 +174,16 @@ bool TDBGrid::AppendAtEnd() {
     return true;
 }
 
+void TDBGrid::SelectFirstEditableColumn() {
+    for (int col = 0; col < ColumnCount(); ++col) {
+        const TColumn& c = Columns(col);
+        if (c.Visible && !c.ReadOnly && c.Field()) {
+            SetSelectedIndex(col);
+            return;
+        }
+    }
+}
+
 void TDBGrid::MoveBy(int delta) {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->ViewRowCount() == 0)
@@ -233,10 +236,6 @@ void TDBGrid::ResetEditor() {
     editor_.modified_ = false;
     editor_.text_.clear();
     Changed(TProperty::EditorMode);
-}
-
-void TDBGrid::CancelEditor() {
-    ResetEditor();
 }
 
 void TDBGrid::EditorChanged() {
@@ -428,6 +427,14 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
         return;
     }
     if (TColumn* c = SelectedColumn()) {
+        // F2 and Alt+Down open the cell's lookup, as they do in an edit beside its button.
+        if (c->ButtonStyle == cbsEllipsis && c->PickList.empty() &&
+            (key == vk::F2 || (key == vk::Down && shift.Alt))) {
+            SuppressKeyPress();
+            if (OnEditButtonClick)
+                OnEditButtonClick(*this);
+            return;
+        }
         if (key == vk::Down && shift.Alt && !c->PickList.empty()) {
             if (CanEditCell()) {
                 const std::string now = SelectedText();
@@ -505,6 +512,23 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
     case vk::Insert:
         if (editable && !shift.Ctrl)
             ds->Insert();
+        break;
+    case vk::Home:
+    case vk::End:
+        if (shift.Ctrl) {
+            if (ds && ds->Active())
+                MoveBy(key == vk::Home ? -ds->ViewRowCount() : ds->ViewRowCount());
+        } else if (editor_.active_) {
+            editor_.caret_ = key == vk::Home ? 0 : static_cast<int>(editor_.text_.size());
+        } else {
+            for (int i = 0; i < ColumnCount(); ++i) {
+                const int col = key == vk::Home ? i : ColumnCount() - 1 - i;
+                if (Columns(col).Visible) {
+                    SetSelectedIndex(col);
+                    break;
+                }
+            }
+        }
         break;
     case vk::Delete:
         if (shift.Ctrl && editable && !ds->IsEmpty()) {

@@ -133,7 +133,6 @@ public:
     TColumn& Columns(int i) const { return *columns_.at(static_cast<std::size_t>(i)); }
     /// Case-insensitive; nullptr when no column shows the field.
     TColumn* ColumnByField(std::string_view fieldName) const;
-    void ClearColumns();
 
     // ---- options
     const TGridOptions& Options() const { return options_; }
@@ -165,12 +164,12 @@ public:
     /// True when the selected cell takes typing and its pick list's choice: the grid edits
     /// (dgEditing, not read-only) and the column and its field can be written.
     bool CanEditCell() const;
+    /// Moves to the first column a new line is typed into (visible, not read-only).
+    void SelectFirstEditableColumn();
     /// Text of the selected cell: the editor's text while it is active, else the field's text.
     std::string SelectedText() const;
     /// Writes a modified editor text into its field (the dataset must be in edit or insert).
     void UpdateData();
-    /// Hides the editor, dropping what was typed.
-    void CancelEditor();
 
     // ---- drawing
     /// Geometry of the cells, in pixels.

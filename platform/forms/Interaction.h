@@ -2,6 +2,7 @@
 /// The interaction port: everything the model asks of the person in front of the screen.
 
 #include "platform/forms/Graphics.h"
+#include "platform/forms/Paper.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     /// The status line under the screens: a count or a long run's progress, set by a screen.
     /// It takes no focus, blocks nothing and stays until the next text; an empty text clears it.
     virtual void SetStatusText(const std::string& text) = 0;
+    /// Puts a document on paper: the shell asks where to save it as a PDF, offering `fileName`,
+    /// and writes it. False when the operator cancelled. A failure to write throws.
+    virtual bool Print(const TPaperDocument& document, const std::string& fileName) = 0;
+    /// Shows the chart window with the document, or changes what the open one shows; with
+    /// `onlyIfOpen` a closed window stays closed. True when the window shows the document.
+    virtual bool ShowChart(const TChartDocument& document, bool onlyIfOpen) = 0;
 };
 
 } // namespace plat

@@ -91,6 +91,16 @@ void TMenuItem::Click() {
         OnClick(*this);
 }
 
+void TPopupMenu::Add(TMenuItem& item) {
+    items_.push_back(&item);
+    Changed(TProperty::Items);
+}
+
+void TPopupMenu::Popup() {
+    if (OnPopup)
+        OnPopup(*this);
+}
+
 void TMainMenu::Add(TMenuItem& item) {
     items_.push_back(&item);
     Changed(TProperty::Items);

@@ -62,6 +62,20 @@ private:
     std::vector<TMenuItem*> items_;
 };
 
+/// The menu a control opens on a right-click or the context-menu keys (`pm...`), below the
+/// entries the desktop gives every grid.
+class TPopupMenu : public TComponent {
+public:
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    void Add(TMenuItem& item);
+    /// Runs as the menu opens, so the items' state can follow the control's.
+    std::function<void(TPopupMenu& sender)> OnPopup;
+    void Popup();
+
+private:
+    std::vector<TMenuItem*> items_;
+};
+
 /// The menu bar of a form: its top-level items.
 class TMainMenu : public TComponent {
 public:

@@ -55,10 +55,6 @@ int TPageControl::ActivePageIndex() const {
     return active_ ? active_->PageIndex() : -1;
 }
 
-void TPageControl::SetActivePageIndex(int i) {
-    SetActivePage(i >= 0 && i < PageCount() ? &Pages(i) : nullptr);
-}
-
 TTabSheet* TPageControl::NeighbourPage(bool forward) const {
     const int step = forward ? 1 : -1;
     for (int i = ActivePageIndex() + step; i >= 0 && i < PageCount(); i += step)

@@ -30,7 +30,6 @@ public:
     /// Brings a page to the front without running a handler (nullptr: none).
     void SetActivePage(TTabSheet* p);
     int ActivePageIndex() const;
-    void SetActivePageIndex(int i);
 
     /// The operator's change of page (see class comment). Returns false when refused.
     bool ChangePage(TTabSheet& p);

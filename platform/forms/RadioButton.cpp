@@ -1,4 +1,5 @@
 #include "platform/forms/RadioButton.h"
+#include "platform/forms/detail/LookupKey.h"
 
 namespace plat {
 
@@ -16,6 +17,10 @@ void TRadioButton::SetChecked(bool c) {
                 r->Changed(TProperty::Checked);
             }
     Click();
+}
+
+void TRadioButton::DefaultKeyDown(TKey& key, TShiftState shift) {
+    detail::ClickLookupOnItsKey(lookupButton_, key, shift);
 }
 
 } // namespace plat

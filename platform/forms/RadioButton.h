@@ -12,8 +12,17 @@ public:
     bool Checked() const { return checked_; }
     void SetChecked(bool c);
 
+    /// The button that offers a choice for what this radio selects (a list's "…"): F2 or
+    /// Alt+Down on the radio clicks it while the operator could, as in an edit. nullptr for none.
+    TControl* LookupButton() const { return lookupButton_; }
+    void SetLookupButton(TControl* button) { lookupButton_ = button; }
+
+protected:
+    void DefaultKeyDown(TKey& key, TShiftState shift) override;
+
 private:
     bool checked_ = false;
+    TControl* lookupButton_ = nullptr;
 };
 
 } // namespace plat

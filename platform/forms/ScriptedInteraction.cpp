@@ -128,6 +128,20 @@ void TScriptedInteraction::SetStatusText(const std::string& text) {
     statusTexts_.push_back(text);
 }
 
+bool TScriptedInteraction::Print(const TPaperDocument& document, const std::string& fileName) {
+    printed_.emplace_back(document, fileName);
+    return true;
+}
+
+bool TScriptedInteraction::ShowChart(const TChartDocument& document, bool onlyIfOpen) {
+    if (onlyIfOpen && !chartOpen_)
+        return false;
+    chart_ = document;
+    chartOpen_ = true;
+    ++chartsShown_;
+    return true;
+}
+
 TScriptedInteraction& TScriptedInteraction::ExpectLookup(std::string title,
                                                          std::function<bool(TDataSet&)> choose) {
     Expectation e;

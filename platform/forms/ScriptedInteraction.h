@@ -80,6 +80,19 @@ public:
                     std::vector<std::string>& chosen) override;
     void Search(TDataSet& dataset) override;
     void SetStatusText(const std::string& text) override;
+    /// Keeps the document; the file is not written.
+    bool Print(const TPaperDocument& document, const std::string& fileName) override;
+    /// Keeps the document as the open window's.
+    bool ShowChart(const TChartDocument& document, bool onlyIfOpen) override;
+
+    /// The documents printed, with the file name each offered.
+    const std::vector<std::pair<TPaperDocument, std::string>>& Printed() const { return printed_; }
+    /// The chart window's document, while it is open.
+    const TChartDocument* Chart() const { return chartOpen_ ? &chart_ : nullptr; }
+    /// How many times the chart window was shown or changed.
+    int ChartsShown() const { return chartsShown_; }
+    /// The operator closes the chart window.
+    void CloseChart() { chartOpen_ = false; }
 
 private:
     struct Expectation {
@@ -98,6 +111,10 @@ private:
     std::vector<int> busyKinds_;
     std::vector<TCursor> cursors_;
     std::vector<std::string> statusTexts_;
+    std::vector<std::pair<TPaperDocument, std::string>> printed_;
+    TChartDocument chart_;
+    bool chartOpen_ = false;
+    int chartsShown_ = 0;
     IInteraction* previous_ = nullptr;
 };
 

@@ -9,7 +9,9 @@
 #include "platform/forms/RadioButton.h"
 #include "platform/forms/detail/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace plat {
 
@@ -64,6 +66,28 @@ bool FocusAction(TWinControl& c) {
     return c.Focused();
 }
 
+/// Runs a command (a button, a menu item or its shortcut), which never takes the focus itself.
+/// When what it did (the enabling) closed the control the operator was in, the focus goes back
+/// there once it opens again, or else to the nearest pages around it, so the keyboard goes on
+/// where the operator was rather than from the form's first field.
+void RunCommand(TForm* form, const std::function<void()>& command) {
+    TWinControl* before = form ? form->ActiveControl() : nullptr;
+    Application().Dispatch(command);
+    const auto& forms = Application().Forms();
+    if (!before || std::find(forms.begin(), forms.end(), form) == forms.end() || !form->Visible() ||
+        (TopModal() && TopModal() != form))
+        return;
+    if (TWinControl* now = form->ActiveControl(); now && now != form && now->CanFocus())
+        return;
+    Application().Dispatch([&] {
+        for (TWinControl* w = before; w && w != form; w = w->Parent())
+            if ((w == before || dynamic_cast<TPageControl*>(w)) && w->CanFocus()) {
+                FocusNow(*w);
+                return;
+            }
+    });
+}
+
 /// One keystroke that makes a character: key-down with the key's code (a zeroed key-down does
 /// not stop the character), then key-press.
 void Keystroke(TWinControl& c, char32_t ch) {
@@ -101,13 +125,13 @@ void TUser::PressKey(TWinControl& c, TKey key, TShiftState shift) {
     RequireFocusable(c);
     if (!FocusAction(c))
         return;
+    if (TMainMenu* menu = c.Form()->Menu())
+        if (TMenuItem* item = menu->FindShortCut({key, shift})) {
+            RunCommand(c.Form(), [item] { item->Click(); });
+            return;
+        }
     Application().Dispatch([&] {
         TForm* f = c.Form();
-        if (TMainMenu* menu = f->Menu())
-            if (TMenuItem* item = menu->FindShortCut({key, shift})) {
-                item->Click();
-                return;
-            }
         // Ctrl+PageDown and Ctrl+PageUp turn the pages that hold the focus, as a click on the
         // neighbouring tab does; the key goes no further (a grid would take it for a page of
         // rows).
@@ -166,7 +190,7 @@ void TUser::Click(TControl& c) {
         return;
     }
     // Command buttons and labels: no focus change, the field being typed in stays focused.
-    Application().Dispatch([&] { c.Click(); });
+    RunCommand(c.Form(), [&] { c.Click(); });
 }
 
 void TUser::Click(TMenuItem& m) {
@@ -174,7 +198,13 @@ void TUser::Click(TMenuItem& m) {
         throw EUserActionRefused("menu item " + m.Name() + " is behind a modal form");
     if (!m.Reachable())
         throw EUserActionRefused("menu item " + m.Name() + " is disabled or invisible");
-    Application().Dispatch([&] { m.Click(); });
+    RunCommand(dynamic_cast<TForm*>(m.Owner()), [&] { m.Click(); });
+}
+
+void TUser::OpenPopup(TControl& c) {
+    RequireReachable(c);
+    if (TPopupMenu* menu = c.PopupMenu())
+        Application().Dispatch([menu] { menu->Popup(); });
 }
 
 void TUser::Choose(TComboBox& c, int index) {

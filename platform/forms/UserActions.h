@@ -40,6 +40,9 @@ struct TUser {
     static void Click(TControl& c);
     /// Chooses a menu item (reachable items only); the focus does not move.
     static void Click(TMenuItem& m);
+    /// Opens a control's context menu: its popup menu's items take their state for it. The
+    /// focus does not move.
+    static void OpenPopup(TControl& c);
     /// Chooses a combo entry by index or by text.
     static void Choose(TComboBox& c, int index);
     static void Choose(TComboBox& c, const std::string& text);

@@ -89,8 +89,19 @@
 /// and applies nothing again, and the same key with another method or other arguments is refused
 /// (kErrServer). A refused write records nothing, so its repeat runs afresh. A repeat that arrives
 /// while the first call still runs waits for it. Reads ignore the key: running one twice is
-/// harmless. "key" may be left out; such a call is never recognised as a repeat.
+/// harmless. "key" may be left out; such a call is never recognised as a repeat. A session holds
+/// a bounded number of keys (20,000 by default): past it a new keyed write is refused (kErrServer)
+/// and a repeat of a held key is still answered. Keys are kept while their session lives and for
+/// a resend window after it ended (120 s by default), longer than a client takes to resend.
 ///
+/// Behind a balancer
+/// -----------------
+/// A server started to expect it reads the PROXY protocol's version 2 header first on every
+/// connection, before any frame (and before a TLS handshake): the client address it names is the
+/// one the server counts connections, buffers and failed logins by. kProxyLocalHeader is the
+/// header of a connection made by the balancer itself (its health check).
+///
+
 /// Sessions
 /// --------
 /// A token expires after a period without requests; every request that presents it (module.open
@@ -121,6 +132,11 @@
 #include <cstdint>
 
 namespace plat::rpc {
+
+/// The PROXY protocol (v2) header of a connection a balancer makes itself (its health check).
+inline constexpr char kProxyLocalHeader[] =
+    "\x0D\x0A\x0D\x0A\x00\x0D\x0A\x51\x55\x49\x54\x0A\x20\x00\x00\x00";
+inline constexpr std::size_t kProxyLocalHeaderSize = 16;
 
 /// Maximum size of one frame's payload unless configured otherwise: 64 MiB.
 inline constexpr std::size_t kDefaultMaxMessageSize = 64u * 1024u * 1024u;

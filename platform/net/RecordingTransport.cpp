@@ -55,7 +55,6 @@ std::string Describe(const TCallRequest& call) {
 struct TRecordingTransport::TState {
     std::map<std::string, std::deque<TAnswer>> Queues;
     std::map<std::string, TCallReply> Always;
-    std::optional<TLoginReply> Login;
     std::vector<TRecordedCall> Calls;
     int Connects = 0;
     int Opens = 0;
@@ -102,11 +101,6 @@ TRecordingTransport& TRecordingTransport::FailConnects(int times) {
 TRecordingTransport& TRecordingTransport::RefuseOpen(int code, const std::string& message) {
     state_->RefuseCode = code;
     state_->RefuseMessage = message;
-    return *this;
-}
-
-TRecordingTransport& TRecordingTransport::LoginReply(TLoginReply reply) {
-    state_->Login = std::move(reply);
     return *this;
 }
 
@@ -172,10 +166,8 @@ bool TRecordingTransport::IsOpen() const {
 }
 
 TLoginReply TRecordingTransport::Login(const std::string& op, const std::string&) {
-    if (!state_->Login)
-        throw std::logic_error("TRecordingTransport: session.login of '" + op +
-                               "' was not scripted");
-    return *state_->Login;
+    // The screens log in through the shell, never through their connection.
+    throw std::logic_error("TRecordingTransport: session.login of '" + op + "' is not recorded");
 }
 
 void TRecordingTransport::Logout(const std::string& token) {

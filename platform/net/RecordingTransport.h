@@ -47,8 +47,6 @@ public:
     TRecordingTransport& FailConnects(int times = 1);
     /// Makes module.open refuse with this error from now on (code 0 accepts again).
     TRecordingTransport& RefuseOpen(int code, const std::string& message);
-    /// Scripts the reply to session.login.
-    TRecordingTransport& LoginReply(TLoginReply reply);
 
     // ---- record
     /// Every call so far, in order (failed ones included).

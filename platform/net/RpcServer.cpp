@@ -4,6 +4,7 @@
 #include "platform/net/detail/Texts.h"
 #include "platform/net/detail/Wire.h"
 
+#include <arpa/inet.h>
 #include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -75,6 +78,18 @@ std::uint64_t SetTag(TSet* s) {
 
 thread_local TSet* tOwnSet = nullptr;
 
+constexpr int kParked = 1, kReady = 2, kLeft = 4;
+
+// What one operator, or one client address, holds across its connections. Bytes are reserved
+// without the server's lock; the counts change under it.
+struct TAccount {
+    std::atomic<std::size_t> Bytes{0};
+    /// Logged-in connections of an operator; connections before login of an address.
+    int Connections = 0;
+    /// Connections that point to it; the account goes with the last.
+    int Users = 0;
+};
+
 // One client connection. It is registered with EPOLLONESHOT, so exactly one worker owns it
 // from the moment it becomes readable (or writable) until it is armed again: its state needs no
 // lock. The atomics are the ones the reaper reads.
@@ -108,12 +123,30 @@ struct TConnection {
     std::atomic<long long> FrameStart{0};
     std::atomic<long long> WriteStart{0};
     std::atomic<bool> LoggedIn{false};
+    /// The operator it is charged to once logged in, and its address's account (none when the
+    /// server does not count by address). Changed under the server's lock, with nothing reserved.
+    TAccount* Operator = nullptr;
+    std::string OperatorName;
+    TAccount* Address = nullptr;
+    /// Shut down to make room for a new connection in the pool before login.
+    std::atomic<bool> Evicted{false};
+    /// Closed once its waiting reply (a refusal) went out.
+    bool CloseAfterReply = false;
+    /// The balancer's PROXY header still to be read, and what came of it so far.
+    bool AwaitingProxy = false;
+    std::string Proxy;
     /// Released before the connection is armed again and acquired by the worker that receives
     /// its next event, so that worker sees what the previous one wrote. The kernel orders the
     /// two already; this says so in terms the memory model (and a race detector) can follow.
     std::atomic<int> HandOff{0};
+    /// A login begun on the handler's threads: the connection is neither read nor armed until
+    /// its reply came and the worker that began it has left it (kParked | kReady | kLeft); the
+    /// later of the two sends the reply on.
+    std::atomic<int> Park{0};
+    std::string LoginReply;
 
     bool InPayload() const { return HeaderGot == rpc::kFrameHeaderSize; }
+    bool Parked() const { return Park.load(std::memory_order_acquire) != 0; }
     bool Writing() const { return !Out.empty(); }
 };
 
@@ -162,11 +195,40 @@ struct TRpcServer::TImpl {
     bool Write(TConnection& c, std::string reply);
     // Sends more of the waiting reply, then serves what was read past its request.
     bool Flush(TConnection& c);
+    // Sends the reply of a login that finished on the handler's threads and watches the
+    // connection again; by whichever thread came last to it.
+    void FinishLogin(TConnection& c);
     // Answers with a last error reply; the connection is closed after it.
     static void Refuse(int fd, int code, const std::string& text);
     bool Reserve(TConnection& c, std::size_t n);
     void Unreserve(TConnection& c);
+    // Charges a connection that logged in to its operator, moving it out of the pool before
+    // login; false when that operator, or the logged-in pool, has no room left.
+    bool Admit(TConnection& c);
+    // The connection before login to close for a new one: the oldest of the address that holds
+    // most of them (of all, when the server does not count by address); none when every one of
+    // them is busy with its login. Under Mutex.
+    TConnection* Victim();
+    // Gives up the connection's claims on its accounts. Under Mutex.
+    void Release(TConnection& c);
+    int ReadProxyHeader(TConnection& c);
+    // Counts a connection before login under the client's address the balancer gave.
+    void MoveTo(TConnection& c, const std::string& address);
+    // An operator's share of the buffer budget, and an address's (where several operators may
+    // sit behind one router): each at least one message being decoded.
+    std::size_t OperatorShare() const {
+        return std::max(Settings.MaxBufferedBytes / 4, Settings.MaxDecodedSize);
+    }
+    std::size_t AddressShare() const {
+        return std::max(Settings.MaxBufferedBytes / 2, Settings.MaxDecodedSize);
+    }
+    int OperatorSlots() const {
+        return Settings.MaxConnectionsPerOperator > 0 ? Settings.MaxConnectionsPerOperator
+                                                      : std::max(16, Settings.MaxConnections / 4);
+    }
     static void MakeRoom(TConnection& c, std::size_t n);
+    // The refusal of a complete frame whose decoding would take more memory than allowed.
+    std::optional<std::string> RefuseDecoding(TConnection& c);
     // The set with fewest connections.
     TSet* Fewest() const;
     // The set a connection registered in `home` waits in for its next event. While no other
@@ -198,8 +260,14 @@ struct TRpcServer::TImpl {
     /// The monitor waits for the next call rather than looking every kLendAfterMs.
     std::atomic<bool> Resting{false};
     std::map<TConnection*, std::unique_ptr<TConnection>> Connections;
+    /// Under Mutex: connections logged in, before login, and of these shut down to make room.
+    int LoggedInCount = 0, AnonymousCount = 0, Evicting = 0;
+    std::unordered_map<std::string, TAccount> Operators, Addresses;
     /// Bytes reserved by all connections, within Settings.MaxBufferedBytes.
     std::atomic<std::size_t> Buffered{0};
+    /// Logins begun and not yet sent on; Stop waits for them, since they hold their connection.
+    std::atomic<int> PendingLogins{0};
+    std::condition_variable LoginsDone;
 };
 
 namespace {
@@ -217,6 +285,8 @@ TSet* TRpcServer::TImpl::Fewest() const {
 }
 
 TSet* TRpcServer::TImpl::WaitIn(TSet* home) const {
+    if (!tOwnSet) // a login's thread, not a worker
+        return home;
     const bool alone =
         std::all_of(Sets.begin(), Sets.end(), [](const auto& s) { return s->CallStart == 0; });
     if (alone)
@@ -265,12 +335,148 @@ void TRpcServer::TImpl::Drop(TConnection* c) {
             return;
         owned = std::move(it->second);
         Connections.erase(it);
+        Unreserve(*owned);
+        Release(*owned);
         // Closed under the lock, so the reaper never touches a descriptor number reused since.
         ::epoll_ctl(c->Home->Fd, EPOLL_CTL_DEL, c->Fd, nullptr);
         ::close(c->Fd);
         --c->Home->Connections;
     }
-    Unreserve(*owned);
+}
+
+void TRpcServer::TImpl::Release(TConnection& c) {
+    auto leave = [](std::unordered_map<std::string, TAccount>& accounts, TAccount*& account,
+                    const std::string& key) {
+        if (account && --account->Users == 0)
+            accounts.erase(key);
+        account = nullptr;
+    };
+    if (c.Evicted)
+        --Evicting;
+    if (c.Operator) {
+        --LoggedInCount;
+        --c.Operator->Connections;
+        leave(Operators, c.Operator, c.OperatorName);
+    } else {
+        --AnonymousCount;
+        if (c.Address)
+            --c.Address->Connections;
+    }
+    leave(Addresses, c.Address, c.State.Peer);
+}
+
+bool TRpcServer::TImpl::Admit(TConnection& c) {
+    const std::string& op = c.State.Operator;
+    std::lock_guard lock(Mutex);
+    if (c.Operator && c.OperatorName == op)
+        return true;
+    if (!c.Operator && LoggedInCount >= std::max(1, Settings.MaxConnections))
+        return false;
+    TAccount& account = Operators[op];
+    if (account.Connections >= OperatorSlots()) {
+        if (account.Users == 0)
+            Operators.erase(op);
+        return false;
+    }
+    if (c.Operator) {
+        --c.Operator->Connections;
+        if (--c.Operator->Users == 0)
+            Operators.erase(c.OperatorName);
+    } else {
+        --AnonymousCount;
+        ++LoggedInCount;
+        if (c.Address)
+            --c.Address->Connections;
+        if (c.Evicted) { // logged in after all: it stays
+            c.Evicted = false;
+            --Evicting;
+        }
+    }
+    ++account.Connections;
+    ++account.Users;
+    c.Operator = &account;
+    c.OperatorName = op;
+    return true;
+}
+
+// Reads the PROXY protocol (v2) header a balancer sends before anything else, exactly its bytes,
+// so whatever follows (a frame, or a TLS handshake) stays in the socket for the next reader.
+// 1: read, 0: more to come, -1: not a header or the connection failed.
+int TRpcServer::TImpl::ReadProxyHeader(TConnection& c) {
+    static constexpr unsigned char kSignature[12] = {0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x0D,
+                                                     0x0A, 0x51, 0x55, 0x49, 0x54, 0x0A};
+    constexpr std::size_t kFixed = 16, kMaxRest = 512;
+    for (;;) {
+        std::size_t need = kFixed;
+        if (c.Proxy.size() >= kFixed) {
+            const auto* h = reinterpret_cast<const unsigned char*>(c.Proxy.data());
+            if (std::memcmp(h, kSignature, sizeof kSignature) != 0 || (h[12] & 0xF0) != 0x20 ||
+                (h[12] & 0x0F) > 1)
+                return -1;
+            const std::size_t rest = (std::size_t{h[14]} << 8) | h[15];
+            if (rest > kMaxRest)
+                return -1;
+            need = kFixed + rest;
+        }
+        if (c.Proxy.size() >= kFixed && c.Proxy.size() == need)
+            break;
+        char buf[kFixed + kMaxRest];
+        const ssize_t r = ::recv(c.Fd, buf, need - c.Proxy.size(), 0);
+        if (r == 0)
+            return -1;
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        }
+        c.Proxy.append(buf, static_cast<std::size_t>(r));
+    }
+    const auto* h = reinterpret_cast<const unsigned char*>(c.Proxy.data());
+    char text[INET6_ADDRSTRLEN] = "";
+    // A LOCAL header (the balancer's own health check) keeps the balancer's address.
+    if ((h[12] & 0x0F) == 1) {
+        const std::size_t rest = c.Proxy.size() - kFixed;
+        if (h[13] == 0x11 && rest >= 12)
+            ::inet_ntop(AF_INET, h + kFixed, text, sizeof text);
+        else if (h[13] == 0x21 && rest >= 36)
+            ::inet_ntop(AF_INET6, h + kFixed, text, sizeof text);
+    }
+    std::string().swap(c.Proxy);
+    c.AwaitingProxy = false;
+    if (*text)
+        MoveTo(c, text);
+    return 1;
+}
+
+void TRpcServer::TImpl::MoveTo(TConnection& c, const std::string& address) {
+    std::lock_guard lock(Mutex);
+    if (c.Address) {
+        --c.Address->Connections;
+        if (--c.Address->Users == 0)
+            Addresses.erase(c.State.Peer);
+        c.Address = nullptr;
+    }
+    c.State.Peer = address;
+    if (Settings.CountByAddress) {
+        TAccount& a = Addresses[address];
+        ++a.Users;
+        ++a.Connections;
+        c.Address = &a;
+    }
+}
+
+TConnection* TRpcServer::TImpl::Victim() {
+    const TAccount* crowded = nullptr;
+    if (Settings.CountByAddress)
+        for (const auto& [key, a] : Addresses)
+            if (!crowded || a.Connections > crowded->Connections)
+                crowded = &a;
+    TConnection* oldest = nullptr;
+    for (const auto& [raw, c] : Connections)
+        if (!c->Operator && !c->Evicted && !c->Parked() && (!crowded || c->Address == crowded) &&
+            (!oldest || c->OpenedAt < oldest->OpenedAt))
+            oldest = raw;
+    return oldest;
 }
 
 void TRpcServer::TImpl::Refuse(int fd, int code, const std::string& text) {
@@ -279,18 +485,47 @@ void TRpcServer::TImpl::Refuse(int fd, int code, const std::string& text) {
     SendSome(fd, reply.data(), reply.size());
 }
 
-bool TRpcServer::TImpl::Reserve(TConnection& c, std::size_t n) {
-    std::size_t now = Buffered.load();
+namespace {
+bool Take(std::atomic<std::size_t>& held, std::size_t n, std::size_t limit) {
+    std::size_t now = held.load();
     do {
-        if (now + n > Settings.MaxBufferedBytes)
+        if (now + n > limit)
             return false;
-    } while (!Buffered.compare_exchange_weak(now, now + n));
+    } while (!held.compare_exchange_weak(now, now + n));
+    return true;
+}
+} // namespace
+
+// A connection before login holds at most its small frame, within a pool of its own: only what
+// logged-in connections reserve counts against the budget, and it counts against their
+// operator's and their address's shares too.
+bool TRpcServer::TImpl::Reserve(TConnection& c, std::size_t n) {
+    if (!c.Operator) {
+        c.Reserved += n;
+        return true;
+    }
+    if (!Take(Buffered, n, Settings.MaxBufferedBytes))
+        return false;
+    if (!Take(c.Operator->Bytes, n, OperatorShare())) {
+        Buffered -= n;
+        return false;
+    }
+    if (c.Address && !Take(c.Address->Bytes, n, AddressShare())) {
+        Buffered -= n;
+        c.Operator->Bytes -= n;
+        return false;
+    }
     c.Reserved += n;
     return true;
 }
 
 void TRpcServer::TImpl::Unreserve(TConnection& c) {
-    Buffered -= c.Reserved;
+    if (c.Operator) {
+        Buffered -= c.Reserved;
+        c.Operator->Bytes -= c.Reserved;
+        if (c.Address)
+            c.Address->Bytes -= c.Reserved;
+    }
     c.Reserved = 0;
 }
 
@@ -310,6 +545,7 @@ void TRpcServer::TImpl::AcceptAll() {
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_unique<TConnection>(fd, NowMs());
+        c->AwaitingProxy = Settings.ProxyProtocol;
         char host[NI_MAXHOST] = "";
         if (::getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerLen, host, sizeof host, nullptr,
                           0, NI_NUMERICHOST) == 0)
@@ -320,10 +556,24 @@ void TRpcServer::TImpl::AcceptAll() {
             ::close(fd);
             break;
         }
-        if (Connections.size() >= static_cast<std::size_t>(std::max(1, Settings.MaxConnections))) {
-            Refuse(fd, rpc::kErrServer, detail::kTooManyConnectionsText);
-            ::close(fd);
-            continue;
+        if (AnonymousCount - Evicting >= std::max(1, Settings.MaxAnonymousConnections)) {
+            // Full of connections that have not logged in: one of the crowd makes room.
+            TConnection* victim = Victim();
+            if (!victim) {
+                Refuse(fd, rpc::kErrServer, detail::kTooManyConnectionsText);
+                ::close(fd);
+                continue;
+            }
+            victim->Evicted = true;
+            ++Evicting;
+            ::shutdown(victim->Fd, SHUT_RDWR);
+        }
+        ++AnonymousCount;
+        if (Settings.CountByAddress) {
+            TAccount& a = Addresses[raw->State.Peer];
+            ++a.Users;
+            ++a.Connections;
+            raw->Address = &a;
         }
         Connections.emplace(raw, std::move(c));
         raw->Home = Fewest();
@@ -360,6 +610,8 @@ bool TRpcServer::TImpl::Flush(TConnection& c) {
     c.OutDone = 0;
     c.WriteStart = 0;
     Unreserve(c);
+    if (c.CloseAfterReply)
+        return false;
     if (c.Unread.empty())
         return true;
     const std::string unread = std::move(c.Unread);
@@ -374,40 +626,104 @@ void TRpcServer::TImpl::MakeRoom(TConnection& c, std::size_t n) {
         c.Payload.Grow(std::min(c.Expected, std::max(need, 2 * c.Payload.Size())));
 }
 
+// A frame's weight once decoded: what its payload's bytes hold already is below the refusal.
+std::optional<std::string> TRpcServer::TImpl::RefuseDecoding(TConnection& c) {
+    if (c.Expected <= kReadChunk)
+        return std::nullopt;
+    const std::size_t decoded = detail::DecodedSize(c.Payload.Data(), c.Expected);
+    if (decoded > Settings.MaxDecodedSize)
+        return detail::EncodeError(std::nullopt, rpc::kErrMessageTooLarge,
+                                   detail::DecodedTooLargeText(Settings.MaxDecodedSize));
+    // Held within the same budget as the bytes, so frames decoded at once cannot add up past it.
+    if (decoded > c.Reserved && !Reserve(c, decoded - c.Reserved))
+        return detail::EncodeError(std::nullopt, rpc::kErrServer, detail::kServerBusyText);
+    return std::nullopt;
+}
+
 bool TRpcServer::TImpl::Serve(TConnection& c) {
     // The frame is complete: a handler that runs long must not be taken for a stalled client.
     c.FrameStart = 0;
+    if (auto refused = RefuseDecoding(c)) {
+        c.HeaderGot = 0;
+        c.PayloadGot = 0;
+        c.Payload = detail::TPayload();
+        Unreserve(c);
+        return Write(c, std::move(*refused));
+    }
     tOwnSet->CallStart = NowMs();
     tOwnSet->Calls.fetch_add(1, std::memory_order_relaxed);
     // Read after CallStart is stored, as the monitor stores Resting before it reads CallStart:
     // either this call sees it resting or the monitor sees the call.
     if (Resting)
         WakeMonitor();
-    std::string reply;
+    std::optional<std::string> reply;
+    ++PendingLogins;
+    c.Park.store(kParked, std::memory_order_relaxed);
     try {
-        reply = Dispatcher.Handle(c.Payload, c.State);
+        reply = Dispatcher.Begin(c.Payload, c.State, [this, &c](std::string r) {
+            c.LoginReply = std::move(r);
+            if (c.Park.fetch_or(kReady, std::memory_order_acq_rel) & kLeft)
+                FinishLogin(c);
+        });
     } catch (...) {
+        c.Park = 0;
+        --PendingLogins;
         TakeBack(*tOwnSet);
         throw;
     }
     TakeBack(*tOwnSet);
-    c.LoggedIn = c.State.LoggedIn;
-    const bool large = c.Expected > kTrimAbove || reply.size() > kTrimAbove;
+    // Parked, the connection's state is the login's until it is sent on.
+    if (reply) {
+        c.Park.store(0, std::memory_order_relaxed);
+        --PendingLogins;
+    }
+    const bool large = c.Expected > kTrimAbove || (reply && reply->size() > kTrimAbove);
     c.HeaderGot = 0;
     c.PayloadGot = 0;
     // A large payload's buffer is given back rather than kept for the connection's next frame.
     if (c.Payload.Capacity() > kReadChunk * 2)
         c.Payload = detail::TPayload();
     Unreserve(c);
-    const bool ok = Write(c, std::move(reply));
+    if (reply) {
+        c.LoggedIn = c.State.LoggedIn;
+        // Charged to the operator it logged in as (read here without the lock: only the owner
+        // of the connection changes it).
+        const bool charged = c.Operator && c.OperatorName == c.State.Operator;
+        if (c.LoggedIn && !charged && !Admit(c)) {
+            Refuse(c.Fd, rpc::kErrServer, detail::kTooManyConnectionsText);
+            return false;
+        }
+    }
+    const bool ok = !reply || Write(c, std::move(*reply));
     if (large)
         ::malloc_trim(0);
     return ok;
 }
 
+void TRpcServer::TImpl::FinishLogin(TConnection& c) {
+    c.Park.store(0, std::memory_order_relaxed);
+    c.LoggedIn = c.State.LoggedIn;
+    if (c.LoggedIn && !Admit(c)) {
+        c.LoginReply =
+            detail::EncodeError(std::nullopt, rpc::kErrServer, detail::kTooManyConnectionsText);
+        c.CloseAfterReply = true;
+    }
+    c.Out = std::move(c.LoginReply);
+    c.LoginReply.clear();
+    c.OutDone = 0;
+    c.WriteStart = NowMs();
+    // Sent by the worker the socket's readiness wakes, which then serves what came after it.
+    if (!Arm(c))
+        Drop(&c);
+    if (--PendingLogins == 0) {
+        std::lock_guard lock(Mutex);
+        LoginsDone.notify_all();
+    }
+}
+
 bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
     while (n > 0) {
-        if (c.Writing()) {
+        if (c.Writing() || c.Parked()) {
             c.Unread.append(data, n);
             return true;
         }
@@ -455,7 +771,12 @@ bool TRpcServer::TImpl::Feed(TConnection& c, const char* data, std::size_t n) {
 
 bool TRpcServer::TImpl::ReadFrom(TConnection& c) {
     thread_local std::unique_ptr<char[]> scratch(new char[kReadChunk]);
-    while (!c.Writing()) {
+    if (c.AwaitingProxy) {
+        const int got = ReadProxyHeader(c);
+        if (got <= 0)
+            return got == 0;
+    }
+    while (!c.Writing() && !c.Parked()) {
         char* dst = scratch.get();
         std::size_t room = kReadChunk;
         // The rest of a large payload goes straight to its place.
@@ -523,6 +844,13 @@ bool TRpcServer::TImpl::Handle(epoll_event ev) {
         // Dispatch answers every fault of a request; what is left (memory exhausted) ends this
         // connection only.
         keep = false;
+    }
+    // A parked login is sent on by whoever comes to it last; the connection is not touched after
+    // this worker has said it left.
+    if (c->Parked()) {
+        if (c->Park.fetch_or(kLeft, std::memory_order_acq_rel) & kReady)
+            FinishLogin(*c);
+        return true;
     }
     // Once armed, another worker may own the connection: it is dropped only when not armed.
     if (!keep || !Arm(*c))
@@ -607,7 +935,7 @@ void TRpcServer::TImpl::Reap() {
         for (auto& [raw, c] : Connections)
             if (late(c->FrameStart, Settings.FrameTimeoutMs) ||
                 late(c->WriteStart, Settings.FrameTimeoutMs) ||
-                (!c->LoggedIn && late(c->OpenedAt, Settings.LoginTimeoutMs)))
+                (!c->LoggedIn && !c->Parked() && late(c->OpenedAt, Settings.LoginTimeoutMs)))
                 ::shutdown(c->Fd, SHUT_RDWR);
     }
 }
@@ -702,6 +1030,11 @@ void TRpcServer::Stop() {
     for (auto& t : m.Workers)
         t.join();
     m.Workers.clear();
+    {
+        // A login still on the handler's threads holds its connection until sent on.
+        std::unique_lock lock(m.Mutex);
+        m.LoginsDone.wait(lock, [&] { return m.PendingLogins == 0; });
+    }
     m.Reaper.join();
     for (auto& [raw, c] : m.Connections)
         ::close(c->Fd);

@@ -38,6 +38,8 @@ void TTcpTransport::Connect() {
         return;
     const auto& s = impl_->Settings;
     impl_->Socket.Connect(s.Host, s.Port, s.ConnectTimeoutMs);
+    if (!s.Preamble.empty())
+        impl_->Socket.Send(s.Preamble, s.ConnectTimeoutMs);
     impl_->Codec.Reset();
 }
 

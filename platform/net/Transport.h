@@ -50,6 +50,9 @@ struct TTransportSettings {
     int ReadTimeoutMs = 60000;
     /// Largest payload sent or accepted, in bytes.
     std::size_t MaxMessageSize = rpc::kDefaultMaxMessageSize;
+    /// Bytes sent first on every new connection (a balancer's check sends the PROXY protocol's
+    /// LOCAL header, as the balancer would).
+    std::string Preamble;
 };
 
 /// One connection to the server. Every method but Close throws ETransportError when the

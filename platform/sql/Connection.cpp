@@ -1,4 +1,5 @@
 #include "platform/sql/Connection.h"
+#include "platform/sql/detail/DesktopConnection.h"
 
 #include "platform/data/DataSet.h"
 
@@ -72,7 +73,16 @@ bool IsPostgresDatabase(const std::string& database) {
 }
 
 std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database) {
-    return IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database);
+    try {
+        return std::make_unique<detail::TDesktopConnection>(
+            IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database));
+    } catch (const ESqlError& e) {
+        // The products' own texts are English (and may repeat the connection string).
+        throw ESqlError(e.Kind() == TSqlErrorKind::Denied
+                            ? detail::DesktopErrorText(e)
+                            : "Não foi possível abrir o banco de dados da empresa.",
+                        e.SqlState(), e.NativeCode());
+    }
 }
 
 } // namespace plat

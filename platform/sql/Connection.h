@@ -146,7 +146,8 @@ bool IsPostgresDatabase(const std::string& database);
 /// The desktop's connection to the company database it names (IsPostgresDatabase): only the
 /// screens' lookups run on it, the server does every write. A SQLite file is opened read-only;
 /// on PostgreSQL the connection string names the desktop's role, which may read the lookup
-/// tables only.
+/// tables only. Its failures, opening included, carry the operator's message in Portuguese
+/// (the products' own texts are English); the codes stay.
 std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database);
 
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:

@@ -30,7 +30,7 @@ void TParam::SetAsString(std::string_view s) {
 void TParam::SetAsFloat(double d) {
     // NaN and infinities have no text that both products read as a number.
     if (!std::isfinite(d))
-        throw EDatabaseError("Valor numérico inválido para o parâmetro " + name_ + ".");
+        throw EOperatorError("Valor numérico inválido para o parâmetro " + name_ + ".");
     Set(detail::NumberText(d), Kind::Float);
 }
 

@@ -70,7 +70,6 @@ public:
     void Retain(const std::vector<std::string>& keep);
     int Count() const { return static_cast<int>(items_.size()); }
     const TParam& Items(int i) const { return items_.at(static_cast<std::size_t>(i)); }
-    void ClearAll() { items_.clear(); }
 
 private:
     std::vector<TParam> items_;

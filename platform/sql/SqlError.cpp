@@ -21,6 +21,8 @@ TSqlErrorKind KindOfSqlState(const std::string& state) {
         return TSqlErrorKind::Timeout;
     if (state == "40P01" || state == "40001" || state == "55P03")
         return TSqlErrorKind::Busy;
+    if (state == "42501")
+        return TSqlErrorKind::Denied;
     if (state.starts_with("08"))
         return TSqlErrorKind::Connection;
     return TSqlErrorKind::Other;
@@ -46,6 +48,10 @@ TSqlErrorKind KindOfNativeCode(int code) {
         return TSqlErrorKind::Busy;
     case SQLITE_INTERRUPT:
         return TSqlErrorKind::Timeout;
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+        return TSqlErrorKind::Denied;
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
         return TSqlErrorKind::Connection;

@@ -7,29 +7,17 @@
 
 namespace plat {
 
-/// What kind of failure an ESqlError is, read from the product's codes.
-enum class TSqlErrorKind {
-    Other,
-    Unique,      ///< a unique or primary key violation
-    ForeignKey,  ///< a foreign key violation
-    Check,       ///< a CHECK violation (on SQLite also a constraint of no finer kind)
-    NotNull,     ///< a NOT NULL violation
-    Busy,        ///< a lock held by another connection, a deadlock or a serialization failure
-    Timeout,     ///< the statement was interrupted at the connection's deadline
-    Connection,  ///< the database could not be reached or the connection was lost
-    InvalidText, ///< a text the product cannot store as it is (a NUL character)
-};
-
-/// A failure reported by the database product: its message travels unchanged in what(), so the
-/// operator sees what the product said. The codes let the application server tell a constraint
-/// violation or a busy database from other failures without parsing texts.
-class ESqlError : public EDatabaseError {
+/// A failure reported by the database product: its message travels unchanged in what() for the
+/// log; a person is told the Portuguese text of its kind (PersonText). The codes let the
+/// application server tell a constraint violation or a busy database from other failures without
+/// parsing texts.
+class ESqlError : public EDatabaseFailure {
 public:
     /// sqlState: PostgreSQL's five-character SQLSTATE (empty on SQLite); nativeCode: SQLite's
     /// extended result code (0 on PostgreSQL).
     ESqlError(const std::string& message, std::string sqlState, int nativeCode,
               std::string constraint = {}, std::string column = {})
-        : EDatabaseError(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode),
+        : EDatabaseFailure(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode),
           constraint_(std::move(constraint)), column_(std::move(column)) {}
 
     /// PostgreSQL's SQLSTATE ("23505" for a unique violation); empty on SQLite.
@@ -37,7 +25,7 @@ public:
     /// SQLite's extended result code (SQLITE_CONSTRAINT_UNIQUE, SQLITE_BUSY...); 0 on PostgreSQL.
     int NativeCode() const { return nativeCode_; }
     /// The kind of failure: from the SQLSTATE when there is one, else from the native code.
-    TSqlErrorKind Kind() const;
+    TSqlErrorKind Kind() const override;
 
     /// The violated constraint's name as the product reports it: PostgreSQL names every kind;
     /// SQLite names only CHECK constraints. Empty when not reported.

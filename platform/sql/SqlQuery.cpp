@@ -29,7 +29,7 @@ TDbConnection* TSqlQuery::Connection() const {
 TDbConnection& TSqlQuery::RequireConnection() const {
     TDbConnection* c = Connection();
     if (!c)
-        throw EDatabaseError("A consulta " + Name() + " não tem conexão com o banco de dados.");
+        throw EDatabaseMisuse("A consulta " + Name() + " não tem conexão com o banco de dados.");
     return *c;
 }
 
@@ -86,8 +86,8 @@ void TSqlQuery::ParamsChanged() {
 TParam& TSqlQuery::ParamByName(std::string_view name) {
     const std::string key = detail::UpperName(name);
     if (std::find(names_.begin(), names_.end(), key) == names_.end())
-        throw EDatabaseError("Parâmetro " + std::string(name) + " não encontrado na consulta " +
-                             Name() + ".");
+        throw EDatabaseMisuse("Parâmetro " + std::string(name) + " não encontrado na consulta " +
+                              Name() + ".");
     return params_.ParamByName(key);
 }
 
@@ -101,7 +101,7 @@ void TSqlQuery::InternalOpen() {
     TResultSet r = c.Query(SQLFor(c.Product()), params_,
                            HasDeclaredFields() ? FieldDefs() : std::vector<TFieldDef>{});
     if (r.Fields.empty())
-        throw EDatabaseError("O comando da consulta " + Name() + " não retorna registros.");
+        throw EDatabaseMisuse("O comando da consulta " + Name() + " não retorna registros.");
     StoreRecords(r.Fields, std::move(r.Rows));
 }
 

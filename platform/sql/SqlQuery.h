@@ -52,7 +52,7 @@ public:
     /// The statement that runs on a product.
     const std::string& SQLFor(TDbProduct product) const;
 
-    /// A parameter named in the statements; an unknown name throws EDatabaseError naming it.
+    /// A parameter named in the statements; an unknown name throws EDatabaseMisuse naming it.
     TParam& ParamByName(std::string_view name);
     const TParams& Params() const { return params_; }
 

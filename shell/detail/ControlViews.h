@@ -50,6 +50,10 @@ public:
     virtual void AfterAction() {}
     /// A Qt event on one of the view's watched widgets; true when it was used up.
     virtual bool HandleEvent(QObject* watched, QEvent* e);
+    /// The view opens a context menu of its own (a grid's), which runs only the operator's
+    /// actions; every other widget's own menu (an editor's cut and paste) edits behind the
+    /// model's back and never opens.
+    virtual bool HasContextMenu() const { return false; }
 
 protected:
     /// Colour roles of the control's background and text.

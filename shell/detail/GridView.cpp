@@ -4,6 +4,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/UserActions.h"
 #include "shell/FormView.h"
 #include "shell/detail/GridExport.h"
@@ -317,7 +318,9 @@ public:
         table_->verticalHeader()->setHighlightSections(false);
         f.Watch(table_->viewport(), *this);
         table_->BeforePaint = [this] { RecordVisibleRows(); };
-        InstallGridExport(table_, [this] { return grid_.Row(); });
+        InstallGridExport(
+            table_, [this] { return grid_.Row(); },
+            [this](QMenu& menu) { AddScreenEntries(menu); });
         // A title click and a dragged column edge are the operator's actions on the grid; the
         // widths the view sets itself are not.
         QHeaderView* titles = table_->horizontalHeader();
@@ -379,6 +382,7 @@ public:
     }
 
     QWidget* FocusWidget() const override { return table_; }
+    bool HasContextMenu() const override { return true; }
 
     void Refresh(TRefresh p) override {
         TControlView::Refresh(p);
@@ -534,6 +538,16 @@ private:
             list_->show();
             list_->raise();
         }
+    }
+
+    /// The screen's entries of the grid's context menu, with the state its popup gives them now.
+    void AddScreenEntries(QMenu& menu) {
+        TDBGrid* g = &grid_;
+        if (!g->PopupMenu() || !g->Reachable())
+            return;
+        form_.Act([g] { TUser::OpenPopup(*g); });
+        if (TPopupMenu* popup = g->PopupMenu())
+            form_.AddPopupItems(menu, popup->Items());
     }
 
     void CellButton() {

@@ -94,6 +94,9 @@ std::optional<TKeyStroke> ModelKey(const QKeyEvent& e) {
     case Qt::Key_F2:
         key = vk::F2;
         break;
+    case Qt::Key_F9:
+        key = vk::F9;
+        break;
     default:
         // Letters and digits with Ctrl or Alt are commands (menu shortcuts), not typing.
         if ((shift.Ctrl || shift.Alt) && ((e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) ||
@@ -123,7 +126,7 @@ void ApplyLook(QWidget& w, const plat::TControl& c, QPalette::ColorRole backgrou
                QPalette::ColorRole textRole) {
     QPalette base = w.parentWidget() ? w.parentWidget()->palette() : QPalette();
     // Colours are read from the enabled look: a parent that happens to be disabled now would
-    // otherwise lend its greyed colours for good. The disabled look stays the style's.
+    // otherwise lend its greyed colours for good.
     base.setCurrentColorGroup(QPalette::Active);
     QPalette p = w.palette();
     auto set = [&p](QPalette::ColorRole role, const QColor& colour) {
@@ -142,6 +145,15 @@ void ApplyLook(QWidget& w, const plat::TControl& c, QPalette::ColorRole backgrou
     // Whatever the colours, the text stays readable on its background.
     const QColor fg = ToQColor(c.Font().Color, base).value_or(base.color(textRole));
     set(textRole, Readable(fg, p.color(QPalette::Active, backgroundRole)));
+    if (backgroundRole == QPalette::Base) {
+        // A field that cannot be edited still shows its value: the window's colour behind it
+        // says it is closed, its text keeps its colour (the style's greyed text is unreadable).
+        const QColor closed = base.color(QPalette::Window);
+        p.setColor(QPalette::Disabled, QPalette::Base, closed);
+        p.setColor(QPalette::Disabled, textRole, Readable(fg, closed));
+        const QColor button = base.color(QPalette::Button);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, Readable(fg, button));
+    }
     w.setPalette(p);
     QFont f = w.font();
     if (f.bold() != c.Font().Bold) {

@@ -19,9 +19,8 @@ protected:
         client_ = std::make_unique<TModuleClient>(GetParam(), 3);
         const auto& s = client_->Database().Settings();
         // As the shell opens it: read-only on SQLite, the desktop's role on PostgreSQL.
-        desktop_ = GetParam() == TProduct::SQLite
-                       ? plat::OpenSQLiteReadOnly(s.Path)
-                       : plat::OpenPostgreSQL(s.ConnInfo + " user=zep_desktop");
+        desktop_ = plat::OpenDesktopDatabase(
+            GetParam() == TProduct::SQLite ? s.Path : s.ConnInfo + " user=zep_desktop");
     }
     std::unique_ptr<TModuleClient> client_;
     std::unique_ptr<plat::TDbConnection> desktop_;
@@ -41,15 +40,40 @@ TEST_P(DesktopConnection, ReadsTheLookupTablesAndWritesNothing) {
               true);
 }
 
+// The batch screen's branch and asset lists and its run read these on the desktop's connection.
+TEST_P(DesktopConnection, ReadsTheBranchesAndAssetsTheBatchScreenLists) {
+    EXPECT_FALSE(desktop_
+                     ->Query("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDEMPRESA = '01' ORDER "
+                             "BY CDFILIAL")
+                     .Rows.empty());
+    EXPECT_FALSE(desktop_
+                     ->Query("SELECT CDBEMATIVO, CDPATRIBEMATIVO, NMBEMATIVO, QTATUABEMATIVO, "
+                             "CDGRUPOBEM, QTMESDEPBEM, VRTAXANODEPBEM, VRFALTADEPBEM, CDTIPODEPREC "
+                             "FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDFILIAL <> '' ORDER BY "
+                             "CDPATRIBEMATIVO")
+                     .Rows.empty());
+}
+
 // A file can be read by whoever may open it, so only the server's own product can keep the
 // sessions and hashes from the desktop.
 TEST_P(DesktopConnection, OnPostgreSQLSeesNoSessionsPasswordsOrOperations) {
     if (GetParam() != TProduct::PostgreSQL)
         GTEST_SKIP() << "an SQLite file has no roles";
-    for (const char* table :
-         {"SESSAOOPERADOR", "ACESSOOPERADOR", "CAPAOPERABEM", "ITCAPAOPERABEM", "ACESSOEMPRESA"})
-        EXPECT_THROW(desktop_->Query(std::string("SELECT COUNT(*) FROM ") + table), plat::ESqlError)
-            << table;
+    for (const char* query :
+         {"SELECT COUNT(*) FROM SESSAOOPERADOR", "SELECT COUNT(*) FROM ACESSOOPERADOR",
+          "SELECT COUNT(*) FROM CAPAOPERABEM", "SELECT COUNT(*) FROM ITCAPAOPERABEM",
+          "SELECT COUNT(*) FROM ACESSOEMPRESA",
+          // An asset's figures beyond what the lists and the run read.
+          "SELECT VRAQUIBEMATIVO FROM BEMATIVO", "SELECT * FROM BEMATIVO"}) {
+        try {
+            desktop_->Query(query);
+            ADD_FAILURE() << query;
+        } catch (const plat::ESqlError& e) {
+            EXPECT_EQ(e.Kind(), plat::TSqlErrorKind::Denied) << query;
+            EXPECT_EQ(std::string(e.what()).find("permission"), std::string::npos)
+                << "in Portuguese: " << e.what();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, DesktopConnection, BothProducts(), ProductName);

@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace zeptest;
 using plat::TValue;
@@ -220,18 +222,47 @@ TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
     EXPECT_NE(call("SetProcessar", "", process).find("já foi processada"), std::string::npos);
 }
 
-TEST_P(RetriedWrites, KeysGoWithTheirSessionAtTheNextLogin) {
+// An ended session's keys outlive it by the resend window, whatever logins come meanwhile, and
+// then go with it.
+TEST_P(RetriedWrites, KeysOfAnEndedSessionStayForTheResendWindow) {
+    server_.emplace(ZEP_SERVER_BINARY, *db_,
+                    std::vector<std::string>{"--retry-window-seconds", "2"});
     auto [t, token] = server_->Client();
     plat::TCallRequest r{
         "SetProcessar", {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")}, {}};
     r.Key = "k-1";
     t->Call(token, r);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
-    server_->Client(); // a login while the session lives keeps its keys
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1);
-    conn_->Exec("UPDATE SESSAOOPERADOR SET DTEXPSESSAO = DTINCSESSAO", {});
+    t->Logout(token);
     server_->Client();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1) << "dropped at the next login";
+    const auto start = std::chrono::steady_clock::now();
+    while (Count("SELECT COUNT(*) FROM CHAVEESCRITA") > 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 0);
+}
+
+// Past its bound a session's new keyed writes are refused with nothing written; a resend of a key
+// it holds is still answered.
+TEST_P(RetriedWrites, PastTheSessionsBoundNewKeyedWritesAreRefused) {
+    server_.emplace(ZEP_SERVER_BINARY, *db_, std::vector<std::string>{"--max-session-keys", "2"});
+    auto [t, token] = server_->Client();
+    auto process = [&, &t = t, &token = token](const char* number, const char* key) {
+        plat::TCallRequest r{
+            "SetProcessar", {Txt("01"), Txt(""), Txt(number), Txt("R"), Txt("000000000002")}, {}};
+        r.Key = key;
+        return ErrorOf([&] { t->Call(token, r); });
+    };
+    const std::string third = Situation("0000000003");
+    EXPECT_EQ(process("0000000001", "k-1"), "");
+    EXPECT_EQ(process("0000000002", "k-2"), "");
+    EXPECT_EQ(process("0000000003", "k-3"),
+              "Esta sessão já fez 2 gravações com chave de repetição; entre novamente no sistema "
+              "para continuar. Nada foi gravado.");
+    EXPECT_EQ(Situation("0000000003"), third);
+    EXPECT_EQ(process("0000000001", "k-1"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 2);
 }
 
 // A key recorded by a server before an upgrade must still match its repeat after it: the

@@ -7,11 +7,16 @@
 #include "appserver/detail/Log.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
+#include "platform/net/RpcServer.h"
+#include "platform/net/TcpTransport.h"
+#include "server/ServerContract.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,7 +120,7 @@ TEST_P(SessionSecurity, RepeatedFailuresWaitLongerBeforeThePasswordIsTried) {
 }
 
 // Behind a balancer every client has the balancer's address: one operator's failures must not
-// slow another's login, while the failing operator still waits.
+// slow another's login, while the failing operator still waits, however its code was spelt.
 TEST_P(SessionSecurity, BehindABalancerFailuresCountByOperatorOnly) {
     zep::server::TServerSettings settings;
     settings.LoginThrottle.FreeFailures = 3;
@@ -130,6 +135,15 @@ TEST_P(SessionSecurity, BehindABalancerFailuresCountByOperatorOnly) {
     EXPECT_FALSE(server.Login(kOperator, kTestPassword, balancer).Token.empty());
     EXPECT_NE(ErrorOf([&] {
                   server.Login("999999999999", "errada", balancer);
+              }).find("Muitas tentativas"),
+              std::string::npos);
+
+    // Spellings the login pads to one operator share its count.
+    for (const char* typed : {"1", " 01", "1\t"})
+        EXPECT_EQ(ErrorOf([&] { server.Login(typed, "errada", balancer); }),
+                  "Operador ou senha inválidos.");
+    EXPECT_NE(ErrorOf([&] {
+                  server.Login(kOperator, kTestPassword, balancer);
               }).find("Muitas tentativas"),
               std::string::npos);
 }
@@ -151,28 +165,74 @@ TEST_P(SessionSecurity, TheLogKeepsNoTypedSecretAndNoHugeValue) {
 
 INSTANTIATE_TEST_SUITE_P(Products, SessionSecurity, BothProducts(), ProductName);
 
-// A burst of logins beyond what the pool checks and holds at once is refused at once, so the
-// request workers are never all taken by password hashing; what it takes is checked rightly.
-TEST(PasswordPool, ABurstBeyondItsBoundIsRefusedAtOnce) {
-    zep::server::TPasswordPool pool(1, 1);
-    const std::string hash = zep::server::HashPassword("certa");
-    std::atomic<int> right{0}, busy{0};
+// Logins arriving together at a server of four workers wait for the hashing threads rather than
+// being refused, and while they wait the workers still serve calls.
+TEST_P(SessionSecurity, SimultaneousLoginsOverTheWireAllSucceed) {
+    TModuleClient c(*client_, zep::server::TServerSettings{});
+    plat::TRpcServer rpc(c.Server());
+    rpc.Start();
+    constexpr int kLogins = 12;
+    std::atomic<int> ok{0};
+    std::vector<std::string> errors(kLogins);
     std::vector<std::thread> logins;
-    for (int i = 0; i < 8; ++i)
-        logins.emplace_back([&] {
-            try {
-                if (pool.Verify(hash, "certa"))
-                    ++right;
-            } catch (const zep::server::EPasswordPoolBusy&) {
-                ++busy;
-            }
+    for (int i = 0; i < kLogins; ++i)
+        logins.emplace_back([&, i] {
+            plat::TTransportSettings to;
+            to.Port = rpc.Port();
+            plat::TTcpTransport t(to);
+            errors[i] = ErrorOf([&] {
+                t.Connect();
+                if (!t.Login(kOperator, kTestPassword).Token.empty())
+                    ++ok;
+            });
         });
+    // A logged-in call meanwhile is answered without waiting for the logins.
+    plat::TTransportSettings to;
+    to.Port = rpc.Port();
+    plat::TTcpTransport caller(to);
+    caller.Connect();
+    caller.OpenModule(c.Token(), std::string(zep::kServerName));
+    EXPECT_EQ(ErrorOf([&] {
+                  caller.Call(c.Token(), {"GetTipoOperac", {Txt("1"), Txt("01"), Txt("")}, {}});
+              }),
+              "");
     for (auto& t : logins)
         t.join();
-    EXPECT_GE(right, 1);
-    EXPECT_GE(busy, 1);
-    EXPECT_EQ(right + busy, 8);
-    EXPECT_FALSE(pool.Verify(hash, "errada"));
+    EXPECT_EQ(ok, kLogins);
+    for (const auto& e : errors)
+        EXPECT_EQ(e, "");
+}
+
+// Past what the threads can clear within the deadline, a login is refused at once.
+TEST(PasswordPool, ALoginBeyondItsDepthIsRefusedAtOnce) {
+    // A deadline shorter than one password check: the queue holds no more than what runs.
+    zep::server::TPasswordPool pool(2, 20);
+    ASSERT_EQ(pool.Threads(), 2);
+    ASSERT_EQ(pool.Depth(), 2u);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> ended{0};
+    auto hold = [&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+        ++ended;
+    };
+    pool.Submit(hold, [&] { ++ended; });
+    pool.Submit(hold, [&] { ++ended; });
+    EXPECT_THROW(pool.Submit([] {}, [] {}), zep::server::EPasswordPoolBusy);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    while (ended < 2)
+        std::this_thread::yield();
+    // Free again, the pool takes the next login.
+    std::atomic<bool> done{false};
+    EXPECT_NO_THROW(pool.Submit([&] { done = true; }, [&] { done = true; }));
+    while (!done)
+        std::this_thread::yield();
 }
 
 } // namespace

@@ -332,7 +332,7 @@ TEST_F(CadAutoRun, AnExistingTransferOfTheThirdAssetStopsTheRunWithNothingSent) 
     EXPECT_EQ(B->cdsTransferContabil->RecordCount(), 3) << "the rows built so far stay";
     EXPECT_EQ(B->cdsItCapa->State(), TDataSetState::Insert) << "the third item unposted";
     EXPECT_EQ(port.BusyDepth(), 0);
-    EXPECT_EQ(port.StatusText(), "");
+    EXPECT_EQ(port.StatusText(), "Bem PAT-003 (3 de 5)") << "which asset stopped it, and where";
 
     // Confirmed again: a fresh run from empty datasets with new numbers.
     rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
@@ -354,6 +354,7 @@ TEST_F(CadAutoRun, AFailingCallEndsTheRunWithItsMessageAndTheScreenOpen) {
     Confirm(false);
     EXPECT_EQ(Count("SetTransContabil"), 0);
     EXPECT_EQ(Cli_zep00701::frmCadAuto, B);
+    EXPECT_EQ(port.StatusText(), "Bem PAT-001 (1 de 5)");
 }
 
 TEST_F(CadAutoRun, ARefusedSendKeepsTheScreenOpenWithItsOperations) {
@@ -458,6 +459,34 @@ TEST_F(CadAutoRun, ASecondConfirmDuringTheRunDoesNotStartAnother) {
 }
 
 // ---- opening and closing through the transfer screen
+
+TEST_F(CadAutoRun, CtrlGConfirmsAndEscapeClosesFromAnyField) {
+    // Confirmed from the observation: the run's first check answers.
+    port.ExpectError("Grupo de bem deve ser informado.");
+    TUser::PressKey(*B->dbmObsOper, vk::Char('G'), {false, true, false});
+    EXPECT_TRUE(port.Pending().empty());
+    EXPECT_EQ(B->ActiveControl(), B->rbtListaGrupo);
+    EXPECT_EQ(Cli_zep00701::frmCadAuto, B);
+
+    TUser::PressKey(*B->depData, vk::Escape);
+    EXPECT_EQ(Cli_zep00701::frmCadAuto, nullptr) << "closed";
+}
+
+TEST_F(CadAutoRun, TheTransferScreenOpensTheBatchFromItsMenuAndCtrlM) {
+    Application().DestroyForm(B);
+    EXPECT_TRUE(S->mnuCadAut->Enabled());
+    EXPECT_EQ(ShortCutText(S->mnuCadAut->ShortCut()), "Ctrl+M");
+    int opened = 0;
+    for (int i = 0; i < 2; ++i)
+        port.ExpectModal("Cadastramento Automático", [&](TForm& f) {
+            ++opened;
+            TUser::Close(f);
+        });
+    TUser::PressKey(*S->dbgPadrao, vk::Char('M'), {false, true, false});
+    S->mnuCadAut->Click();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(port.Pending().empty());
+}
 
 TEST_F(CadAutoRun, TheTransferScreensCommandOpensTheScreenModallyAndAClosedScreenIsForgotten) {
     Application().DestroyForm(B);

@@ -160,28 +160,13 @@ protected:
 
     /// Calculo_ZEP's answer: new months and new rate.
     static TRemoteValue RatesPacket(double months, double rate) {
-        constexpr TFieldType F = TFieldType::Float;
-        return Packet({{"P_DEPRECIA"},
-                       {"P_DEPRECIAFI"},
-                       {"P_MESES", F},
-                       {"P_MESESFI", F},
-                       {"P_VIDAUTIL", F},
-                       {"P_VIDAUTILFI", F}},
-                      {{"S", "S", months, months, rate, rate}});
+        return LayoutPacket(zep::CalculoReplyFields(), {{"S", "S", months, months, rate, rate}});
     }
 
     /// GetBemAtiv's answer: the accounting and fiscal periods in months.
     static TRemoteValue PeriodsPacket(double accounting, double fiscal) {
-        constexpr TFieldType F = TFieldType::Float;
-        return Packet({{"VRFALTDEPBEMFIS", F},
-                       {"QTMESFALTDBEMFIS", F},
-                       {"VRFALTADEPBEM", F},
-                       {"QTMESFALTADBEM", F},
-                       {"VRTAXANODEPBEM", F},
-                       {"QTMESDEPBEM", F},
-                       {"QTMESDEPBEMFISC", F},
-                       {"VRTXANODEPBEMFI", F}},
-                      {{0.0, 0.0, 0.0, 0.0, 10.0, accounting, fiscal, 10.0}});
+        return LayoutPacket(zep::RemainingValuesReplyFields(),
+                            {{0.0, 0.0, 0.0, 0.0, 10.0, accounting, fiscal, 10.0}});
     }
 
     /// The records of a packet the run sent.

@@ -96,6 +96,40 @@ TEST_F(CadAutoSelection, TheGroupDialogOffersTheCompanysGroupsAndKeepsTheChoice)
     TUser::Click(*B->btnPesqGrupo);
 }
 
+// The "…" beside "Lista" takes no focus: the radios of its group open the list from the
+// keyboard, as a code field opens its lookup.
+TEST_F(CadAutoSelection, F2OrAltDownOnAGroupsRadiosOpensItsListWhileListIsChosen) {
+    Open();
+    struct TKeyCase {
+        TKey Key;
+        TShiftState Shift;
+    };
+    for (const TKeyCase& k : {TKeyCase{vk::F2, {}}, TKeyCase{vk::Down, {false, false, true}}}) {
+        for (TRadioButton* radio : {B->rbtListaGrupo, B->rbtListaFil}) {
+            SCOPED_TRACE(radio->Name());
+            const bool groups = radio == B->rbtListaGrupo;
+            bool opened = false;
+            // One row chosen: the branch list refuses to be left empty.
+            port.ExpectList(groups ? "Grupo de Bem" : "Filial",
+                            [&](TDataSet& ds, std::vector<std::string>& chosen) {
+                                opened = true;
+                                ds.First();
+                                chosen = {
+                                    ds.FieldByName(groups ? "CDGRUPOBEM" : "CDFILIAL").AsString()};
+                                return true;
+                            });
+            TUser::PressKey(*radio, k.Key, k.Shift);
+            EXPECT_TRUE(opened);
+            EXPECT_TRUE(port.Pending().empty());
+        }
+    }
+    // On "Todos" the list has nothing to choose: the key opens nothing.
+    TUser::ChooseRadio(*B->rbtTodosGrupo);
+    TUser::PressKey(*B->rbtTodosGrupo, vk::F2);
+    TUser::PressKey(*B->rbtListaGrupo, vk::F2); // the radio's key does not check it either
+    EXPECT_TRUE(B->rbtTodosGrupo->Checked());
+}
+
 TEST_F(CadAutoSelection, ACompanyWithoutGroupsIsToldSoAndNoDialogOpens) {
     db->Execute("DELETE FROM GRUPOBEM WHERE CDEMPRESA = '02'");
     S->medCdEmpresa->SetText("02", TChangeEvent::Silent);

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(FieldTexts, IdentificationText,
 TEST_F(HeaderRecord, RefusedIdentificationLeavesTheOperationKind) {
     header.Post();
     ASSERT_EQ(header.State(), plat::TDataSetState::Browse);
-    EXPECT_THROW(Field("IDIDENTCAPAOPER").SetText("Reavaliação"), plat::EDatabaseError);
+    EXPECT_THROW(Field("IDIDENTCAPAOPER").SetText("Reavaliação"), plat::EDatabaseMisuse);
     EXPECT_EQ(stSetTipo, "?");
 }
 

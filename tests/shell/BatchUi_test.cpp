@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace shell::test {
 namespace {
@@ -90,10 +90,10 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
 
         // Groups: the first two of the list dialog, marked with the keyboard.
         WhenModal([&](QWidget* dialog) {
-            auto* t = dialog->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+            auto* t = dialog->findChild<QTableView*>(QStringLiteral("tblLinhas"));
             ASSERT_NE(t, nullptr) << dialog->metaObject()->className();
-            for (int r = 0; r < t->rowCount(); ++r)
-                offered << t->item(r, 1)->text();
+            for (int r = 0; r < t->model()->rowCount(); ++r)
+                offered << t->model()->index(r, 1).data().toString();
             EXPECT_EQ(QApplication::focusWidget(), t);
             QTest::keyClick(t, Qt::Key_Space);
             QTest::keyClick(t, Qt::Key_Down);
@@ -130,6 +130,55 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
     EXPECT_GT(PendingListed(), pendingBefore) << "the new operations are listed";
     EXPECT_EQ(main_->StatusText(), QString()) << "the progress is gone";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Keyboard only: Ctrl+M opens the screen, F2 on a selection group's radio opens its list,
+// Ctrl+G confirms (here refused: nothing chosen yet) and Escape closes.
+TEST_F(BatchUiTest, TheBatchScreenOpensRunsItsListsAndClosesFromTheKeyboard) {
+    ClickOn(Widget(*screen_, "medCdEmpresa"));
+    TypeText(QStringLiteral("01"));
+    auto* list = qobject_cast<QTableView*>(
+        windows_->ViewOf(*screen_)->FocusWidgetOf(*screen_->Find<TDBGrid>("dbgPadrao")));
+    ClickOn(list->viewport(), QPoint(20, 5)); // the company's operations listed
+    // The offscreen platform leaves no window active after the busy indication.
+    QWidget* transfer = windows_->WindowOf(*screen_);
+    transfer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(transfer->window()));
+    QString listTitle, refusal;
+    bool closed = false, escapeFailed = false;
+    WhenModal([&](QWidget* window) {
+        TForm* batch = FormNamed("Cadastramento Automático");
+        ASSERT_NE(batch, nullptr);
+        ClickOn(Widget(*batch, "rbtListaGrupo"));
+        WhenModal([&](QWidget* dialog) {
+            listTitle = dialog->windowTitle();
+            Key(Qt::Key_Escape);
+        });
+        Key(Qt::Key_F2);
+        EXPECT_EQ(listTitle, QStringLiteral("Grupo de Bem"));
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        auto box = AnswerNextBox();
+        Key(Qt::Key_G, Qt::ControlModifier);
+        refusal = box->Text;
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        // Should Escape do nothing, the test still ends.
+        QTimer::singleShot(5000, window, [window, &escapeFailed] {
+            escapeFailed = true;
+            window->close();
+        });
+        Key(Qt::Key_Escape);
+    });
+    Key(Qt::Key_M, Qt::ControlModifier);
+    closed = FormNamed("Cadastramento Automático") == nullptr && !escapeFailed;
+    EXPECT_EQ(listTitle, QStringLiteral("Grupo de Bem")) << "F2 on \"Lista\" opened the list";
+    EXPECT_EQ(refusal, QStringLiteral("Grupo de bem deve ser informado.")) << "Ctrl+G confirmed";
+    EXPECT_TRUE(closed) << "Escape closed the screen";
 }
 
 } // namespace

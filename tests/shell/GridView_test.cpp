@@ -8,11 +8,14 @@
 #include "platform/forms/Edit.h"
 #include "platform/forms/FormDesign.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/Navigator.h"
 #include "platform/forms/UserActions.h"
 #include "shell/DesktopLook.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,6 +348,83 @@ TEST_F(GridViewTest, PickListChoiceIsTypedIntoTheCell) {
     });
     buttons[0]->click();
     EXPECT_EQ(grid_->InplaceEditor().Text(), "Matriz");
+}
+
+} // namespace
+} // namespace shell::test
+
+namespace shell::test {
+namespace {
+
+/// The grid's context menu: the desktop's own entries for every table, then the screen's.
+class GridMenuTest : public GridViewTest {
+protected:
+    void SetUp() override {
+        GridViewTest::SetUp();
+        auto& popup = form_->Add<TPopupMenu>("pmLista");
+        auto& item = form_->Add<TMenuItem>("mnuProjetar");
+        item.SetCaption("Projeção da depreciação…");
+        item.OnClick = [this](TMenuItem&) { chosenAt_ = cds_.RecNo(); };
+        auto& off = form_->Add<TMenuItem>("mnuFechado");
+        off.SetCaption("Relatório do período…");
+        popup.Add(item);
+        popup.Add(off);
+        // The state of the entries is the screen's, set as the menu opens.
+        popup.OnPopup = [&off, this](TPopupMenu&) {
+            ++popups_;
+            off.SetEnabled(cds_.RecNo() == 1);
+        };
+        grid_->SetPopupMenu(&popup);
+    }
+    int chosenAt_ = 0;
+    int popups_ = 0;
+};
+
+TEST_F(GridMenuTest, RightClickAndTheMenuKeysOpenTheMenuAndItsEntriesRunOnTheRowTheyWereFor) {
+    Show(*form_);
+    const QStringList expected{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…"),
+                               QStringLiteral("-"), QStringLiteral("Projeção da depreciação…"),
+                               QStringLiteral("[Relatório do período…]")};
+    // A right-click on the third row moves there first, as a left click does.
+    auto seen = AnswerNextMenu(QStringLiteral("Projeção da depreciação…"));
+    RightClickOn(Table()->viewport(), CellCentre(2, 1));
+    ASSERT_TRUE(seen->Opened);
+    EXPECT_EQ(seen->Entries, expected);
+    EXPECT_EQ(chosenAt_, 3);
+    EXPECT_EQ(popups_, 1);
+    EXPECT_EQ(form_->ActiveControl(), grid_);
+
+    // The offscreen platform leaves no window active once a popup is gone.
+    auto backToTheWindow = [this] {
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    };
+    backToTheWindow();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Case& c : {Case{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
+                          Case{"Menu", Qt::Key_Menu, Qt::NoModifier}}) {
+        SCOPED_TRACE(c.name);
+        Key(Qt::Key_Up);
+        seen = AnswerNextMenu(QStringLiteral("Copiar"));
+        Key(c.key, c.mods);
+        ASSERT_TRUE(seen->Opened);
+        EXPECT_EQ(seen->Entries, expected);
+        EXPECT_EQ(cds_.RecNo(), 2) << "the key only opens the menu";
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("02\tFilial Campinas\n"));
+        backToTheWindow();
+        Key(Qt::Key_Down);
+    }
+    // The window system's own event for the Menu key opens it at the cell, once.
+    seen = AnswerNextMenu();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                          Table()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(Table(), &key);
+    EXPECT_TRUE(seen->Opened);
+    EXPECT_EQ(popups_, 4);
 }
 
 } // namespace

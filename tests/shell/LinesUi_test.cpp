@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -184,15 +185,39 @@ protected:
             Press(Qt::Key_Tab, grid.SelectedIndex() < col ? Qt::NoModifier : Qt::ShiftModifier);
         ASSERT_EQ(grid.SelectedIndex(), col);
     }
-    /// A new entry by Insert: its order typed, then the side's list dropped with Alt+Down.
+    /// A new entry by Insert, after the others and from its first column: its order typed,
+    /// then the side's list dropped with Alt+Down.
     void StartEntry(TDBGrid& grid, const QString& order) {
         Press(Qt::Key_Insert);
         ASSERT_EQ(grid.DataSet()->State(), TDataSetState::Insert);
-        GoToColumn(grid, kOrder);
+        EXPECT_EQ(grid.Row(), grid.DataSet()->ViewRowCount() - 1) << "at the end";
+        ASSERT_EQ(grid.SelectedIndex(), kOrder);
         TypeText(order);
         Press(Qt::Key_Tab);
         ASSERT_EQ(grid.SelectedIndex(), kSide);
         Press(Qt::Key_Down, Qt::AltModifier);
+    }
+    /// The grid's context menu opens on a right-click, which chooses the row first, and on
+    /// Shift+F10, with the commands of every table first; "Copiar" copies the row.
+    void ExpectContextMenu(TDBGrid& grid) {
+        SCOPED_TRACE(grid.Name());
+        QTableView* t = TableOf(grid);
+        ASSERT_GT(t->model()->rowCount(), 1);
+        KeepActive();
+        auto seen = AnswerNextMenu(QStringLiteral("Copiar"));
+        RightClickOn(t->viewport(), t->visualRect(t->model()->index(1, 0)).center());
+        ASSERT_TRUE(seen->Opened) << "right-click";
+        EXPECT_EQ(seen->Entries.mid(0, 2),
+                  (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
+        EXPECT_EQ(grid.Row(), 1);
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+            t->model()->index(1, 0).data().toString() + '\t'));
+        KeepActive(); // the offscreen platform leaves no window active after a popup
+        seen = AnswerNextMenu();
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(seen->Opened) << "Shift+F10";
+        KeepActive();
+        EXPECT_EQ(QApplication::focusWidget(), t);
     }
     QTableView* TableOf(TDBGrid& grid) {
         return qobject_cast<QTableView*>(view_->FocusWidgetOf(grid));
@@ -297,6 +322,7 @@ TEST_P(LinesUiTest, CharacteristicLinesAreLoadedTypedStoredDeletedAndReadBack) {
     TDBGrid& grid = Control<TDBGrid>("dbgEspecificacao");
     TDataSet& lines = *grid.DataSet();
     ASSERT_EQ(lines.RecordCount(), 2);
+    ExpectContextMenu(grid);
 
     // The load command adds the line of the type's number especificação.
     auto loaded = ReturnOnNextBox();
@@ -354,6 +380,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     ASSERT_EQ(QApplication::focusWidget(), view_->FocusWidgetOf(grid));
     TDataSet& entries = *grid.DataSet();
     ASSERT_EQ(entries.RecordCount(), 2);
+    ExpectContextMenu(grid);
 
     // The first entry: its account chosen in the lookup that Ctrl+Return opens.
     StartEntry(grid, QStringLiteral("3"));
@@ -380,7 +407,7 @@ TEST_P(LinesUiTest, EntriesAreTypedWithTheAccountLookupStoredDeletedAndReadBack)
     TypeText(QStringLiteral("10,5"));
     Press(Qt::Key_Tab);
     TypeText(QStringLiteral("3"));
-    Press(Qt::Key_Down); // the entry goes to the server as the cursor leaves it
+    Press(Qt::Key_Up); // the entry goes to the server as the cursor leaves it
     ASSERT_EQ(entries.State(), TDataSetState::Browse);
     EXPECT_EQ(entries.ChangeCount(), 0);
     ExpectLeftCellDrawn(grid, "NRSEQCTBLITCAPA", "003", kValue, QStringLiteral("10,50"));

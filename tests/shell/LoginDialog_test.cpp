@@ -63,6 +63,26 @@ TEST_F(LoginDialogTest, RefusesAWrongPasswordAndAcceptsTheRightOne) {
     ASSERT_EQ(rows.Rows.size(), 1u);
 }
 
+TEST_F(LoginDialogTest, ACompanyDatabaseThatCannotBeOpenedIsShownInPortuguese) {
+    TServerProcess server;
+    if (server.Port() == 0)
+        GTEST_SKIP() << server.Why();
+    TShellSession session;
+    TLoginRequest initial;
+    initial.Server.Port = server.Port();
+    initial.Operator = "000000000002";
+    initial.Database = "/nonexistent-folder/empresa.db"; // the product: "unable to open"
+    TLoginDialog dialog(initial, [&](const TLoginRequest& r) { return session.Login(r); });
+    dialog.show();
+    Fill(dialog, "edtSenha", server.Password());
+    Enter(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Error().toStdString(),
+              "Não foi possível abrir o banco de dados: " +
+                  plat::DatabaseFailureText(plat::TSqlErrorKind::Connection));
+    EXPECT_FALSE(session.LoggedIn());
+}
+
 TEST_F(LoginDialogTest, UnreachableServerIsShownInTheDialog) {
     TShellSession session;
     TLoginRequest initial;

@@ -36,8 +36,22 @@ protected:
                           {TValue("000003"), TValue("Veículos"), TValue("S")}});
         dts_.SetDataSet(&cds_);
     }
-    static QTableWidget* TableOf(QWidget* w) {
-        return w->findChild<QTableWidget*>(QStringLiteral("tblLinhas"));
+    static QTableView* TableOf(QWidget* w) {
+        return w->findChild<QTableView*>(QStringLiteral("tblLinhas"));
+    }
+    static QLineEdit* FilterOf(QWidget* w) {
+        return w->findChild<QLineEdit*>(QStringLiteral("edtFiltro"));
+    }
+    /// The texts of a column in the rows shown, and whether each is marked.
+    static QStringList Shown(QTableView* t, int column) {
+        QStringList texts;
+        for (int r = 0; r < t->model()->rowCount(); ++r)
+            if (!t->isRowHidden(r))
+                texts << t->model()->index(r, column).data().toString();
+        return texts;
+    }
+    static bool Marked(QTableView* t, int row) {
+        return t->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
     }
     TClientDataSet cds_{"qryGrupo"};
     TDataSource dts_{"dtsGrupo"};
@@ -48,12 +62,12 @@ TEST_F(LookupDialogsTest, LookupOffersTheVisibleFieldsAndEnterChoosesTheRow) {
     QString title;
     WhenModal([&](QWidget* w) {
         title = w->windowTitle();
-        QTableWidget* t = TableOf(w);
+        QTableView* t = TableOf(w);
         ASSERT_NE(t, nullptr);
-        for (int c = 0; c < t->columnCount(); ++c)
-            headers << t->horizontalHeaderItem(c)->text();
-        EXPECT_EQ(t->rowCount(), 3);
-        EXPECT_EQ(t->item(2, 1)->text(), QStringLiteral("Veículos"));
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            headers << t->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(t->model()->rowCount(), 3);
+        EXPECT_EQ(t->model()->index(2, 1).data().toString(), QStringLiteral("Veículos"));
         EXPECT_EQ(QApplication::focusWidget(), t);
         QTest::keyClick(t, Qt::Key_Down);
         QTest::keyClick(t, Qt::Key_Down);
@@ -78,8 +92,8 @@ TEST_F(LookupDialogsTest, EscapeCancelsAndLeavesTheCursor) {
 TEST_F(LookupDialogsTest, ListMarksWithSpaceAndReturnsKeysInTheDatasetsOrder) {
     std::vector<std::string> chosen{"000003"};
     WhenModal([](QWidget* w) {
-        QTableWidget* t = TableOf(w);
-        EXPECT_EQ(t->item(2, 0)->checkState(), Qt::Checked);
+        QTableView* t = TableOf(w);
+        EXPECT_TRUE(Marked(t, 2));
         QTest::keyClick(t, Qt::Key_Space); // marks the first row
         QTest::keyClick(t, Qt::Key_Return);
     });
@@ -95,47 +109,44 @@ TEST_F(LookupDialogsTest, ListMarksWithSpaceAndReturnsKeysInTheDatasetsOrder) {
 }
 
 TEST_F(LookupDialogsTest, TheDialogsRowsAreCopiedAndExportedAsShown) {
-    QString copied, csv, filtered;
+    QString copied;
+    QByteArray csv, filtered;
     WhenModal([&](QWidget* w) {
-        QTableWidget* t = TableOf(w);
+        QTableView* t = TableOf(w);
         QTest::keyClick(t, Qt::Key_Down);
         QApplication::clipboard()->clear();
         QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();
-        csv = detail::CsvText(*t);
+        csv = detail::CsvFile(*t);
         TypeText(QStringLiteral("VEÍ"));
-        filtered = detail::CsvText(*t);
+        filtered = detail::CsvFile(*t);
         QTest::keyClick(t, Qt::Key_Escape);
     });
     EXPECT_FALSE(port_->ChooseRow(dts_, "Grupos de bens"));
     EXPECT_EQ(copied, QStringLiteral("000002\tMáquinas e equipamentos\n"));
-    EXPECT_EQ(csv, QStringLiteral("Grupo;Descrição\r\n000001;Edificações\r\n000002;Máquinas e "
-                                  "equipamentos\r\n000003;Veículos\r\n"));
-    EXPECT_EQ(filtered, QStringLiteral("Grupo;Descrição\r\n000003;Veículos\r\n"))
+    const QByteArray bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(csv,
+              bom + QStringLiteral("Grupo;Descrição\r\n000001;Edificações\r\n000002;Máquinas e "
+                                   "equipamentos\r\n000003;Veículos\r\n")
+                        .toUtf8());
+    EXPECT_EQ(filtered, bom + QStringLiteral("Grupo;Descrição\r\n000003;Veículos\r\n").toUtf8())
         << "the rows the filter shows";
 }
 
 TEST_F(LookupDialogsTest, TypingFiltersTheRowsOverEveryShownColumnAndEnterChoosesTheRowShown) {
     QStringList shownAfterName, shownAfterCode;
-    auto shown = [](QTableWidget* t) {
-        QStringList codes;
-        for (int r = 0; r < t->rowCount(); ++r)
-            if (!t->isRowHidden(r))
-                codes << t->item(r, 0)->text();
-        return codes;
-    };
     WhenModal([&](QWidget* w) {
-        QTableWidget* t = TableOf(w);
+        QTableView* t = TableOf(w);
         TypeText(QStringLiteral("VEÍ"));
-        shownAfterName = shown(t);
-        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("edtFiltro"))->text(),
-                  QStringLiteral("VEÍ"));
-        EXPECT_EQ(QApplication::focusWidget(), t) << "the keyboard stays on the rows";
+        shownAfterName = Shown(t, 0);
+        EXPECT_EQ(FilterOf(w)->text(), QStringLiteral("VEÍ"));
+        EXPECT_EQ(QApplication::focusWidget(), FilterOf(w))
+            << "the first character takes the keyboard to the filter";
         Key(Qt::Key_Backspace);
         Key(Qt::Key_Backspace);
         Key(Qt::Key_Backspace);
         TypeText(QStringLiteral("0002"));
-        shownAfterCode = shown(t);
+        shownAfterCode = Shown(t, 0);
         Key(Qt::Key_Return);
     });
     EXPECT_TRUE(port_->ChooseRow(dts_, "Grupos de bens"));
@@ -154,16 +165,31 @@ TEST_F(LookupDialogsTest, EnterChoosesNothingWhenTheFilterShowsNoRow) {
     EXPECT_FALSE(port_->ChooseRow(dts_, "Grupos de bens"));
 }
 
-TEST_F(LookupDialogsTest, TheListsFilterKeepsTheMarksItHides) {
+// A space in the filter is the filter's: it once marked the row under it, and the run then
+// made operations for an asset nobody chose.
+TEST_F(LookupDialogsTest, TheListsFilterTakesEveryCharacterAndSpaceMarksOnlyOnTheRows) {
     std::vector<std::string> chosen{"000003"};
-    WhenModal([](QWidget* w) {
-        TypeText(QStringLiteral("máq"));
-        EXPECT_TRUE(TableOf(w)->isRowHidden(2));
+    QString filter;
+    QStringList shown;
+    bool markedWhileTyping = true;
+    WhenModal([&](QWidget* w) {
+        QTableView* t = TableOf(w);
+        TypeText(QStringLiteral("máquinas e"));
+        filter = FilterOf(w)->text();
+        shown = Shown(t, 2);
+        markedWhileTyping = Marked(t, 0);
+        EXPECT_EQ(QApplication::focusWidget(), FilterOf(w));
+        Key(Qt::Key_Tab); // back to the rows
+        EXPECT_EQ(QApplication::focusWidget(), t);
         Key(Qt::Key_Space); // marks the one row shown
         Key(Qt::Key_Return);
     });
     EXPECT_TRUE(port_->ChooseRows(dts_, "CDGRUPOBEM", "Grupos", chosen));
-    EXPECT_EQ(chosen, (std::vector<std::string>{"000002", "000003"}));
+    EXPECT_EQ(filter, QStringLiteral("máquinas e"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Máquinas e equipamentos")});
+    EXPECT_FALSE(markedWhileTyping) << "no row marked by the space typed";
+    EXPECT_EQ(chosen, (std::vector<std::string>{"000002", "000003"}))
+        << "the hidden row keeps its mark";
 }
 
 TEST_F(LookupDialogsTest, DialogsOpenWideEnoughForEveryTitleAndValue) {
@@ -172,11 +198,11 @@ TEST_F(LookupDialogsTest, DialogsOpenWideEnoughForEveryTitleAndValue) {
                        TValue("S")}});
     for (bool list : {false, true}) {
         WhenModal([](QWidget* w) {
-            QTableWidget* t = TableOf(w);
+            QTableView* t = TableOf(w);
             const QFontMetrics fm = t->fontMetrics();
-            for (int c = 0; c < t->columnCount(); ++c) {
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
                 const int title = t->horizontalHeader()->sectionSizeHint(c);
-                const int value = t->item(0, c) ? fm.horizontalAdvance(t->item(0, c)->text()) : 0;
+                const int value = fm.horizontalAdvance(t->model()->index(0, c).data().toString());
                 EXPECT_GE(t->columnWidth(c), std::max(title, value)) << c;
             }
             EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << "every column in view";

@@ -148,6 +148,19 @@ TEST_F(MainWindowTest, AboutNamesTheProductAndItsVersion) {
         << seen->Text.toStdString();
 }
 
+TEST_F(MainWindowTest, HelpListsTheKeysAKeyboardUserNeeds) {
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.show();
+    QAction* keys = main.findChild<QAction*>(QStringLiteral("actTeclas"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->text(), QStringLiteral("&Teclas de atalho"));
+    auto seen = AnswerNextBox();
+    keys->trigger();
+    for (const char* key : {"F2 ou Alt+Seta abaixo", "Ctrl+Return", "Insert", "Ctrl+PageDown",
+                            "Ctrl+M", "Ctrl+G", "Esc", "Espaço"})
+        EXPECT_TRUE(seen->Text.contains(QString::fromUtf8(key))) << key;
+}
+
 TEST_F(MainWindowTest, CtrlTabLeavesAScreensGridAndNeverSwitchesTheScreen) {
     TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
     main.show();
@@ -240,6 +253,38 @@ TEST_F(MainWindowTest, DraggedColumnWidthsAndTheWindowsPlaceAreKeptForTheNextSes
     QApplication::processEvents();
     EXPECT_EQ(settings.value(QStringLiteral("colunas/Lista/dbgLista")).toStringList(),
               (QStringList{"90", "200"}));
+}
+
+TEST_F(MainWindowTest, AMaximizedScreenComesBackMaximizedInAWindowThatLiesOnTheScreen) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("layout.ini")), QSettings::IniFormat);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+        main.show();
+        ASSERT_TRUE(main.OpenModule());
+        QMdiSubWindow* screen = main.MdiArea()->subWindowList().value(0);
+        ASSERT_NE(screen, nullptr);
+        screen->showMaximized();
+        // Left larger than this screen and partly beyond its right edge (another monitor).
+        main.setGeometry(area.right() - 200, area.top() + 40, area.width() + 100, area.height());
+        main.SaveLayout(settings);
+        screen->close();
+        QApplication::processEvents();
+    }
+    TMainWindow main(session_, *windows_, ZEP_TEST_SAMPLE_PACKAGE);
+    main.RestoreLayout(settings);
+    main.show();
+    QTest::qWait(20); // the frame is placed once the window is up
+    EXPECT_TRUE(area.contains(main.frameGeometry()))
+        << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+        << main.frameGeometry().width() << "x" << main.frameGeometry().height();
+    ASSERT_TRUE(main.OpenModule());
+    QMdiSubWindow* screen = main.MdiArea()->subWindowList().value(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isMaximized());
+    screen->close();
+    QApplication::processEvents();
 }
 
 } // namespace

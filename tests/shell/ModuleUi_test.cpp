@@ -4,12 +4,14 @@
 #include "ModuleUiTest.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/forms/Edit.h"
 #include "platform/forms/Grid.h"
 #include "platform/forms/MaskEdit.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/UserActions.h"
+#include "shell/DesktopLook.h"
 #include "shell/MainWindow.h"
 #include "shell/Session.h"
 #include "shell/detail/GridExport.h"
@@ -191,6 +193,61 @@ TEST_F(ModuleUiTest, F2InTheCompanyFieldOpensItsLookupWhoseFilterFindsTheCompany
 namespace shell::test {
 namespace {
 
+/// The best contrast, in the window's picture, between a widget's pixels and its background (a
+/// pixel near its right edge, where no text reaches), and the darkest pixel's colour.
+struct TDrawnText {
+    double Contrast = 1;
+    QColor Ink;
+};
+TDrawnText DrawnTextOf(const QImage& shot, QWidget* window, QWidget* w) {
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    const QColor background = shot.pixelColor(r.right() - 4, r.center().y());
+    TDrawnText seen;
+    for (int y = r.top() + 3; y < r.bottom() - 2; ++y)
+        for (int x = r.left() + 3; x < r.right() - 6; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (const double ratio = ContrastRatio(c, background); ratio > seen.Contrast) {
+                seen.Contrast = ratio;
+                seen.Ink = c;
+            }
+        }
+    return seen;
+}
+
+TEST_F(ModuleUiTest, AStoredOperationsFieldsAreReadableAndKeepTheirColoursThoughClosed) {
+    ChooseCompany(QStringLiteral("01"));
+    KeepActive();
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(Control<TPageControl>("pgcPadrao").ActivePage(),
+              &Control<TTabSheet>("tshFormulario"));
+    QWidget* window = windows_->WindowOf(*screen_);
+    const QImage shot = window->grab().toImage();
+    int closed = 0;
+    for (const auto& component : screen_->Components()) {
+        auto* edit = dynamic_cast<TCustomEdit*>(component.get());
+        if (!edit || !edit->Showing() || edit->Text().empty())
+            continue;
+        QWidget* w = view_->WidgetOf(*edit);
+        ASSERT_NE(w, nullptr);
+        // Closed exactly as the screen's field control decides.
+        EXPECT_EQ(w->isEnabled(), edit->Enabled() && edit->EnabledInParents()) << edit->Name();
+        if (w->isEnabled())
+            continue;
+        ++closed;
+        EXPECT_GE(DrawnTextOf(shot, window, w).Contrast, kMinContrast)
+            << edit->Name() << " shows \"" << edit->Text() << '"';
+    }
+    EXPECT_GT(closed, 5) << "a stored operation's fields are closed";
+    // The depreciated state keeps its colour: blue while some is left, red when none.
+    auto& state = Control<TEdit>("edtBemDepreciado");
+    ASSERT_FALSE(state.Text().empty());
+    const QColor ink = DrawnTextOf(shot, window, view_->WidgetOf(state)).Ink;
+    if (state.Text() == "Parcialmente depreciado")
+        EXPECT_GT(ink.blue(), ink.red() + 60) << ink.name().toStdString();
+    else
+        EXPECT_GT(ink.red(), ink.blue() + 60) << ink.name().toStdString();
+}
+
 TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
     ChooseCompany(QStringLiteral("01"));
     QTableView* t = ListView();
@@ -203,12 +260,6 @@ TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
                 cells << m.index(row, c).data().toString();
         return cells.join(sep);
     };
-    QStringList names;
-    for (QAction* a : t->actions())
-        names << a->text();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
-    EXPECT_EQ(t->contextMenuPolicy(), Qt::ActionsContextMenu);
-
     // Ctrl+C copies the row the list is on, a tab between the shown texts.
     Application().Dispatch([&] { TUser::MoveRow(Grid(), 1); });
     const int row = Grid().Row();
@@ -221,14 +272,19 @@ TEST_F(ModuleUiTest, TheOperationListIsCopiedAndExportedAsItIsShown) {
     const QString path = QDir::temp().filePath(
         QStringLiteral("zep-lista-%1.csv").arg(QCoreApplication::applicationPid()));
     detail::CsvFileChooser() = [&](QWidget*) { return path; };
-    for (QAction* a : t->actions())
-        if (a->objectName() == QStringLiteral("actExportarCsv"))
-            a->trigger();
+    KeepActive();
+    auto menu = AnswerNextMenu(QStringLiteral("Exportar CSV…"));
+    RightClickOn(t->viewport(), t->visualRect(m.index(row, 1)).center());
     detail::CsvFileChooser() = nullptr;
+    ASSERT_TRUE(menu->Opened) << "the list's context menu";
+    EXPECT_EQ(menu->Entries.mid(0, 2),
+              (QStringList{QStringLiteral("Copiar"), QStringLiteral("Exportar CSV…")}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte-order mark";
     const QStringList lines =
-        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     f.remove();
     ASSERT_EQ(lines.size(), m.rowCount() + 1);
     QStringList titles;

@@ -18,6 +18,10 @@ fail() {
   exit 1
 }
 
+# The previous session's server log is kept beside the new one.
+mkdir -p "$work/home"
+chmod 700 "$work/home"
+echo "sessão anterior" >"$work/home/server.log"
 if ! env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" ZEP_HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
     ZEP_PRESET="$preset" "$root/scripts/run" --headless "$work/shot.png" >"$out" 2>&1; then
   fail "scripts/run failed"
@@ -32,4 +36,16 @@ if grep -qE '^\[[0-9]+/[0-9]+\] |^ninja: |^bootstrap: |Build files have been wri
   fail "the build log was shown"
 fi
 grep -q '^scripts/run: zep-server on 127.0.0.1:' "$out" || fail "the server's address was not told"
+grep -q '^sessão anterior$' "$work/home/server.log.1" 2>/dev/null || fail "server.log.1 was not kept"
+grep -q 'zep-server escutando' "$work/home/server.log" || fail "the new server.log is not the new session's"
+[ -x "$root/build/$preset/bin/zep-batch" ] || fail "zep-batch was not built"
+
+# A build's progress: a line per tenth of its steps, nothing of the build log itself.
+progress=$(for i in $(seq 1 40); do echo "[$i/40] Building CXX object x$i.o"; echo "warning: w$i"; done |
+  "$root/scripts/build-progress")
+[ "$(printf '%s\n' "$progress" | wc -l)" -eq 10 ] || { echo "FAIL: progress lines: $progress"; exit 1; }
+[ "$(printf '%s\n' "$progress" | tail -n 1)" = "scripts/run: build 100% (40/40)" ] ||
+  { echo "FAIL: last progress line: $progress"; exit 1; }
+[ -z "$(echo 'ninja: no work to do.' | "$root/scripts/build-progress")" ] ||
+  { echo "FAIL: progress shown for a build with nothing to do"; exit 1; }
 echo "scripts/run: quiet, tidy, picture saved"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -53,6 +55,19 @@ TEST(ShellSettings, CommandLineBeforeEnvironmentAndBadPortRefused) {
     EXPECT_THROW(ParseSettings({"zep-shell", "--port", "70000"}), plat::EOperatorError);
     unsetenv("ZEP_OPERATOR");
     unsetenv("ZEP_PORT");
+}
+
+TEST(ShellSettings, TheLayoutIsKeptInZepHomeWhenSet) {
+    const char* was = std::getenv("ZEP_HOME");
+    const std::string before = was ? was : "";
+    unsetenv("ZEP_HOME");
+    EXPECT_EQ(ParseSettings({"zep-shell"}).LayoutFile, "") << "the desktop's configuration";
+    setenv("ZEP_HOME", "/tmp/zep-teste", 1);
+    EXPECT_EQ(ParseSettings({"zep-shell"}).LayoutFile, "/tmp/zep-teste/zep-shell.conf");
+    if (was)
+        setenv("ZEP_HOME", before.c_str(), 1);
+    else
+        unsetenv("ZEP_HOME");
 }
 
 } // namespace

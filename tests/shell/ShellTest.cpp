@@ -3,6 +3,8 @@
 #include "shell/UserAction.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPaintEngine>
 #include <QPushButton>
@@ -53,6 +55,51 @@ std::shared_ptr<TSeenBox> AnswerNextBox(int button) {
         press->click();
     });
     return seen;
+}
+
+std::shared_ptr<TSeenMenu> AnswerNextMenu(const QString& choose) {
+    auto seen = std::make_shared<TSeenMenu>();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, choose, ticks] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (++*ticks > 400) { // none opened: a later menu is not this one's
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        seen->Opened = true;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible())
+                continue;
+            const QString text = a->isSeparator() ? QStringLiteral("-") : a->text();
+            seen->Entries << (a->isEnabled() ? text : '[' + text + ']');
+            if (!choose.isEmpty() && a->text() == choose && a->isEnabled())
+                chosen = a;
+        }
+        if (!chosen) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    timer->start();
+    return seen;
+}
+
+void RightClickOn(QWidget* w, QPoint at) {
+    ASSERT_NE(w, nullptr);
+    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &menu);
+    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
 }
 
 void TypeText(const QString& text) {

@@ -32,6 +32,18 @@ struct TSeenBox {
 };
 std::shared_ptr<TSeenBox> AnswerNextBox(int button = 0);
 
+/// The context menu that opens next: the texts of its entries as shown (separators as "-",
+/// disabled entries in brackets), then the entry with `choose` chosen by the keyboard, or the
+/// menu closed with Escape when `choose` is empty or not shown.
+struct TSeenMenu {
+    QStringList Entries;
+    bool Opened = false;
+};
+std::shared_ptr<TSeenMenu> AnswerNextMenu(const QString& choose = {});
+/// A right-click in a widget as the window system delivers it: the press, the context menu
+/// event, the release.
+void RightClickOn(QWidget* w, QPoint at);
+
 /// Types text into the widget with the focus, one key press per character (accents included).
 void TypeText(const QString& text);
 /// A key on the widget with Qt's focus.

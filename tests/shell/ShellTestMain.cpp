@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The tests see the screens in the look the shell gives them.
     shell::ApplyDesktopLook(app);
+    shell::InstallQtTranslations(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // The one code check every check of the transfer screen goes through: how the rows answer, the
 // unchanged-code shortcut, the adjusted or typed code, and an empty code.
 
-#include "transfer/detail/CodeCheck.h"
+#include "transfer/CodeCheck.h"
 
 #include "platform/data/ClientDataSet.h"
 
@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace plat;
-using namespace zep::transfer::detail;
+using namespace zep::transfer;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The transfer screen against a real zep-server process: a freshly migrated and seeded demo
 // database of one product, the server started on it, the screen's shared connection to the same
-// database, and the operator logged in as the shell logs in.
+// database as the shell opens it, and the operator logged in as the shell logs in.
 
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
@@ -46,8 +46,12 @@ protected:
         server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database,
                                                            std::move(serverArgs));
         const zep::server::TDbSettings& settings = database->Settings();
-        sql = GetParam() == zep::server::TProduct::SQLite ? plat::OpenSQLite(settings.Path)
-                                                          : plat::OpenPostgreSQL(settings.ConnInfo);
+        const bool sqlite = GetParam() == zep::server::TProduct::SQLite;
+        sql = sqlite ? plat::OpenSQLite(settings.Path) : plat::OpenPostgreSQL(settings.ConnInfo);
+        // As the shell connects: the file read-only, the desktop's role on PostgreSQL, so a
+        // screen reading what the desktop may not fails here as it would for the operator.
+        desktop = plat::OpenDesktopDatabase(sqlite ? settings.Path
+                                                   : settings.ConnInfo + " user=zep_desktop");
     }
 
     /// Logs the operator in on the server and sets the login values and the shared database
@@ -64,7 +68,7 @@ protected:
         v.NomeOperador = login.Name;
         v.Session = login.Token;
         Oribal::SetLogin(v);
-        Oribal::SetDatabase(sql.get());
+        Oribal::SetDatabase(desktop.get());
     }
 
     void TearDown() override {
@@ -75,7 +79,8 @@ protected:
 
     std::unique_ptr<zeptest::TTestDatabase> database;
     std::unique_ptr<zeptest::TServerProcess> server; ///< started on the seeded database
-    std::unique_ptr<plat::TDbConnection> sql;        ///< the screen's shared connection
+    std::unique_ptr<plat::TDbConnection> sql;        ///< the test's own, reading what was stored
+    std::unique_ptr<plat::TDbConnection> desktop;    ///< the screens' shared connection
     plat::TScriptedInteraction port;
     TfrmTransfContabil* S = nullptr;
 };

@@ -1,6 +1,7 @@
 // The asset of a new operation: typed or chosen by its patrimony code, checked on the server, and
 // its figures copied into the item; the remaining values by closing kind.
 
+#include "tests/transfer/TransfOperationSteps.h"
 #include "tests/transfer/TransfScreenFixture.h"
 
 using namespace plat;
@@ -196,14 +197,12 @@ TEST_P(RemainingValues, ComeFromTheBooksTheOperationClosesOn) {
     const ClosingCase& c = GetParam();
     StartNewWithAsset();
     S->cdsTransferContabil->FieldByName("IDTIPOFECHAOPER").SetAsString(c.Closing);
-    constexpr TFieldType F = TFieldType::Float;
-    rec.Reply("GetBemAtiv", Packet({{"VRFALTDEPBEMFIS", F},
-                                    {"QTMESFALTDBEMFIS", F},
-                                    {"VRFALTADEPBEM", F},
-                                    {"QTMESFALTADBEM", F},
-                                    {"VRTAXANODEPBEM", F},
-                                    {"VRTXANODEPBEMFI", F}},
-                                   {{800.0, 90.0, 900.0, 96.0, 12.5, 13.0}}));
+    rec.Reply("GetBemAtiv", RemainingPacket({.Value = 900,
+                                             .Months = 96,
+                                             .Rate = 12.5,
+                                             .FiscalValue = 800,
+                                             .FiscalMonths = 90,
+                                             .FiscalRate = 13}));
     S->preenche_campos();
     EXPECT_EQ(ArgsOf("GetBemAtiv"), (std::vector<TRemoteValue>{T("01"), T("42")}));
     TDataSet& item = *S->cdsItCapa;

@@ -199,6 +199,21 @@ TEST_F(CharacteristicLines, LeavingAnEmptyCodeAsksNothingAndPostingItIsRefused) 
     EXPECT_TRUE(Methods().empty());
 }
 
+TEST_F(CharacteristicLines, EscapeLeavesANewLineThatNothingWasTypedInAndF2OpensTheLookup) {
+    Open({});
+    Include();
+    ASSERT_EQ(L().State(), TDataSetState::Insert);
+    ASSERT_EQ(G().SelectedIndex(), kCode);
+    int lookups = 0;
+    G().OnEditButtonClick = [&](TControl&) { ++lookups; };
+    TUser::PressKey(G(), vk::F2);
+    EXPECT_EQ(lookups, 1);
+    TUser::PressKey(G(), vk::Escape);
+    EXPECT_EQ(L().State(), TDataSetState::Browse);
+    EXPECT_EQ(L().RecordCount(), 0);
+    EXPECT_TRUE(Methods().empty());
+}
+
 // ---- post and delete
 
 TEST_F(CharacteristicLines, AnEditedValueIsPostedAndSentAsItsOwnChangeSet) {

@@ -109,7 +109,8 @@ TEST_P(Enabling, OffersExactlyTheCommandsAndPagesOfTheSituation) {
                                                          {S->mnuProcessar, S->sbtProcessar},
                                                          {S->mnuCancelaTrans, S->sbtCancelaTrans},
                                                          {S->mnuContabilizar, S->sbtContabilizar},
-                                                         {S->mnuCancelaConta, S->sbtCancelaConta}};
+                                                         {S->mnuCancelaConta, S->sbtCancelaConta},
+                                                         {S->mnuCadAut, S->sbtCadAut}};
     for (const auto& [item, button] : menus)
         EXPECT_EQ(item->Enabled(), button->Enabled()) << item->Name();
     EXPECT_EQ(S->depDtOper->Color(), c.WrittenOff ? clBtnFace : clInfoBk);
@@ -364,11 +365,10 @@ TEST_P(MovingThroughTheList, OffersWhatTheOperationMovedToCallsForInCommandsMenu
         if (control->Enabled())
             enabled.insert(name);
     EXPECT_EQ(enabled, o.Enabled);
-    const std::pair<TMenuItem*, TButtonFlat*> menus[] = {{S->mnuExcluir, S->sbtExcluir},
-                                                         {S->mnuProcessar, S->sbtProcessar},
-                                                         {S->mnuCancelaTrans, S->sbtCancelaTrans},
-                                                         {S->mnuContabilizar, S->sbtContabilizar},
-                                                         {S->mnuCancelaConta, S->sbtCancelaConta}};
+    const std::pair<TMenuItem*, TButtonFlat*> menus[] = {
+        {S->mnuExcluir, S->sbtExcluir},           {S->mnuProcessar, S->sbtProcessar},
+        {S->mnuCancelaTrans, S->sbtCancelaTrans}, {S->mnuContabilizar, S->sbtContabilizar},
+        {S->mnuCancelaConta, S->sbtCancelaConta}, {S->mnuCadAut, S->sbtCadAut}};
     for (const auto& [item, button] : menus)
         EXPECT_EQ(item->Enabled(), button->Enabled()) << item->Name();
 

@@ -246,6 +246,15 @@ TEST_F(Header, TheMotiveLookupOffersOnlyTheTypesMotives) {
     EXPECT_EQ(S->dbeNmMotivoOper->Text(), "Laudo técnico");
 }
 
+TEST_F(Header, ALookupTheDatabaseFailsIsToldInPortugueseWithoutTheProductsText) {
+    StartNew();
+    S->dbeCdTipoOper->SetText("000002");
+    db->ExecScript("DROP TABLE MOTIVOOPER"); // the product answers "no such table"
+    port.ExpectError(DatabaseFailureText(TSqlErrorKind::Other));
+    TUser::Click(*S->btnPesqMotivoOper);
+    EXPECT_EQ(S->dbeCdMotivoOper->Text(), "");
+}
+
 // A choice on an operation only shown starts its alteration: header and item both edit. (Run
 // directly: the enabling rules keep the lookup out of reach while browsing.)
 TEST_F(Header, AChoiceOnAShownOperationPutsHeaderAndItemIntoEdit) {

@@ -52,10 +52,64 @@ TEST_F(LifeCycle, ATransferTypedFromScratchIsStoredInOneCallAndListedPending) {
     EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "000123")
         << "the new operation stays current";
     EXPECT_EQ(S->dbgPadrao->CellText(S->cdsTransferContabil->RecNo() - 1, 0), "Pendente");
+    EXPECT_EQ(port.StatusTexts().back(), zeptest::TransferMsg().MsgFormat("OPER_QTDE", {"2"}));
     EXPECT_EQ(port.BusyKinds().back(), Showavi::kBusyRead);
     EXPECT_NE(std::find(port.BusyKinds().begin(), port.BusyKinds().end(), Showavi::kBusyWrite),
               port.BusyKinds().end())
         << "the store runs under the writing indication";
+}
+
+TEST_F(LifeCycle, ANewOperationStoredOutsideThePeriodShownIsNamedOnTheStatusLine) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    Confirm({{"5", "42"}}); // the list of the period does not hold it
+    EXPECT_EQ(CallsOf("SetTransContabil"), 1);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "5") << "the list stays put";
+    EXPECT_EQ(port.StatusTexts().back(),
+              zeptest::TransferMsg().MsgFormat("OPER_FORA_PERIODO", {"000123"}));
+}
+
+// The command buttons take no focus: the group being typed is the one the check asks about.
+TEST_F(LifeCycle, TheExistenceCheckAsksForTheGroupTypedWithoutLeavingItsField) {
+    StartTyped(true);
+    ChooseAsset();
+    rec.Always("Calculo_ZEP", Answer(RatePacket(20, 60)));
+    TUser::Type(*S->dbeCdTipoDepNovo, "2");
+    TUser::Type(*S->dbeCdNovoGrupo, "4");
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
+    port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
+    TUser::Click(*S->sbtConfirmar);
+    ASSERT_EQ(CallsOf("GetIxisteItem"), 1);
+    EXPECT_EQ(ArgsOf("GetIxisteItem")[0], T("000004"));
+    EXPECT_EQ(Focused(), S->dbeCdNovoGrupo);
+
+    // After the refusal, another group typed and confirmed at once is asked about, not the old.
+    TUser::PressKey(*S->dbeCdNovoGrupo, vk::End);
+    TUser::Type(*S->dbeCdNovoGrupo, std::string(6, '\b') + "5");
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
+    port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
+    TUser::Click(*S->sbtConfirmar);
+    ASSERT_EQ(CallsOf("GetIxisteItem"), 1);
+    EXPECT_EQ(ArgsOf("GetIxisteItem")[0], T("000005"));
+    ExpectNothingStored();
+}
+
+// The date field's own refusal, though its field is written by the confirm before it exits.
+TEST_F(LifeCycle, AnImpossibleDateTypedLastIsRefusedWithTheDateFieldsOwnText) {
+    StartTyped(true);
+    ChooseAsset();
+    TypeNewGroup();
+    TUser::PressKey(*S->depDtOper, vk::Home);
+    TUser::Type(*S->depDtOper, "31022026");
+    rec.ClearRecord();
+    rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(0));
+    port.ExpectError("Data inválida.");
+    TUser::Click(*S->sbtConfirmar);
+    EXPECT_EQ(Focused(), S->depDtOper);
+    ExpectNothingStored();
 }
 
 // ---- checks that refuse a new operation: nothing drawn, nothing sent, still being inserted
@@ -118,11 +172,15 @@ TEST_F(LifeCycle, AnExistingTransferOfTheAssetToTheGroupStopsTheConfirmBeforeAny
     StartTyped(true);
     ChooseAsset();
     TypeNewGroup();
+    // Confirmed from the observation: the group to change comes to the front.
+    TUser::ChangePage(*S->pgcDadosOper, *S->tshObservacao);
+    TUser::Focus(*S->dbmObsOper);
     rec.ClearRecord();
     rec.Reply("GetIxisteItem", TRemoteValue::FromNumber(1));
     port.ExpectError("Existe uma transferência desse bem para o grupo informado.");
     TUser::Click(*S->sbtConfirmar);
     EXPECT_EQ(Methods().front(), "GetIxisteItem");
+    EXPECT_EQ(S->pgcDadosOper->ActivePage(), S->tshDadosOperacao);
     EXPECT_EQ(Focused(), S->dbeCdNovoGrupo);
     EXPECT_EQ(S->cdsItCapa->State(), TDataSetState::Insert);
     ExpectNothingStored();

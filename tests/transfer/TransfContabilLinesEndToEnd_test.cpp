@@ -108,6 +108,7 @@ TEST_P(LinesEndToEnd, AProcessedTransferGetsADebitAndACreditEntryTypedInTheGrid)
         TUser::SelectCell(grid, 0, kOrder);
         TUser::PressKey(grid, vk::Insert);
         ASSERT_EQ(entries.State(), TDataSetState::Insert);
+        ASSERT_EQ(grid.Row(), entries.ViewRowCount() - 1) << "a new entry goes last";
         TUser::TypeInCell(grid, t.Order);
         TUser::Tab(*S);
         ASSERT_EQ(grid.SelectedIndex(), kSide);
@@ -120,7 +121,7 @@ TEST_P(LinesEndToEnd, AProcessedTransferGetsADebitAndACreditEntryTypedInTheGrid)
         TUser::Tab(*S);
         ASSERT_EQ(grid.SelectedIndex(), kHistory);
         TUser::TypeInCell(grid, t.History);
-        TUser::PressKey(grid, vk::Down); // the entry posts when the cursor leaves it
+        TUser::PressKey(grid, vk::Up); // the entry posts when the cursor leaves it
         ASSERT_EQ(entries.State(), TDataSetState::Browse);
         EXPECT_EQ(entries.ChangeCount(), 0);
         ASSERT_TRUE(port.Pending().empty());

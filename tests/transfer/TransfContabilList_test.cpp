@@ -294,6 +294,24 @@ INSTANTIATE_TEST_SUITE_P(List, Reload,
                                            ReloadCase{"PageKeyKept", false, true, "6", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(List, BackOnTheListByKeyboardTheKeysMoveThroughItToItsFirstAndLastOperation) {
+    LoadList({{"5", "42"}, {"6", "43"}, {"8", "44"}});
+    rec.Always("GetTransContabil", {ListPacket({{"5", "42"}, {"6", "43"}, {"8", "44"}}), {}});
+    rec.Always("GetItBem", {ItemPacket("1"), {}});
+    rec.Always("GetCdPatrBem", {PatrimonyPacket("P"), {}});
+    S->tshFormulario->SetEnabled(true); // as the enabling rules leave it for a listed operation
+    TUser::PressKey(*S->dbgPadrao, vk::PageDown, {false, true, false});
+    ASSERT_EQ(S->pgcPadrao->ActivePage(), S->tshFormulario);
+    TUser::PressKey(*S->pgcPadrao, vk::PageUp, {false, true, false});
+    ASSERT_EQ(S->pgcPadrao->ActivePage(), S->tshPadrao);
+    EXPECT_EQ(Focused(), S->dbgPadrao) << "in the list, not on its tab";
+    const TShiftState ctrl{false, true, false};
+    TUser::PressKey(*S->dbgPadrao, vk::End, ctrl);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "8");
+    TUser::PressKey(*S->dbgPadrao, vk::Home, ctrl);
+    EXPECT_EQ(Field(*S->cdsTransferContabil, "NRSEQCAPAOPEBEM"), "5");
+}
+
 TEST_F(List, VerifyReloadsTheOpenLinesPageFirst) {
     LoadList({{"5", "42"}});
     S->pgcDadosOper->SetActivePage(S->tshEspecificacao);

@@ -28,14 +28,7 @@ inline TRemoteValue TypePacket(const std::string& code) {
 
 /// The rate calculation's reply: new annual rate and months.
 inline TRemoteValue RatePacket(double rate, double months) {
-    constexpr TFieldType F = TFieldType::Float;
-    return Packet({{"P_DEPRECIA"},
-                   {"P_DEPRECIAFI"},
-                   {"P_MESES", F},
-                   {"P_MESESFI", F},
-                   {"P_VIDAUTIL", F},
-                   {"P_VIDAUTILFI", F}},
-                  {{"S", "S", months, months, rate, rate}});
+    return LayoutPacket(zep::CalculoReplyFields(), {{"S", "S", months, months, rate, rate}});
 }
 
 /// The asset's remaining values (accounting and fiscal) and its whole periods.
@@ -46,17 +39,9 @@ struct TRemaining {
 };
 
 inline TRemoteValue RemainingPacket(const TRemaining& r) {
-    constexpr TFieldType F = TFieldType::Float;
-    return Packet({{"VRFALTDEPBEMFIS", F},
-                   {"QTMESFALTDBEMFIS", F},
-                   {"VRFALTADEPBEM", F},
-                   {"QTMESFALTADBEM", F},
-                   {"VRTAXANODEPBEM", F},
-                   {"QTMESDEPBEM", F},
-                   {"QTMESDEPBEMFISC", F},
-                   {"VRTXANODEPBEMFI", F}},
-                  {{r.FiscalValue, r.FiscalMonths, r.Value, r.Months, r.Rate, r.Period,
-                    r.FiscalPeriod, r.FiscalRate}});
+    return LayoutPacket(zep::RemainingValuesReplyFields(),
+                        {{r.FiscalValue, r.FiscalMonths, r.Value, r.Months, r.Rate, r.Period,
+                          r.FiscalPeriod, r.FiscalRate}});
 }
 
 /// The values of the first change of a change packet sent to the server, by field.

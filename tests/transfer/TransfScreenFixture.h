@@ -3,6 +3,7 @@
 // port, a fixed clock, the login values, a recording transport for its connection, and a small
 // SQLite database of the reference tables built with the real schema.
 
+#include "records/OperationRecords.h"
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
 
@@ -49,6 +50,12 @@ inline TRemoteValue Packet(std::vector<TCol> cols, std::vector<std::vector<TValu
         p.Fields.emplace_back(c.Name, c.Type);
     p.Rows = std::move(rows);
     return TRemoteValue::FromPacket(plat::EncodeDataPacket(p));
+}
+/// A data packet of a reply layout the server writes (zep::CalculoReplyFields()...).
+inline TRemoteValue LayoutPacket(const std::vector<plat::TFieldDef>& fields,
+                                 std::vector<std::vector<TValue>> rows) {
+    return TRemoteValue::FromPacket(
+        plat::EncodeDataPacket(plat::TDataPacket{fields, std::move(rows)}));
 }
 
 /// One operation of the list as the server sends it.

@@ -36,6 +36,11 @@ struct TBatchOptions {
     /// Builds the run with placeholder numbers and reports it instead of sending it.
     bool Preview = false;
     std::string CsvFile, JsonFile; ///< where the preview goes besides (or instead of) the table
+
+    /// `zep-batch relatorio`: the period's register of the company's operations as a PDF.
+    bool Report = false;
+    std::string From, To; ///< DD/MM/YYYY; both empty: every date
+    std::string PdfFile;
 };
 
 /// Parsed arguments, or the text to print and the exit code when the command ends right away

@@ -14,6 +14,9 @@
 #include "platform/forms/UserActions.h"
 #include "platform/net/NetConnection.h"
 #include "platform/sql/Connection.h"
+#include "shell/paper/PaperPdf.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <fstream>
@@ -98,10 +101,30 @@ public:
         return true;
     }
     void Search(TDataSet&) override { Fail(Texts().Msg("PROC_INESP")); }
+    /// Only the run's progress, or the asset it stopped at: the transfer screen's own status
+    /// (its list's count, before the batch and again after its send) says nothing here. The run
+    /// clears its progress once its loop is over.
     void SetStatusText(const std::string& text) override {
-        if (!text.empty())
-            err_ << text << "\n" << std::flush;
+        if (!inRun_)
+            return;
+        if (text.empty()) {
+            inRun_ = false;
+            return;
+        }
+        err_ << text << "\n" << std::flush;
     }
+    /// The register goes to the file the options name; no window is asked for.
+    bool Print(const TPaperDocument& document, const std::string&) override {
+        if (options_.PdfFile.empty()) {
+            Fail(Texts().Msg("RELATORIO_N_CONCL"));
+            return false;
+        }
+        shell::paper::WritePdf(document, QString::fromStdString(options_.PdfFile));
+        printed_ = true;
+        return true;
+    }
+    bool ShowChart(const TChartDocument&, bool) override { return false; }
+    bool Printed() const { return printed_; }
 
 private:
     /// One action of the operator; false once anything failed, so the filling stops there.
@@ -154,7 +177,10 @@ private:
         if (o.RemainingValue)
             Do([&] { TUser::Type(*b.dbeVrRes, *o.RemainingValue); });
         Do([&] { TUser::Type(*b.dbmObsOper, o.Notes); });
-        if (!Do([&] { TUser::Click(*b.sbtConfirmar); }))
+        inRun_ = true;
+        const bool confirmed = Do([&] { TUser::Click(*b.sbtConfirmar); });
+        inRun_ = false;
+        if (!confirmed)
             return;
         // The run closes the screen after its send, and only then.
         if (b.Modal()) {
@@ -171,6 +197,8 @@ private:
     const std::vector<std::string>* answer_ = nullptr;
     int created_ = 0;
     bool sent_ = false;
+    bool printed_ = false;
+    bool inRun_ = false; ///< from the confirm until the run's progress is cleared
 };
 
 /// The login as the shell makes it: the server's session and the company database, handed to
@@ -187,7 +215,7 @@ public:
             db_ = OpenDesktopDatabase(o.Database);
         } catch (const std::exception& e) {
             LogoutFromServer(server_, token_);
-            throw EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {e.what()}));
+            throw EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {PersonText(e)}));
         }
         Oribal::TLoginValues v;
         v.Host = o.Host;
@@ -251,9 +279,74 @@ void WritePreview(const TPreview& preview, const TBatchOptions& o, std::ostream&
         preview.WriteTable(out);
 }
 
+/// The period's register: the list's company and period typed on the transfer screen, then its
+/// "Relatório do período…", whose paper goes to the options' file.
+int RunReport(const TBatchOptions& options, std::ostream& out, std::ostream& err) {
+    // The PDF writer lays out its text with Qt's fonts, which need a GUI application; it draws
+    // nowhere but into the file.
+    std::unique_ptr<QGuiApplication> gui;
+    if (!QGuiApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zep-batch";
+        static char* argv[] = {name, nullptr};
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    int rc = 1;
+    try {
+        TCommandLinePort port(options, err);
+        TLogin login(options);
+        {
+            TPackage package(options.Package.empty() ? TPackage::DefaultPath() : options.Package);
+            package.IniProc();
+            TfrmTransfContabil* s = Cli_zep00700::frmTransfContabil;
+            if (!s)
+                throw EBatchFailed(Texts().Msg("TELA_N_ABRE"));
+            if (!s->netTransferContabil->Connected())
+                throw EBatchFailed(s->netTransferContabil->LastConnectError());
+            auto digits = [](std::string d) {
+                d.erase(std::remove(d.begin(), d.end(), '/'), d.end());
+                return d;
+            };
+            try {
+                TUser::Type(*s->medCdEmpresa, options.Company);
+                // The screen's default period goes, as when the operator empties both dates.
+                for (auto [edit, date] : {std::pair{s->depDtInicial, &options.From},
+                                          std::pair{s->depDtFinal, &options.To}}) {
+                    TUser::Focus(*edit);
+                    edit->SetText("");
+                    TUser::Type(*edit, digits(*date));
+                }
+                TUser::Focus(*s->dbgPadrao);
+                TUser::Click(*s->mnuRelatorio);
+            } catch (const EUserActionRefused& e) {
+                port.Fail(e.what());
+            }
+            Application().ProcessMessages();
+            if (port.Failure().empty() && port.Printed()) {
+                out << Texts().MsgFormat("RELATORIO_GRAVADO", {options.PdfFile}) << "\n";
+                rc = 0;
+            } else {
+                err << "zep-batch: "
+                    << (port.Failure().empty() ? Texts().Msg("RELATORIO_N_CONCL") : port.Failure())
+                    << "\n";
+            }
+        }
+        Application().Reset();
+    } catch (const std::exception& e) {
+        Application().Reset();
+        err << "zep-batch: " << e.what() << "\n";
+        rc = 1;
+    }
+    return rc;
+}
+
 } // namespace
 
 int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.Report)
+        return RunReport(options, out, err);
     int rc = 1;
     try {
         TCommandLinePort port(options, err);
@@ -291,7 +384,7 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
         Application().Reset();
     } catch (const std::exception& e) {
         Application().Reset();
-        err << "zep-batch: " << e.what() << "\n";
+        err << "zep-batch: " << PersonText(e) << "\n";
         rc = 1;
     }
     return rc;

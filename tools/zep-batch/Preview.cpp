@@ -5,6 +5,7 @@
 #include "batch/Cli_zep00701.h"
 
 #include "library/Oribal.h"
+#include "platform/data/CsvWriter.h"
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "records/CodeDomains.h"
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <ostream>
 
@@ -41,8 +41,12 @@ constexpr TColumn kColumns[] = {
     {"COL_TAXA_FI", true},        {"COL_MESES_FI", true},
 };
 
-std::string Opt(const std::optional<double>& v) {
-    return v ? DecimalComma(*v) : "";
+std::string Opt(const std::optional<double>& v, std::string (*text)(double)) {
+    return v ? text(*v) : "";
+}
+
+std::string Plain(double v) {
+    return plat::FloatToText(v);
 }
 
 /// The row's texts in the columns' order.
@@ -53,18 +57,18 @@ std::vector<std::string> Cells(const TPreviewRow& r, bool transfer) {
                                   r.NewGroup,
                                   r.OldType,
                                   r.NewType,
-                                  DecimalComma(r.OldRate),
-                                  DecimalComma(r.NewRate),
-                                  DecimalComma(r.OldMonths),
-                                  DecimalComma(r.NewMonths),
-                                  DecimalComma(r.OldRemaining),
-                                  Opt(r.NewRemaining),
+                                  Money(r.OldRate),
+                                  Money(r.NewRate),
+                                  Plain(r.OldMonths),
+                                  Plain(r.NewMonths),
+                                  Money(r.OldRemaining),
+                                  Opt(r.NewRemaining, Money),
                                   Texts().Msg(r.TransferExists ? "SIM" : "NAO")};
     if (transfer) {
         c.push_back(r.Depreciates.value_or(""));
         c.push_back(r.DepreciatesFiscal.value_or(""));
-        c.push_back(Opt(r.FiscalRate));
-        c.push_back(Opt(r.FiscalMonths));
+        c.push_back(Opt(r.FiscalRate, Money));
+        c.push_back(Opt(r.FiscalMonths, Plain));
     }
     return c;
 }
@@ -83,26 +87,10 @@ std::size_t Width(const std::string& s) {
         std::count_if(s.begin(), s.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(";\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char ch : s) {
-        if (ch == '"')
-            q += '"';
-        q += ch;
-    }
-    return q + '"';
-}
-
 } // namespace
 
-std::string DecimalComma(double value) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, ec == std::errc() ? end : buf);
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
+std::string Money(double value) {
+    return plat::CentsText(plat::CentsOf(value));
 }
 
 TPreview::TPreview() {
@@ -157,11 +145,13 @@ void TPreview::Add(TfrmCadAuto& screen) {
 std::vector<TPreviewTotal> TPreview::Totals() const {
     std::map<std::string, TPreviewTotal> by;
     for (const TPreviewRow& r : rows_) {
+        // In cents: thousands of doubles summed drift off the cents the operator can check.
         TPreviewTotal& t = by[r.OldGroup];
         t.Group = r.OldGroup;
         ++t.Assets;
-        t.OldRemaining += r.OldRemaining;
-        t.NewRemaining += r.NewRemaining.value_or(0);
+        t.OldRemainingCents += plat::CentsOf(r.OldRemaining);
+        if (r.NewRemaining)
+            t.NewRemainingCents = t.NewRemainingCents.value_or(0) + plat::CentsOf(*r.NewRemaining);
     }
     std::vector<TPreviewTotal> out;
     for (auto& [group, t] : by)
@@ -185,25 +175,25 @@ void TPreview::WriteTable(std::ostream& out) const {
     }
     out << "\n" << Texts().Msg("TOTAIS") << "\n";
     for (const TPreviewTotal& t : Totals()) {
-        const std::string oldRemaining = DecimalComma(t.OldRemaining),
-                          newRemaining = DecimalComma(t.NewRemaining);
-        out << "  "
-            << (t.Assets == 1 ? Texts().MsgFormat("TOTAL_UM", {t.Group, oldRemaining, newRemaining})
-                              : Texts().MsgFormat("TOTAL_QTDE", {t.Group, std::to_string(t.Assets),
-                                                                 oldRemaining, newRemaining}))
-            << "\n";
+        std::vector<std::string> values = {t.Group};
+        if (t.Assets != 1)
+            values.push_back(std::to_string(t.Assets));
+        values.push_back(plat::CentsText(t.OldRemainingCents));
+        if (t.NewRemainingCents)
+            values.push_back(plat::CentsText(*t.NewRemainingCents));
+        // Without a new remaining value given, the line names none rather than a zero.
+        const char* key = t.NewRemainingCents
+                              ? (t.Assets == 1 ? "TOTAL_UM" : "TOTAL_QTDE")
+                              : (t.Assets == 1 ? "TOTAL_UM_ATUAL" : "TOTAL_QTDE_ATUAL");
+        out << "  " << Texts().MsgFormat(key, values) << "\n";
     }
 }
 
 void TPreview::WriteCsv(std::ostream& out) const {
-    auto line = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            out << (i ? ";" : "") << CsvField(cells[i]);
-        out << "\r\n";
-    };
-    line(Titles(transfer_));
+    plat::TCsvWriter csv(out);
+    csv.Row(Titles(transfer_));
     for (const TPreviewRow& r : rows_)
-        line(Cells(r, transfer_));
+        csv.Row(Cells(r, transfer_));
 }
 
 void TPreview::WriteJson(std::ostream& out) const {
@@ -234,11 +224,13 @@ void TPreview::WriteJson(std::ostream& out) const {
         rows.push_back(std::move(j));
     }
     json totals = json::array();
+    auto money = [](long long cents) { return json(static_cast<double>(cents) / 100); };
     for (const TPreviewTotal& t : Totals())
         totals.push_back({{"CDGRUPOBEM", t.Group},
                           {"BENS", t.Assets},
-                          {"VRFALTADEPANTE", t.OldRemaining},
-                          {"VRFALTADEPNOVO", t.NewRemaining}});
+                          {"VRFALTADEPANTE", money(t.OldRemainingCents)},
+                          {"VRFALTADEPNOVO",
+                           t.NewRemainingCents ? money(*t.NewRemainingCents) : json(nullptr)}});
     out << json{{"TIPO", transfer_ ? "TC" : "R"}, {"ITENS", rows}, {"TOTAIS", totals}}.dump(2)
         << "\n";
 }

@@ -24,11 +24,12 @@ struct TPreviewRow {
     std::optional<double> FiscalRate, FiscalMonths;
 };
 
-/// Totals of one current group.
+/// Totals of one current group, in cents.
 struct TPreviewTotal {
     std::string Group;
     int Assets = 0;
-    double OldRemaining = 0, NewRemaining = 0;
+    long long OldRemainingCents = 0;
+    std::optional<long long> NewRemainingCents; ///< empty when no asset was given one
 };
 
 /// Collects the rows while the run builds its items (installed as its seams while alive).
@@ -46,7 +47,7 @@ public:
 
     /// A table for the terminal.
     void WriteTable(std::ostream& out) const;
-    /// UTF-8, a header row, ";" between fields and the decimal comma.
+    /// The CSV file (plat::TCsvWriter): a header row, then a row per asset.
     void WriteCsv(std::ostream& out) const;
     void WriteJson(std::ostream& out) const;
 
@@ -58,7 +59,8 @@ private:
     int numbers_ = 0;
 };
 
-/// A number with the decimal comma, as short as it reads back exactly.
-std::string DecimalComma(double value);
+/// Money (and rates) as the screens show them: two decimals, the decimal comma and the
+/// thousands dot.
+std::string Money(double value);
 
 } // namespace zepbatch

@@ -7,10 +7,34 @@
 
 namespace plat::detail {
 
-std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state) const {
-    struct TRelease {
-        ~TRelease() { ReleaseParserMemory(); }
-    } release;
+std::string TDispatcher::ErrorReply(std::optional<std::uint64_t> id, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ERemoteError& e) {
+        return EncodeError(id, e.Code(), e.what());
+    } catch (const EMessageTooLarge& e) {
+        return EncodeError(id, rpc::kErrMessageTooLarge, e.what());
+    } catch (const EOperatorError& e) {
+        return EncodeError(id, rpc::kErrServer, e.what());
+    } catch (const EDatabaseFailure& e) {
+        return EncodeError(id, rpc::kErrServer, PersonText(e));
+    } catch (const std::exception& e) {
+        return EncodeError(id, rpc::kErrServer, std::string(kInternalErrorText) + e.what());
+    } catch (...) {
+        return EncodeError(id, rpc::kErrServer,
+                           std::string(kInternalErrorText) + "falha desconhecida.");
+    }
+}
+
+namespace {
+struct TReleaseParser {
+    ~TReleaseParser() { ReleaseParserMemory(); }
+};
+} // namespace
+
+std::optional<std::string> TDispatcher::Begin(const TPayload& request, TConnectionState& state,
+                                              std::function<void(std::string)> done) const {
+    TReleaseParser release;
     TRequest req;
     try {
         req = DecodeRequest(request);
@@ -20,28 +44,43 @@ std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state
         // A value that decodes but cannot be held (an impossible date, say) is the client's fault.
         return EncodeError(std::nullopt, rpc::kErrInvalidParams, kInvalidParamsText);
     }
+    if (req.Method == TRequest::Kind::Login && done) {
+        handler_.BeginLogin(req.Operator, req.Password, state.Peer,
+                            [this, id = req.Id, &state, done = std::move(done)](TLoginOutcome o) {
+                                std::string reply;
+                                try {
+                                    if (o.Error)
+                                        std::rethrow_exception(o.Error);
+                                    reply = LoggedIn(id, o.Reply, state);
+                                } catch (...) {
+                                    reply = ErrorReply(id, std::current_exception());
+                                }
+                                done(std::move(reply));
+                            });
+        return std::nullopt;
+    }
     try {
         return Serve(req, state);
-    } catch (const ERemoteError& e) {
-        return EncodeError(req.Id, e.Code(), e.what());
-    } catch (const EMessageTooLarge& e) {
-        return EncodeError(req.Id, rpc::kErrMessageTooLarge, e.what());
-    } catch (const EOperatorError& e) {
-        return EncodeError(req.Id, rpc::kErrServer, e.what());
-    } catch (const std::exception& e) {
-        return EncodeError(req.Id, rpc::kErrServer, std::string(kInternalErrorText) + e.what());
     } catch (...) {
-        return EncodeError(req.Id, rpc::kErrServer,
-                           std::string(kInternalErrorText) + "falha desconhecida.");
+        return ErrorReply(req.Id, std::current_exception());
     }
+}
+
+std::string TDispatcher::Handle(const TPayload& request, TConnectionState& state) const {
+    return *Begin(request, state, nullptr);
+}
+
+std::string TDispatcher::LoggedIn(std::uint64_t id, const TLoginReply& reply,
+                                  TConnectionState& state) const {
+    state.LoggedIn = true;
+    state.Operator = reply.Operator;
+    return EncodeLoginResult(id, reply, maxSize_);
 }
 
 std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) const {
     switch (req.Method) {
     case TRequest::Kind::Login: {
-        const TLoginReply reply = handler_.Login(req.Operator, req.Password, state.Peer);
-        state.LoggedIn = true;
-        return EncodeLoginResult(req.Id, reply, maxSize_);
+        return LoggedIn(req.Id, handler_.Login(req.Operator, req.Password, state.Peer), state);
     }
     case TRequest::Kind::Logout:
         handler_.Logout(req.Token);
@@ -51,7 +90,7 @@ std::string TDispatcher::Serve(const TRequest& req, TConnectionState& state) con
         // no longer asked for.
         state.Bound = false;
         state.Server.clear();
-        handler_.OpenModule(req.Token, req.Server);
+        state.Operator = handler_.OpenModule(req.Token, req.Server);
         state.Bound = true;
         state.LoggedIn = true;
         state.Server = req.Server;

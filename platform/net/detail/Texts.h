@@ -24,6 +24,10 @@ inline constexpr const char* kTooManyConnectionsText =
     "Servidor de aplicação com o número máximo de conexões; tente novamente em instantes.";
 inline constexpr const char* kServerBusyText =
     "Servidor de aplicação sem memória livre para a mensagem; tente novamente em instantes.";
+inline std::string DecodedTooLargeText(std::size_t maxSize) {
+    return "Mensagem com valores demais: decodificada excederia o máximo permitido (" +
+           std::to_string(maxSize) + " bytes).";
+}
 inline constexpr const char* kInternalErrorText = "Erro interno do servidor de aplicação: ";
 
 } // namespace plat::detail

@@ -44,6 +44,40 @@ void ReleaseParserMemory() {
     ReleaseJsonCheckMemory();
 }
 
+std::size_t DecodedSize(const char* data, std::size_t size) {
+    // Each separator or opening outside a text starts a value: the validating and the reading
+    // parsers index its structure (4 bytes each, about two per value) and the tape holds up to
+    // 16 bytes; texts are copied once more when taken out.
+    constexpr std::size_t kPerValue = 32;
+    std::size_t values = 1;
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
+        const char ch = *p;
+        if (ch == '"') {
+            // To the closing quote: one preceded by an even run of backslashes.
+            const char* q = p + 1;
+            for (;;) {
+                q = static_cast<const char*>(
+                    std::memchr(q, '"', static_cast<std::size_t>(end - q)));
+                if (!q)
+                    return 2 * size + kPerValue * values; // unterminated: the parser refuses it
+                const char* b = q;
+                while (b > p + 1 && b[-1] == '\\')
+                    --b;
+                if ((q - b) % 2 == 0)
+                    break;
+                ++q;
+            }
+            p = q + 1;
+            continue;
+        }
+        values += ch == ',' || ch == ':' || ch == '[' || ch == '{';
+        ++p;
+    }
+    return 2 * size + kPerValue * values;
+}
+
 namespace {
 
 od::document Iterate(const TPayload& p) {

@@ -39,6 +39,12 @@ public:
     using EOperatorError::EOperatorError;
 };
 
+/// What decoding a payload of JSON may take in memory, in bytes: the parsers spend per value
+/// (their indexes and tapes) far more than a compact value's bytes on the wire, so a frame of
+/// numbers or nulls weighs many times its length. Counted in one pass, without parsing; never
+/// less than what decoding takes.
+std::size_t DecodedSize(const char* data, std::size_t size);
+
 /// Gives back the calling thread's JSON parser buffers when a large message made them grow.
 void ReleaseParserMemory();
 

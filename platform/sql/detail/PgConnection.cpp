@@ -267,7 +267,7 @@ public:
         NotWhileStreaming();
         AwaitCancel();
         if (!InTransaction() && !begun_)
-            throw EDatabaseError("Não há transação aberta nesta conexão.");
+            throw EDatabaseMisuse("Não há transação aberta nesta conexão.");
         begun_ = false;
         // The connection may die without libpq having noticed yet: a transaction that is no
         // longer open on this connection was lost with it.
@@ -528,7 +528,7 @@ private:
         Drain();
         Check(r);
         if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY)
-            throw EDatabaseError("O comando SQL está vazio.");
+            throw EDatabaseMisuse("O comando SQL está vazio.");
         return r;
     }
 
@@ -604,7 +604,7 @@ private:
 
     void StartTransaction() {
         if (InTransaction() || begun_)
-            throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
+            throw EDatabaseMisuse("Já existe uma transação aberta nesta conexão.");
         ExecScript("BEGIN");
         begun_ = true;
     }

@@ -1,6 +1,7 @@
 #include "platform/sql/detail/ResultTyping.h"
 
 #include "platform/data/Format.h"
+#include "platform/sql/SqlError.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,7 @@ std::vector<const TParam*> ParamsInOrder(const TScannedSql& scanned, const TPara
     for (const std::string& name : scanned.Names) {
         const TParam* p = params.FindParam(name);
         if (!p || !p->IsAssigned())
-            throw EDatabaseError("Parâmetro " + name + " não informado.");
+            throw EDatabaseMisuse("Parâmetro " + name + " não informado.");
         out.push_back(p);
     }
     return out;
@@ -61,15 +62,17 @@ TValue ValueFromText(std::string_view text, TFieldType type, const std::string& 
     case TFieldType::Float: {
         double d;
         if (!ParseNumber(text, d))
-            throw EDatabaseError("O valor '" + std::string(text) + "' da coluna " + column +
-                                 " não é um número.");
+            throw ESqlError("O valor '" + std::string(text) + "' da coluna " + column +
+                                " não é um número.",
+                            {}, 0);
         return TValue(d);
     }
     case TFieldType::DateTime: {
         TDateTime d;
         if (!TryIsoToDateTime(DropZone(text), d))
-            throw EDatabaseError("O valor '" + std::string(text) + "' da coluna " + column +
-                                 " não é uma data.");
+            throw ESqlError("O valor '" + std::string(text) + "' da coluna " + column +
+                                " não é uma data.",
+                            {}, 0);
         return TValue(d);
     }
     }
@@ -97,7 +100,7 @@ void RequireSingleStatement(std::string_view tail) {
             const std::size_t end = tail.find("*/", i + 2);
             i = end == std::string_view::npos ? tail.size() : end + 2;
         } else {
-            throw EDatabaseError("O comando SQL contém mais de uma instrução.");
+            throw EDatabaseMisuse("O comando SQL contém mais de uma instrução.");
         }
     }
 }

@@ -18,7 +18,7 @@ struct TTextHash : std::hash<std::string_view> {
 };
 
 /// The parameters in placeholder order. A name without a set value (NULL counts as set) throws
-/// EDatabaseError naming it.
+/// EDatabaseMisuse naming it.
 std::vector<const TParam*> ParamsInOrder(const TScannedSql& scanned, const TParams& params);
 
 /// The declared field of a column (names compare case-insensitively), or nullptr.
@@ -27,7 +27,7 @@ const TFieldDef* FindDeclared(const std::vector<TFieldDef>& declared, std::strin
 /// A value of a column as the product wrote it in text, converted to a field type: numbers with
 /// '.' as decimal point, dates as ISO-8601 ('T' or ' ' before the time, any fraction of seconds,
 /// a zone suffix dropped). An empty text is Null; a text that does not convert throws
-/// EDatabaseError naming the column.
+/// ESqlError naming the column (the stored data is at fault).
 TValue ValueFromText(std::string_view text, TFieldType type, const std::string& column);
 
 /// The shortest text with '.' that reads back to the same double; a whole number in fixed form

@@ -236,7 +236,7 @@ public:
 
     void Commit() override {
         if (!InTransaction())
-            throw EDatabaseError("Não há transação aberta nesta conexão.");
+            throw EDatabaseMisuse("Não há transação aberta nesta conexão.");
         ExecScript("COMMIT");
     }
 
@@ -291,7 +291,7 @@ private:
 
     void StartTransaction(const char* sql) {
         if (InTransaction())
-            throw EDatabaseError("Já existe uma transação aberta nesta conexão.");
+            throw EDatabaseMisuse("Já existe uma transação aberta nesta conexão.");
         Exec(sql);
     }
 
@@ -303,7 +303,7 @@ private:
             Fail();
         TStmt stmt(raw);
         if (!stmt)
-            throw EDatabaseError("O comando SQL está vazio.");
+            throw EDatabaseMisuse("O comando SQL está vazio.");
         detail::RequireSingleStatement(std::string_view(tail, sql.data() + sql.size() - tail));
         return stmt;
     }
@@ -336,9 +336,9 @@ private:
         }
         sqlite3_stmt* st = own ? own.get() : it->second.get();
         if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size()))
-            throw EDatabaseError("O comando SQL pede " +
-                                 std::to_string(sqlite3_bind_parameter_count(st)) +
-                                 " valores e recebeu " + std::to_string(values.size()) + ".");
+            throw EDatabaseMisuse("O comando SQL pede " +
+                                  std::to_string(sqlite3_bind_parameter_count(st)) +
+                                  " valores e recebeu " + std::to_string(values.size()) + ".");
         for (std::size_t i = 0; i < values.size(); ++i) {
             const TValue& v = values[i];
             const int index = static_cast<int>(i) + 1;
@@ -399,7 +399,7 @@ private:
             Fail();
         TStmt stmt(raw);
         if (!stmt)
-            throw EDatabaseError("O comando SQL está vazio.");
+            throw EDatabaseMisuse("O comando SQL está vazio.");
         detail::RequireSingleStatement(
             std::string_view(tail, scanned.Text.data() + scanned.Text.size() - tail));
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -438,8 +438,9 @@ private:
                 return TValue(storage == SQLITE_INTEGER ? std::to_string(sqlite3_column_int64(s, c))
                                                         : detail::NumberText(d));
             // Dates are kept as ISO text; a number in a date column is a fault of the data.
-            throw EDatabaseError("O valor " + detail::NumberText(d) + " da coluna " + def.Name +
-                                 " não é uma data.");
+            throw ESqlError("O valor " + detail::NumberText(d) + " da coluna " + def.Name +
+                                " não é uma data.",
+                            {}, 0);
         }
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));

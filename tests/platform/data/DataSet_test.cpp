@@ -122,9 +122,9 @@ TEST_F(DataSetTest, ExceptionInBeforeEventAbortsAndKeepsState) {
 }
 
 TEST_F(DataSetTest, WritingNeedsEditStateAndTextsMustFit) {
-    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("Z"), EDatabaseError);
+    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("Z"), EDatabaseMisuse);
     ds.Edit();
-    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("ABCDE"), EDatabaseError);
+    EXPECT_THROW(ds.FieldByName("CODE").SetAsString("ABCDE"), EOperatorError);
     ds.FieldByName("CODE").SetAsString("ÇÃÕÉ"); // four characters, eight bytes
     EXPECT_EQ(ds.FieldByName("CODE").AsString(), "ÇÃÕÉ");
     EXPECT_THROW(ds.FieldByName("VALUE").SetAsString("1.5"), EConvertError);
@@ -154,7 +154,7 @@ TEST_F(DataSetTest, DeleteStandsOnTheNextRecordOrThePreviousAtTheEnd) {
     EXPECT_EQ(ds.FieldByName("CODE").AsString(), "A");
     ds.Delete();
     EXPECT_TRUE(ds.IsEmpty());
-    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    EXPECT_THROW(ds.Delete(), EDatabaseMisuse);
 }
 
 TEST_F(DataSetTest, ChangeLogCollapsesAsTheServerExpects) {
@@ -226,7 +226,7 @@ TEST_F(DataSetTest, LocateCaseInsensitiveAndPartial) {
     EXPECT_TRUE(ds.Locate("code", {"AÇÃO"}, {.CaseInsensitive = true}));
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_TRUE(ds.Locate("CODE", {"aç"}, {.CaseInsensitive = true, .PartialKey = true}));
-    EXPECT_THROW(ds.Locate("NOPE", {"x"}), EDatabaseError);
+    EXPECT_THROW(ds.Locate("NOPE", {"x"}), EDatabaseMisuse);
 }
 
 TEST_F(DataSetTest, OldValueIsTheStoredValueDuringAnEdit) {
@@ -341,7 +341,7 @@ TEST_F(DataSetTest, AnIndexOrdersTheRecordsKeepingTheCurrentOneAndHoldsAcrossRel
     EXPECT_EQ(ds.FieldByName("CODE").AsString(), "5") << "the posted record moved with the cursor";
     EXPECT_EQ(ds.RecNo(), 3);
 
-    EXPECT_THROW(ds.SetIndexFieldNames("NOSUCH"), EDatabaseError);
+    EXPECT_THROW(ds.SetIndexFieldNames("NOSUCH"), EDatabaseMisuse);
     EXPECT_EQ(ds.IndexFieldNames(), "CODE");
 }
 

@@ -88,7 +88,7 @@ TEST(Packet, DeclaredFieldsKeepHandlersAndTakeColumnsByName) {
 
     // A value too long for the declared field is refused, leaving the data as it was.
     p.Rows = {{TValue("abc"), TValue("12")}};
-    EXPECT_THROW(ds.SetData(EncodeDataPacket(p)), EDatabaseError);
+    EXPECT_THROW(ds.SetData(EncodeDataPacket(p)), EOperatorError);
     EXPECT_EQ(ds.FieldByName("IDSIT").AsString(), "1");
 }
 
@@ -141,15 +141,15 @@ TEST(Packet, MalformedPacketsAreRefusedAndLeaveTheDataSetUntouched) {
         return text;
     };
     for (const char* json : bad) {
-        EXPECT_THROW(ds.SetData(json), EDatabaseError) << json;
-        EXPECT_THROW(ds.SetData(roomy(json)), EDatabaseError) << json;
+        EXPECT_THROW(ds.SetData(json), EOperatorError) << json;
+        EXPECT_THROW(ds.SetData(roomy(json)), EOperatorError) << json;
         EXPECT_EQ(ds.Data(), before) << json;
         EXPECT_EQ(ds.ChangeCount(), 1);
     }
     ds.SetData(roomy(before));
     EXPECT_EQ(ds.Data(), before);
     EXPECT_THROW(DecodeChangePacket(R"({"fields":[],"changes":[{"op":"update","new":[]}]})"),
-                 EDatabaseError);
+                 EOperatorError);
 }
 
 // A batch's rows share long texts (an observation of up to 2000 characters): the compact form
@@ -203,11 +203,11 @@ TEST(Packet, CompactDataPacketsCarryALongTextRepeatedFromTheRowAboveOnce) {
         R"({"fields":[{"name":"K","type":"string"}],"rows":[["a"],[{}]]})",
     };
     for (const char* json : bad)
-        EXPECT_THROW(DecodeDataPacket(json), EDatabaseError) << json;
+        EXPECT_THROW(DecodeDataPacket(json), EOperatorError) << json;
     EXPECT_THROW(DecodeChangePacket(R"({"fields":[{"name":"K","type":"string"}],"changes":[)"
                                     R"({"op":"insert","new":["a"]},)"
                                     R"({"op":"insert","new":[{"repeat":true}]}]})"),
-                 EDatabaseError)
+                 EOperatorError)
         << "change packets have no compact form";
 }
 
@@ -215,7 +215,7 @@ TEST(Packet, NonFiniteNumbersAreNotSent) {
     TDataPacket p;
     p.Fields = {{"V", TFieldType::Float}};
     p.Rows = {{TValue(std::numeric_limits<double>::infinity())}};
-    EXPECT_THROW(EncodeDataPacket(p), EDatabaseError);
+    EXPECT_THROW(EncodeDataPacket(p), EOperatorError);
 }
 
 } // namespace

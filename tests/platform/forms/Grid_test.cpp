@@ -183,11 +183,17 @@ TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     TUser::SelectCell(g, 0, 0);
     TUser::PressKey(g, vk::Return, ctrl);
     EXPECT_EQ(clicks, 1) << "Ctrl+Return presses the ellipsis";
+    TUser::PressKey(g, vk::F2);
+    EXPECT_EQ(clicks, 2) << "F2 opens the lookup, as in an edit";
+    TUser::PressKey(g, vk::Down, alt);
+    EXPECT_EQ(clicks, 3) << "so does Alt+Down";
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(g.Row(), 0);
     EXPECT_THAT(typed, ElementsAre());
 
     TUser::SelectCell(g, 0, 1);
     TUser::PressKey(g, vk::Return, ctrl);
-    EXPECT_EQ(clicks, 1) << "no ellipsis on the side column";
+    EXPECT_EQ(clicks, 3) << "no ellipsis on the side column";
     EXPECT_THAT(typed, ElementsAre(U'\r')) << "a Return that is no command is typed";
     typed.clear();
     TUser::PressKey(g, vk::Down, alt);
@@ -211,6 +217,29 @@ TEST_F(Grid, TheCellsButtonsAreReachedByKeyboard) {
     g.SetOption(dgEditing, false);
     TUser::PressKey(g, vk::Down, alt);
     EXPECT_FALSE(g.PickListDropped()) << "a cell that cannot be edited offers no list";
+}
+
+TEST_F(Grid, HomeAndEndGoToTheFirstAndLastColumnOrMoveTheCaretWhileTyping) {
+    g.Columns(2).Visible = false;
+    TUser::SelectCell(g, 1, 1);
+    TUser::PressKey(g, vk::End);
+    EXPECT_EQ(g.SelectedIndex(), 1) << "the last column shown";
+    TUser::PressKey(g, vk::Home);
+    EXPECT_EQ(g.SelectedIndex(), 0);
+    EXPECT_EQ(g.Row(), 1);
+    TUser::TypeInCell(g, "12");
+    TUser::PressKey(g, vk::Home);
+    TUser::TypeInCell(g, "0");
+    EXPECT_EQ(g.SelectedIndex(), 0);
+    EXPECT_EQ(g.InplaceEditor().Text(), "012");
+    TUser::PressKey(g, vk::Escape);
+    // With Ctrl: the first and the last row.
+    const TShiftState ctrl{false, true, false};
+    TUser::PressKey(g, vk::End, ctrl);
+    EXPECT_EQ(g.Row(), 1);
+    TUser::PressKey(g, vk::Home, ctrl);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(g.SelectedIndex(), 0);
 }
 
 TEST_F(Grid, AnArrowKeyAtTheListsEdgeLeavesTheRecordAsAMoveWould) {
@@ -368,7 +397,7 @@ TEST_F(Grid, FieldsReadTheRowBeingDrawnSoTextHandlersApplyToEveryRow) {
     {
         TDataSet::TReadRowScope read(cds, 1);
         cds.Edit();
-        EXPECT_THROW(cds.FieldByName("SIDE").SetAsString("C"), EDatabaseError)
+        EXPECT_THROW(cds.FieldByName("SIDE").SetAsString("C"), EDatabaseMisuse)
             << "no write while another row is read";
         cds.Cancel();
     }

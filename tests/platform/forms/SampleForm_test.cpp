@@ -254,6 +254,24 @@ TEST_F(SampleForm, CommandButtonKeepsTheFieldFocusedAndThePostGathersPendingText
     EXPECT_EQ(f.cdsCapa.FieldByName("NMOBS").AsString(), "obs");
 }
 
+TEST_F(SampleForm, ACommandThatClosesTheFieldLeavesTheFocusWhereTheKeysGoOn) {
+    TUser::Type(*f.medCdEmpresa, "1");
+    TUser::Focus(*f.dbeNmCapa);
+    // The enabling closes the field and opens it again: the focus is back in it.
+    f.sbtGravar->OnClick = [this](TControl&) {
+        f.dbeNmCapa->SetEnabled(false);
+        f.dbeNmCapa->SetEnabled(true);
+    };
+    TUser::Click(*f.sbtGravar);
+    EXPECT_EQ(f.ActiveControl(), f.dbeNmCapa);
+    // Closed for good: the pages around it, which Ctrl+PageDown turns.
+    f.sbtGravar->OnClick = [this](TControl&) { f.dbeNmCapa->SetEnabled(false); };
+    TUser::Click(*f.sbtGravar);
+    EXPECT_EQ(f.ActiveControl(), f.pgcDados);
+    TUser::PressKey(*f.pgcDados, vk::PageDown, {false, true, false});
+    EXPECT_EQ(f.pgcDados->ActivePage(), f.tshLinhas);
+}
+
 TEST_F(SampleForm, MenuShortcutRunsWithoutMovingTheFocus) {
     TUser::Type(*f.medCdEmpresa, "1");
     TUser::Type(*f.dbeNmCapa, "Z");

@@ -17,7 +17,8 @@ namespace plat::test {
 
 inline constexpr const char* kModule = "Zep00700.rdmTransferContabil";
 
-/// Logs in "ana"/"segredo" with token "tok-ana"; accepts only kModule and that token. Methods:
+/// Logs in "ana" (or "bia") with "segredo", token "tok-ana" ("tok-bia"); accepts only kModule and
+/// those tokens. Methods:
 /// Echo returns its first argument; Swap returns "feito" and sets by-reference argument i to the
 /// text of argument i+1 when there is one; Sleep waits its first argument in milliseconds;
 /// Fail refuses with its first argument as the message; Boom throws a plain exception; Big
@@ -31,9 +32,10 @@ public:
             std::lock_guard lock(mutex);
             peers.push_back(peer);
         }
-        if (op != "ana" || password != "segredo")
+        if ((op != "ana" && op != "bia") || password != "segredo")
             throw ERemoteError(rpc::kErrServer, "Operador ou senha inválidos.");
-        return {"tok-ana", "ana", "Ana Souza"};
+        return op == "ana" ? TLoginReply{"tok-ana", "ana", "Ana Souza"}
+                           : TLoginReply{"tok-bia", "bia", "Bia Lima"};
     }
 
     void Logout(const std::string& token) override {
@@ -41,12 +43,13 @@ public:
         logouts.push_back(token);
     }
 
-    void OpenModule(const std::string& token, const std::string& server) override {
-        CheckToken(token);
+    std::string OpenModule(const std::string& token, const std::string& server) override {
+        const std::string op = CheckToken(token);
         if (server != kModule)
             throw ERemoteError(rpc::kErrModuleRefused,
                                "Módulo remoto desconhecido: " + server + ".");
         ++opens;
+        return op;
     }
 
     TCallReply Call(const TCallContext& ctx, const TCallRequest& req) override {
@@ -121,9 +124,11 @@ public:
     std::atomic<int> mostAtOnce{0};
 
 private:
-    static void CheckToken(const std::string& token) {
-        if (token != "tok-ana")
-            throw ERemoteError(rpc::kErrSessionExpired, "Sessão expirada. Entre novamente.");
+    // The operator of the token.
+    static std::string CheckToken(const std::string& token) {
+        if (token == "tok-ana" || token == "tok-bia")
+            return token.substr(4);
+        throw ERemoteError(rpc::kErrSessionExpired, "Sessão expirada. Entre novamente.");
     }
 
     std::mutex mutex;

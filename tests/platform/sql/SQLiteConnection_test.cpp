@@ -90,6 +90,40 @@ TEST_F(SQLiteFile, AReadOnlyConnectionReadsAndCannotWrite) {
     EXPECT_EQ(reader->Query("SELECT COUNT(*) AS N FROM T").Rows.at(0).at(0), TValue(2));
 }
 
+// The desktop's connection shows the operator Portuguese whatever the product said, and keeps
+// the codes the callers tell failures apart by.
+TEST_F(SQLiteFile, TheDesktopsConnectionFailsInPortugueseWithTheProductsKind) {
+    auto desktop = OpenDesktopDatabase(path_);
+    EXPECT_EQ(desktop->Query("SELECT COUNT(*) AS N FROM T").Rows.at(0).at(0), TValue(0));
+    struct TCase {
+        const char* Sql;
+        TSqlErrorKind Kind;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO T (X) VALUES (2)", TSqlErrorKind::Denied, "não permite a esta estação"},
+        {"SELECT X FROM NAOEXISTE", TSqlErrorKind::Other, "Falha do banco de dados da empresa"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            desktop->Query(c.Sql);
+            ADD_FAILURE() << c.Sql;
+        } catch (const ESqlError& e) {
+            EXPECT_EQ(e.Kind(), c.Kind) << c.Sql;
+            EXPECT_NE(std::string(e.what()).find(c.Text), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("readonly"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("no such"), std::string::npos) << e.what();
+        }
+    }
+    try {
+        OpenDesktopDatabase("/nonexistent-folder/zep.db");
+        ADD_FAILURE();
+    } catch (const ESqlError& e) {
+        EXPECT_STREQ(e.what(), "Não foi possível abrir o banco de dados da empresa.");
+        EXPECT_EQ(e.Kind(), TSqlErrorKind::Connection);
+    }
+}
+
 // Connections on threads of their own share the file's WAL index under the library's mutexes,
 // which are this layer's own: every write lands once and every read sees a whole transaction.
 TEST_F(SQLiteFile, ConnectionsOnThreadsOfTheirOwnWriteAndReadInTurn) {

@@ -15,8 +15,14 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -71,19 +77,23 @@ protected:
 
     /// Runs zep-batch logged in as the demo operator on company 01, with these arguments added.
     TOutcome Run(std::vector<std::string> args, const std::string& passwordFile = {},
-                 const std::string& company = "1") {
-        std::vector<std::string> all = {ZEP_BATCH_BINARY,
-                                        "--server",
-                                        "127.0.0.1:" + std::to_string(server->Port()),
-                                        "--database",
-                                        database->Settings().Path,
-                                        "--operator",
-                                        kOperator,
-                                        "--password-file",
-                                        passwordFile.empty() ? (folder / "senha").string()
-                                                             : passwordFile,
-                                        "--company",
-                                        company};
+                 const std::string& company = "1", const std::string& command = {},
+                 const std::string& companyDatabase = {}) {
+        std::vector<std::string> all = {ZEP_BATCH_BINARY};
+        if (!command.empty())
+            all.push_back(command);
+        std::vector<std::string> login = {
+            "--server",
+            "127.0.0.1:" + std::to_string(server->Port()),
+            "--database",
+            companyDatabase.empty() ? database->Settings().Path : companyDatabase,
+            "--operator",
+            kOperator,
+            "--password-file",
+            passwordFile.empty() ? (folder / "senha").string() : passwordFile,
+            "--company",
+            company};
+        all.insert(all.end(), login.begin(), login.end());
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -301,13 +311,19 @@ TEST_F(ZepBatch, EveryRefusalEndsTheCommandWithTheScreensText) {
     EXPECT_EQ(Operations(), before);
 }
 
-/// The CSV form of a number: the decimal comma.
-std::string Comma(double v) {
-    if (v == static_cast<double>(static_cast<long long>(v)))
-        return std::to_string(static_cast<long long>(v));
-    std::string s = nlohmann::json(v).dump();
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
+/// Money and rates as the screens show them.
+std::string Money(double v) {
+    return plat::FormatFloat("#,##0.00", v);
+}
+
+/// Every line of a successful run's standard error is its progress: nothing of the transfer
+/// screen's own status ("40 operações").
+void ExpectOnlyProgress(const std::string& err) {
+    const std::string progress = BatchMsg().Msg("Cadastr_PROGR");
+    const std::string prefix = progress.substr(0, progress.find("%s"));
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
 }
 
 TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
@@ -341,6 +357,17 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(p.Out,
                   CommandMsg().MsgFormat("PREVIA_QTDE", {std::to_string(rows.size())}) + "\n");
+        ExpectOnlyProgress(p.Err);
+        // Totals summed in cents; no new remaining value where none was given.
+        std::map<std::string, long long> cents;
+        for (const auto& row : rows)
+            cents[row.at("CDGRUPOITCANTE").get<std::string>()] +=
+                std::llround(row.at("VRFALTADEPANTE").get<double>() * 100);
+        for (const auto& t : preview.at("TOTAIS")) {
+            EXPECT_EQ(std::llround(t.at("VRFALTADEPANTE").get<double>() * 100),
+                      cents[t.at("CDGRUPOBEM").get<std::string>()]);
+            EXPECT_TRUE(t.at("VRFALTADEPNOVO").is_null()) << t.dump();
+        }
 
         const TOutcome r = Run(c.Args);
         ASSERT_EQ(r.Code, 0) << r.Err;
@@ -379,6 +406,8 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         for (std::string l; std::getline(in, l);)
             lines.push_back(l);
         ASSERT_EQ(lines.size(), rows.size() + 1);
+        EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF", 0), 0u) << "the byte-order mark";
+        lines[0].erase(0, 3);
         std::string titles;
         for (const char* key : {"COL_PATRIMONIO", "COL_NOME", "COL_GRUPO_ANTE", "COL_GRUPO_NOVO"})
             titles += CommandMsg().Msg(key) + ";";
@@ -387,10 +416,11 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         const std::string first = lines[1];
         EXPECT_EQ(first.rfind(rows[0].at("CDPATRIBEMATIVO").get<std::string>() + ";", 0), 0u)
             << first;
-        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
+        EXPECT_NE(first.find(";" + Money(rows[0].at("VRTAXDEPITCNOVO").get<double>()) + ";"),
                   std::string::npos)
             << first;
-        EXPECT_NE(first.find(";" + Comma(rows[0].at("VRFALTADEPANTE").get<double>()) + ";"),
+        // The current remaining value, then an empty new one.
+        EXPECT_NE(first.find(";" + Money(rows[0].at("VRFALTADEPANTE").get<double>()) + ";;"),
                   std::string::npos)
             << first;
         int groupAssets = 0;
@@ -433,13 +463,37 @@ TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
     EXPECT_EQ(r.Out.find(CommandMsg().Msg("COL_TAXA_FI")), std::string::npos)
         << "no fiscal figures: " << r.Out;
     // The group's line around its current remaining value, which the JSON preview's test checks.
+    ExpectOnlyProgress(r.Err);
     const std::string total = CommandMsg().MsgFormat(
-        "TOTAL_QTDE", {group, std::to_string(assets), "\x01", std::to_string(assets * 1500)});
+        "TOTAL_QTDE", {group, std::to_string(assets), "\x01", Money(assets * 1500.0)});
     const std::size_t cut = total.find('\x01');
     EXPECT_NE(r.Out.find(CommandMsg().Msg("TOTAIS") + "\n  " + total.substr(0, cut)),
               std::string::npos)
         << r.Out;
     EXPECT_NE(r.Out.find(total.substr(cut + 1) + "\n"), std::string::npos) << r.Out;
+    // Every row's money with two decimals, as the screens show it.
+    const std::regex money("-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}");
+    std::istringstream table(r.Out);
+    std::string line;
+    std::getline(table, line); // the titles
+    int rows = 0;
+    while (std::getline(table, line) && !line.empty()) {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0;;) {
+            const std::size_t bar = line.find(" | ", at);
+            std::string cell = line.substr(at, bar == std::string::npos ? bar : bar - at);
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+            if (bar == std::string::npos)
+                break;
+            at = bar + 3;
+        }
+        ASSERT_GE(cells.size(), 12u) << line;
+        for (int c : {6, 7, 10, 11}) // the rates and the remaining values
+            EXPECT_TRUE(std::regex_match(cells[c], money)) << cells[c] << " in " << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, assets);
 }
 
 TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
@@ -448,6 +502,18 @@ TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {
     EXPECT_NE(r.Err.find("zep-batch: Empresa não cadastrada."), std::string::npos) << r.Err;
     const std::string progress = BatchMsg().Msg("Cadastr_PROGR");
     EXPECT_EQ(r.Err.find(progress.substr(0, progress.find("%s"))), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(ZepBatch, ACompanyDatabaseThatCannotBeOpenedIsToldInPortuguese) {
+    const TOutcome r = Run(Transfer(FreeGroup()), {}, "1", {}, "/nonexistent-folder/empresa.db");
+    EXPECT_EQ(r.Code, 1);
+    const std::string told =
+        "zep-batch: " +
+        CommandMsg().MsgFormat("BANCO_N_ABRE",
+                               {plat::DatabaseFailureText(plat::TSqlErrorKind::Connection)}) +
+        "\n";
+    EXPECT_NE(r.Err.find(told), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
 }
 
@@ -467,3 +533,157 @@ TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
 }
 
 } // namespace
+
+namespace {
+
+/// A program's standard output, or "" when it fails.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            return {};
+    }
+    return out;
+}
+
+/// A grey page as pdftoppm renders it (binary PGM).
+struct TGreyPage {
+    int Width = 0, Height = 0;
+    std::vector<unsigned char> Pixels;
+
+    explicit TGreyPage(const std::string& pgm) {
+        std::istringstream in(pgm);
+        std::string magic;
+        int max = 0;
+        in >> magic >> Width >> Height >> max;
+        in.get();
+        Pixels.resize(static_cast<std::size_t>(Width) * Height);
+        in.read(reinterpret_cast<char*>(Pixels.data()),
+                static_cast<std::streamsize>(Pixels.size()));
+        if (magic != "P5" || !in)
+            Width = Height = 0;
+    }
+    /// Dark pixels inside a box given in points of an A4 page.
+    int Ink(double x0, double y0, double x1, double y1) const {
+        const double sx = Width / 595.0, sy = Height / 842.0;
+        int n = 0;
+        for (int y = static_cast<int>(y0 * sy); y < static_cast<int>(y1 * sy) && y < Height; ++y)
+            for (int x = static_cast<int>(x0 * sx); x < static_cast<int>(x1 * sx) && x < Width; ++x)
+                n += Pixels[static_cast<std::size_t>(y) * Width + x] < 128;
+        return n;
+    }
+};
+
+/// The box (points) of the first word of the page that is `word`, from pdftotext -bbox.
+std::optional<std::array<double, 4>> WordBox(const std::string& bbox, const std::string& word) {
+    const std::string tail = ">" + word + "</word>";
+    const auto end = bbox.find(tail);
+    if (end == std::string::npos)
+        return std::nullopt;
+    const auto start = bbox.rfind("<word", end);
+    std::array<double, 4> box{};
+    const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+    for (int i = 0; i < 4; ++i) {
+        const auto p = bbox.find(names[i], start);
+        if (p == std::string::npos || p > end)
+            return std::nullopt;
+        box[i] = std::stod(bbox.substr(p + std::strlen(names[i])));
+    }
+    return box;
+}
+
+} // namespace
+
+TEST_F(ZepBatch, TheRegisterOfThePeriodIsAPdfWithEveryFigureAnAuditorNeeds) {
+    const std::string pdf = (folder / "registro.pdf").string();
+    const TOutcome r = Run({"--pdf", pdf}, {}, "01", "relatorio");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, CommandMsg().MsgFormat("RELATORIO_GRAVADO", {pdf}) + "\n");
+
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    ASSERT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    const auto pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos);
+    const int pages = std::stoi(info.substr(pagesAt + 6));
+    const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+    ASSERT_FALSE(text.empty());
+    const auto& msg = zeptest::TransferMsg();
+    EXPECT_NE(text.find(msg.Msg("REL_TITULO")), std::string::npos);
+    EXPECT_NE(
+        text.find("Empresa: 01 - " + One("SELECT NMEMPRESA FROM EMPRESA WHERE CDEMPRESA = '01'")),
+        std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_PERIODO_TODO")), std::string::npos);
+    EXPECT_NE(text.find(kOperator), std::string::npos);
+    // Every page says which it is of how many.
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(text.find("Página " + std::to_string(p) + " de " + std::to_string(pages)),
+                  std::string::npos)
+            << p;
+
+    // Every operation with its asset, and the figures its books had before it: for a processed
+    // one, what processing replaced.
+    for (const char* n : {"0000000001", "0000000002", "0000000003", "0000000004", "0000000005"}) {
+        const std::string number = n;
+        SCOPED_TRACE(number);
+        const std::string asset =
+            One("SELECT CDBEMATIVO FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = :N", {{"N", number}});
+        EXPECT_NE(text.find("Operação " + number), std::string::npos);
+        EXPECT_NE(text.find(One("SELECT CDPATRIBEMATIVO FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                                "CDBEMATIVO = :A",
+                                {{"A", asset}}) +
+                            " - "),
+                  std::string::npos);
+        std::string before = One("SELECT VRANTERIOR FROM SNAPPROCBEM WHERE NRSEQCAPAOPEBEM = :N "
+                                 "AND NMCOLUNABEM = 'VRFALTADEPBEM'",
+                                 {{"N", number}});
+        if (before.empty())
+            before = One("SELECT VRFALTADEPBEM FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                         "CDBEMATIVO = :A",
+                         {{"A", asset}});
+        EXPECT_NE(text.find(plat::FormatFloat("#,##0.00", plat::TextToFloat(before))),
+                  std::string::npos)
+            << before;
+    }
+    // Who processed and posted, and the posted operation's entries with their totals.
+    const std::string processor =
+        One("SELECT CDOPEPROCCAPA FROM CAPAOPERABEM WHERE NRSEQCAPAOPEBEM = '0000000003'");
+    ASSERT_FALSE(processor.empty());
+    EXPECT_NE(text.find(msg.Msg("REL_PROCESSADA")), std::string::npos);
+    EXPECT_NE(text.find(processor), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_CONTABILIZADA")), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_TOT_DEB")), std::string::npos);
+    EXPECT_NE(text.find(msg.Msg("REL_TOTAIS_GRUPO")), std::string::npos);
+
+    // The last page: the counts by situation.
+    const std::string last = Output("pdftotext -layout -f " + std::to_string(pages) + " -l " +
+                                    std::to_string(pages) + " '" + pdf + "' -");
+    EXPECT_NE(last.find(msg.Msg("REL_SITUACOES")), std::string::npos) << last;
+    for (const auto& [situation, key] :
+         {std::pair{"1", "PENDENTE"}, std::pair{"2", "PROCESSADO"}, std::pair{"4", "LOTEGERADO"}}) {
+        const std::string count =
+            One("SELECT COUNT(*) FROM CAPAOPERABEM WHERE CDEMPRESA = '01' AND IDSITCAPAOPER = :S",
+                {{"S", situation}});
+        const auto at = last.find(msg.Msg(key));
+        ASSERT_NE(at, std::string::npos) << key;
+        std::string line = last.substr(at, last.find('\n', at) - at);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), count) << line;
+    }
+
+    // What a reader sees on the first page: the header at the top, a table row, the page count
+    // at the bottom, each drawn in ink where the text layer says it is.
+    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+    const TGreyPage page(Output("pdftoppm -gray -r 72 -f 1 -l 1 '" + pdf + "'"));
+    ASSERT_GT(page.Width, 0);
+    for (const char* word : {"Registro", "Contábil", "Página"}) {
+        SCOPED_TRACE(word);
+        const auto box = WordBox(bbox, word);
+        ASSERT_TRUE(box);
+        EXPECT_GT(page.Ink((*box)[0], (*box)[1], (*box)[2], (*box)[3]), 10);
+    }
+    EXPECT_LT((*WordBox(bbox, "Registro"))[1], 80) << "the title heads the page";
+    EXPECT_GT((*WordBox(bbox, "Página"))[1], 780) << "the page count is at its foot";
+}

@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers the transfer screen's handlers share: loading a checked reply into a dataset,
-// reopening a query with its parameters, the digits-only key filter, and field shorthands.
+// Small helpers the handlers of the transfer and batch screens share: loading a checked reply into
+// a dataset, reopening a query with its parameters, the digits-only key filter, and field
+// shorthands.
 
 #include "library/Consiste.h"
 
@@ -14,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace zep::transfer::detail {
+namespace zep::transfer {
 
 /// Runs a remote call through the reply check and loads its packet into `target`.
 template <class Call> void LoadChecked(plat::TClientDataSet& target, Call&& call) {
@@ -63,4 +64,4 @@ inline bool IsSelectedColumn(const plat::TDBGrid& grid, std::string_view field) 
     return col >= 0 && grid.SelectedIndex() == col;
 }
 
-} // namespace zep::transfer::detail
+} // namespace zep::transfer

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <functional>
 
 using namespace plat;
 
@@ -168,7 +169,7 @@ TEST_P(Connection, UnsetParameterIsRefusedByName) {
         db->Query("SELECT 1 FROM BEMATIVO WHERE CDEMPRESA = :P_CDEMPRESA AND CDFILIAL = :P_FIL",
                   params);
         FAIL() << "ran with an unset parameter";
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseMisuse& e) {
         EXPECT_STREQ(e.what(), "Parâmetro P_FIL não informado.");
     }
 }
@@ -304,10 +305,20 @@ TEST_P(Connection, ProductErrorsCarryTheProductsMessage) {
     }
 }
 
+// SQLite's layer refuses these misuses itself (EDatabaseMisuse); on PostgreSQL the server does
+// (ESqlError).
+void ExpectRefused(bool pg, const std::function<void()>& misuse) {
+    if (pg)
+        EXPECT_THROW(misuse(), ESqlError);
+    else
+        EXPECT_THROW(misuse(), EDatabaseMisuse);
+}
+
 TEST_P(Connection, SecondStatementIsRefusedAndNothingRuns) {
-    EXPECT_THROW(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; DELETE FROM BEMATIVO",
-                             {{"P_E", "01"}}),
-                 EDatabaseError);
+    ExpectRefused(GetParam() == TDbProduct::PostgreSQL, [&] {
+        db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; DELETE FROM BEMATIVO",
+                    {{"P_E", "01"}});
+    });
     EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
     // A trailing semicolon or comment is one statement.
     EXPECT_EQ(db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = :P_E; -- fim", {{"P_E", "02"}}),
@@ -335,9 +346,9 @@ TEST_P(Connection, TransactionRollsBackUnlessCommitted) {
 }
 
 TEST_P(Connection, NestedBeginAndStrayCommitAreRefused) {
-    EXPECT_THROW(db->Commit(), EDatabaseError);
+    EXPECT_THROW(db->Commit(), EDatabaseMisuse);
     TTransaction outer(*db);
-    EXPECT_THROW(TTransaction inner(*db), EDatabaseError);
+    EXPECT_THROW(TTransaction inner(*db), EDatabaseMisuse);
     EXPECT_TRUE(db->InTransaction()) << "the refused inner begin leaves the outer open";
 }
 
@@ -372,7 +383,7 @@ TEST_P(Connection, PositionalValuesBindInOrderAndRowsArriveAsStored) {
     EXPECT_EQ(rows[0][3],
               pg ? TValue(IsoToDateTime("2024-03-05T10:11:12")) : TValue("2024-03-05T10:11:12"));
     EXPECT_TRUE(rows[0][4].IsNull());
-    EXPECT_THROW(db->ExecuteValues("DELETE FROM BEMATIVO WHERE CDEMPRESA = ?", {}), EDatabaseError);
+    ExpectRefused(pg, [&] { db->ExecuteValues("DELETE FROM BEMATIVO WHERE CDEMPRESA = ?", {}); });
 }
 
 TEST_P(Connection, AnExceptionFromARowStopsTheQueryAndPassesAsItIs) {

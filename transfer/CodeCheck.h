@@ -1,8 +1,8 @@
 #pragma once
-// The one shape of every code check of the transfer screen: required, adjusted, asked of the
-// database or the server, refused or accepted by the rows that came back, the name copied.
+// The one shape of every code check of the transfer and batch screens: required, adjusted, asked of
+// the database or the server, refused or accepted by the rows that came back, the name copied.
 
-#include "transfer/detail/ScreenCalls.h"
+#include "transfer/ScreenCalls.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/forms/Edit.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zep::transfer::detail {
+namespace zep::transfer {
 
 /// How the rows of a check's reply decide.
 enum class TRowAnswer {
@@ -100,4 +100,4 @@ inline constexpr bool kMayBeEmpty = false;
 /// asking anything. Returns true when a code was asked for and accepted.
 bool CheckCode(const TCodeCheck& check, bool required);
 
-} // namespace zep::transfer::detail
+} // namespace zep::transfer

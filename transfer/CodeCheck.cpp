@@ -1,10 +1,10 @@
-#include "transfer/detail/CodeCheck.h"
+#include "transfer/CodeCheck.h"
 
 #include "library/Consiste.h"
 
 #include <stdexcept>
 
-namespace zep::transfer::detail {
+namespace zep::transfer {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool CheckCode(const TCodeCheck& check, bool required) {
     return true;
 }
 
-} // namespace zep::transfer::detail
+} // namespace zep::transfer

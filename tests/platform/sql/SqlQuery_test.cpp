@@ -84,13 +84,13 @@ TEST_P(SqlQuery, ExecSqlChangesRowsAndLeavesTheDataSet) {
     upd.ParamByName("P_CD").SetAsString("01");
     EXPECT_EQ(upd.ExecSQL(), 1);
     EXPECT_FALSE(upd.Active());
-    EXPECT_THROW(upd.Open(), EDatabaseError) << "a statement without rows cannot be opened";
+    EXPECT_THROW(upd.Open(), EDatabaseMisuse) << "a statement without rows cannot be opened";
     EXPECT_FALSE(upd.Active());
 }
 
 TEST_P(SqlQuery, FailedOpenLeavesTheQueryClosed) {
     qry.ParamByName("P_CDEMPRESA").SetAsString("01");
-    EXPECT_THROW(qry.Open(), EDatabaseError) << "P_TCDEMPRESA was never set";
+    EXPECT_THROW(qry.Open(), EDatabaseMisuse) << "P_TCDEMPRESA was never set";
     EXPECT_FALSE(qry.Active());
     qry.SetSQL("SELECT X FROM NADA");
     EXPECT_THROW(qry.Open(), ESqlError);
@@ -107,21 +107,21 @@ TEST(SqlQueryParams, OnlyNamesOfTheStatementsAndTheirValuesSurviveAnEdit) {
     q.SetProductSQL("Oracle", "SELECT 1 FROM DUAL WHERE :P_C = 'T'");
     q.ParamByName("P_A").SetAsString("a");
     q.ParamByName("P_C").SetAsString("c");
-    EXPECT_THROW(q.ParamByName("P_Z"), EDatabaseError);
+    EXPECT_THROW(q.ParamByName("P_Z"), EDatabaseMisuse);
 
     q.SetSQL("SELECT :P_A");
     EXPECT_EQ(q.ParamByName("P_A").AsString(), "a");
     EXPECT_EQ(q.ParamByName("P_C").AsString(), "c");
-    EXPECT_THROW(q.ParamByName("P_B"), EDatabaseError);
+    EXPECT_THROW(q.ParamByName("P_B"), EDatabaseMisuse);
     q.SetProductSQL("Oracle", "");
-    EXPECT_THROW(q.ParamByName("P_C"), EDatabaseError);
+    EXPECT_THROW(q.ParamByName("P_C"), EDatabaseMisuse);
 }
 
 TEST(SqlQueryParams, UsesTheDefaultConnectionAndRefusesToRunWithout) {
     TSqlQuery q("qryX");
     q.SetSQL("SELECT 1 AS UM");
     SetDefaultConnection(nullptr);
-    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_THROW(q.Open(), EDatabaseMisuse);
     auto db = OpenSQLite(":memory:");
     SetDefaultConnection(db.get());
     q.Open();

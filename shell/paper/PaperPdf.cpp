@@ -1,0 +1,233 @@
+#include "shell/paper/PaperPdf.h"
+
+#include "platform/data/Value.h"
+
+#include <QByteArray>
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+namespace shell::paper {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Points on an A4 page (the writer's resolution is set to 72 dots per inch).
+constexpr double kWidth = 595, kHeight = 842, kMargin = 40;
+constexpr double kLeft = kMargin, kRight = kWidth - kMargin, kBottom = kHeight - kMargin - 18;
+
+QFont Font(double points, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+/// What is drawn, collected page by page first so every page can say how many there are.
+struct TOp {
+    enum class Kind { Text, Fill, Line } What;
+    QRectF Box;
+    QString Text = {};
+    QFont Font = {};
+    int Align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+using TPage = std::vector<TOp>;
+
+class TLayout {
+public:
+    // Text is measured on the writer itself: the screen's metrics are for another resolution.
+    TLayout(const plat::TPaperDocument& d, QPaintDevice* device) : doc_(d), device_(device) {
+        NewPage();
+    }
+
+    void Block(const plat::TPaperBlock& b) {
+        if (b.NewPage && y_ > top_)
+            NewPage();
+        // A block that fits on a page is not split; one that does not starts where it is.
+        const double height = BlockHeight(b);
+        if (y_ + height > kBottom && height <= kBottom - top_)
+            NewPage();
+        if (!b.Heading.empty()) {
+            const double h = LineHeight(heading_) + 4;
+            EnsureRoom(h + LineHeight(text_));
+            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, h)});
+            Text(QRectF(kLeft + 4, y_, kRight - kLeft - 8, h), Q(b.Heading), heading_);
+            y_ += h + 3;
+        }
+        Fields(b.Fields);
+        for (const plat::TPaperTable& t : b.Tables)
+            Table(t);
+        y_ += 8;
+    }
+
+    std::vector<TPage> Finish() { return std::move(pages_); }
+
+private:
+    double LineHeight(const QFont& f) const { return Metrics(f).height() * 1.25; }
+    QFontMetricsF Metrics(const QFont& f) const { return QFontMetricsF(f, device_); }
+
+    double FieldsHeight(const std::vector<std::pair<std::string, std::string>>& fields) const {
+        return static_cast<double>(fields.size()) * LineHeight(text_);
+    }
+    double TableHeight(const plat::TPaperTable& t) const {
+        return (t.Caption.empty() ? 0 : LineHeight(bold_)) + LineHeight(smallBold_) +
+               static_cast<double>(t.Rows.size()) * LineHeight(small_) + 6;
+    }
+    double BlockHeight(const plat::TPaperBlock& b) const {
+        double h = b.Heading.empty() ? 0 : LineHeight(heading_) + 7;
+        h += FieldsHeight(b.Fields);
+        for (const plat::TPaperTable& t : b.Tables)
+            h += TableHeight(t);
+        return h + 8;
+    }
+
+    void NewPage() {
+        pages_.emplace_back();
+        double y = kMargin;
+        Text(QRectF(kLeft, y, kRight - kLeft, LineHeight(title_)), Q(doc_.Title), title_);
+        y += LineHeight(title_);
+        for (const std::string& line : doc_.HeaderLines) {
+            Text(QRectF(kLeft, y, kRight - kLeft, LineHeight(text_)), Q(line), text_);
+            y += LineHeight(text_);
+        }
+        y += 3;
+        pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
+        top_ = y_ = y + 8;
+    }
+
+    void EnsureRoom(double h) {
+        if (y_ + h > kBottom)
+            NewPage();
+    }
+
+    void Text(QRectF box, const QString& text, const QFont& font,
+              int align = Qt::AlignLeft | Qt::AlignVCenter) {
+        const QString shown = Metrics(font).elidedText(text, Qt::ElideRight, box.width() - 2);
+        pages_.back().push_back({TOp::Kind::Text, box, shown, font, align});
+    }
+
+    // One label and value a line: the names of assets, groups and operators are long.
+    void Fields(const std::vector<std::pair<std::string, std::string>>& fields) {
+        const double h = LineHeight(text_);
+        double labels = 0;
+        for (const auto& f : fields)
+            labels = std::max(labels,
+                              Metrics(bold_).horizontalAdvance(Q(f.first) + QStringLiteral(": ")));
+        for (const auto& [label, value] : fields) {
+            EnsureRoom(h);
+            Text(QRectF(kLeft, y_, labels + 2, h), Q(label) + QStringLiteral(":"), bold_);
+            Text(QRectF(kLeft + labels + 4, y_, kRight - kLeft - labels - 4, h), Q(value), text_);
+            y_ += h;
+        }
+    }
+
+    void Table(const plat::TPaperTable& t) {
+        const double rowH = LineHeight(small_), headH = LineHeight(smallBold_);
+        const double total = std::accumulate(t.Widths.begin(), t.Widths.end(), 0.0);
+        std::vector<double> x{kLeft};
+        for (std::size_t c = 0; c < t.Columns.size(); ++c) {
+            const double w =
+                c < t.Widths.size() && total > 0 ? t.Widths[c] / total : 1.0 / t.Columns.size();
+            x.push_back(x.back() + w * (kRight - kLeft));
+        }
+        auto align = [&](std::size_t c) {
+            return (c < t.AlignRight.size() && t.AlignRight[c] ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter;
+        };
+        auto header = [&] {
+            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, headH)});
+            for (std::size_t c = 0; c < t.Columns.size(); ++c)
+                Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, headH), Q(t.Columns[c]), smallBold_,
+                     align(c));
+            y_ += headH;
+        };
+        // The caption, the header and the first row go together.
+        EnsureRoom((t.Caption.empty() ? 0 : headH) + headH + rowH);
+        if (!t.Caption.empty()) {
+            Text(QRectF(kLeft, y_, kRight - kLeft, headH), Q(t.Caption), bold_);
+            y_ += headH;
+        }
+        header();
+        for (std::size_t r = 0; r < t.Rows.size(); ++r) {
+            if (y_ + rowH > kBottom) {
+                NewPage();
+                header();
+            }
+            const QFont& f = r >= t.TotalsFrom ? smallBold_ : small_;
+            const auto& row = t.Rows[r];
+            for (std::size_t c = 0; c < t.Columns.size() && c < row.size(); ++c)
+                Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, rowH), Q(row[c]), f, align(c));
+            y_ += rowH;
+            pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y_, kRight - kLeft, 0)});
+        }
+        y_ += 6;
+    }
+
+    const plat::TPaperDocument& doc_;
+    QPaintDevice* device_;
+    QFont title_ = Font(13, true), heading_ = Font(9.5, true), text_ = Font(8.5),
+          bold_ = Font(8.5, true), small_ = Font(8), smallBold_ = Font(8, true);
+    std::vector<TPage> pages_;
+    double y_ = 0, top_ = 0;
+};
+
+} // namespace
+
+void WritePdf(const plat::TPaperDocument& document, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    writer.setTitle(Q(document.Title));
+    writer.setCreator(QStringLiteral("Zep"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
+    TLayout layout(document, &writer);
+    for (const plat::TPaperBlock& b : document.Blocks)
+        layout.Block(b);
+    const std::vector<TPage> pages = layout.Finish();
+    const QFont footer = Font(8);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const TOp& op : pages[p]) {
+            switch (op.What) {
+            case TOp::Kind::Fill:
+                painter.fillRect(op.Box, QColor(230, 230, 230));
+                break;
+            case TOp::Kind::Line:
+                painter.setPen(QPen(QColor(160, 160, 160), 0.5));
+                painter.drawLine(op.Box.topLeft(), op.Box.topRight());
+                break;
+            case TOp::Kind::Text:
+                painter.setPen(Qt::black);
+                painter.setFont(op.Font);
+                painter.drawText(op.Box, op.Align, op.Text);
+                break;
+            }
+        }
+        painter.setPen(Qt::black);
+        painter.setFont(footer);
+        const QString page =
+            Q(document.PageText).arg(static_cast<qulonglong>(p + 1)).arg(pages.size());
+        painter.drawText(QRectF(kLeft, kHeight - kMargin - 12, kRight - kLeft, 12),
+                         Qt::AlignRight | Qt::AlignVCenter, page);
+    }
+    if (!painter.end())
+        throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
+}
+
+} // namespace shell::paper

@@ -130,8 +130,9 @@ std::string Milliseconds(Clock::duration d) {
     return std::string(buf, r.ptr);
 }
 
-/// The operator's message for a database failure that no method translated itself.
-std::string OperatorText(const EDbError& e, const std::string& method) {
+} // namespace
+
+std::string DatabaseFailureText(const EDbError& e, const std::string& method) {
     switch (e.Kind()) {
     case EDbError::TKind::Timeout:
         return "A chamada " + method +
@@ -159,8 +160,6 @@ std::string OperatorText(const EDbError& e, const std::string& method) {
     return "Falha interna do banco de dados na chamada " + method + "; nada foi gravado.";
 }
 
-} // namespace
-
 template <class TWork>
 auto TAppServer::WithDatabase(const char* event, const std::string& method,
                               const std::function<detail::TLogFields()>& fields, TWork&& work) {
@@ -175,7 +174,7 @@ auto TAppServer::WithDatabase(const char* event, const std::string& method,
         logged.emplace_back("result", "error");
         logged.emplace_back("detail", e.what());
         detail::LogEvent(event, logged);
-        throw plat::ERemoteError(plat::rpc::kErrServer, OperatorText(e, method));
+        throw plat::ERemoteError(plat::rpc::kErrServer, DatabaseFailureText(e, method));
     }
 }
 

@@ -21,6 +21,10 @@
 
 namespace zep::server {
 
+/// The operator's message for a database failure that nothing translated itself, naming the call
+/// (a method, or an administrator's command) it struck. The failure's own text is for the log.
+std::string DatabaseFailureText(const EDbError& e, const std::string& call);
+
 struct TServerSettings {
     TDbSettings Database;
     /// A session ends after this long without a call.

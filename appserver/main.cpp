@@ -3,9 +3,11 @@
 #include "appserver/Admin.h"
 #include "appserver/AppServer.h"
 #include "appserver/Codes.h"
+#include "appserver/CommandLine.h"
 #include "appserver/DemoData.h"
 #include "appserver/Passwords.h"
 #include "appserver/Schema.h"
+#include "platform/data/Field.h"
 #include "platform/net/RemoteError.h"
 #include "platform/net/RpcServer.h"
 #include "platform/net/TcpTransport.h"
@@ -13,8 +15,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 
@@ -40,8 +44,45 @@ private:
     sigset_t set_;
 };
 
-std::unique_ptr<TDatabase> Connect(const std::string& url) {
-    return TDatabase::Open(ParseDatabase(url));
+/// The database a command works on. Only `migrate` and the demo may create an SQLite file.
+std::unique_ptr<TDatabase> Connect(const std::string& url, bool mayCreate = false) {
+    if (url.empty())
+        throw plat::EOperatorError("Informe o banco de dados: --database sqlite:ARQUIVO ou "
+                                   "postgresql:CONEXAO (ou ZEP_DATABASE).");
+    const TDbSettings settings = ParseDatabase(url);
+    const bool creates =
+        settings.Product == TProduct::SQLite && !std::filesystem::exists(settings.Path);
+    if (!mayCreate)
+        RequireExistingDatabase(settings);
+    auto db = TDatabase::Open(settings);
+    if (creates)
+        std::cout << "banco de dados SQLite criado: " << settings.Path << "\n";
+    return db;
+}
+
+/// Prints an administrator's listing as aligned columns under a header.
+void PrintListing(const std::vector<std::string>& header, const TListing& rows) {
+    std::vector<std::size_t> width(header.size());
+    auto measure = [&](const std::vector<std::string>& line) {
+        for (std::size_t i = 0; i < line.size() && i < width.size(); ++i)
+            width[i] = std::max(width[i], plat::Utf8Length(line[i]));
+    };
+    measure(header);
+    for (const auto& line : rows)
+        measure(line);
+    auto print = [&](const std::vector<std::string>& line) {
+        for (std::size_t i = 0; i < line.size() && i < width.size(); ++i)
+            std::cout << line[i]
+                      << (i + 1 < line.size()
+                              ? std::string(width[i] - plat::Utf8Length(line[i]) + 2, ' ')
+                              : "");
+        std::cout << "\n";
+    };
+    print(header);
+    for (const auto& line : rows)
+        print(line);
+    if (rows.empty())
+        std::cout << "(nenhum)\n";
 }
 
 void PrintPasswords(const TSeedReport& report) {
@@ -82,12 +123,13 @@ bool Answers(const plat::TRpcServerSettings& rpc, int timeoutMs) {
 
 int main(int argc, char** argv) {
     TSignalWait signals;
-    CLI::App app{"Servidor de aplicação do módulo de transferência contábil"};
+    CLI::App app{"Servidor de aplicação do módulo de transferência contábil", "zep-server"};
+    UsePortuguese(app);
     app.require_subcommand(0, 1);
     // The common options (--database and the rest) may also follow a subcommand.
     app.fallthrough();
 
-    std::string database = "zep.db";
+    std::string database;
     app.add_option("--database", database,
                    "Banco de dados: sqlite:ARQUIVO, postgresql:CONEXAO ou um arquivo SQLite")
         ->envname("ZEP_DATABASE");
@@ -184,7 +226,8 @@ int main(int argc, char** argv) {
     std::string action, month;
     lot->add_option("action", action, "release ou reopen")
         ->required()
-        ->check(CLI::IsMember({"release", "reopen"}));
+        ->check(OneOf({"release", "reopen"}))
+        ->type_name("release|reopen");
     lot->add_option("--company", company, "Empresa")->required();
     lot->add_option("--month", month, "Mês (aaaa-mm)")->required();
     lot->add_option("--operator", op, "Operador responsável");
@@ -193,8 +236,30 @@ int main(int argc, char** argv) {
         app.add_subcommand("health", "Verifica se o servidor em --address:--port responde");
     int healthTimeoutMs = 2000;
     health->add_option("--timeout-ms", healthTimeoutMs, "Espera pela resposta");
+    auto* list =
+        app.add_subcommand("list", "Lista os operadores, os acessos ou os lotes contábeis");
+    std::string listWhat;
+    std::string listCompany;
+    list->add_option("what", listWhat, "operators, grants ou lots")
+        ->required()
+        ->check(OneOf({"operators", "grants", "lots"}))
+        ->type_name("operators|grants|lots");
+    list->add_option("--company", listCompany, "Lotes de uma empresa só");
+    auto* backup = app.add_subcommand(
+        "backup", "Copia um banco SQLite em uso para um arquivo novo, verificando a cópia");
+    std::string backupTo;
+    backup->add_option("--to", backupTo, "Arquivo da cópia (não pode existir)")->required();
+    GroupSubcommands(app);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "zep-server: " << ParseErrorText(e) << "\n";
+        return 2;
+    }
     // With the PROXY header the balancer names each client's address.
     settings.LoginThrottle.CountByAddress = !behindBalancer || rpc.ProxyProtocol;
     rpc.CountByAddress = settings.LoginThrottle.CountByAddress;
@@ -202,10 +267,12 @@ int main(int argc, char** argv) {
         if (*health)
             return Answers(rpc, healthTimeoutMs) ? 0 : 1;
         if (*migrate) {
-            auto db = Connect(database);
+            auto db = Connect(database, true);
             const auto applied = Migrate(*db);
-            std::cout << "esquema na versão " << SchemaVersion(*db) << " (" << applied.size()
-                      << " migrações aplicadas)\n";
+            if (applied.empty())
+                std::cout << "esquema em dia: nenhuma migração aplicada\n";
+            for (const std::string& name : applied)
+                std::cout << "migração aplicada: " << name << "\n";
             return 0;
         }
         if (*seed) {
@@ -224,30 +291,63 @@ int main(int argc, char** argv) {
             if (password.empty() && !std::getline(std::cin, password))
                 throw plat::EOperatorError("Senha não informada.");
             auto db = Connect(database);
-            SetOperatorPassword(*db, zep::server::Ajusta(op, zep::server::kWidthOperador),
-                                password);
+            const std::string code = zep::server::Ajusta(op, zep::server::kWidthOperador);
+            SetOperatorPassword(*db, code, password);
+            std::cout << "senha do operador " << code << " definida\n";
             return 0;
         }
         if (*disable) {
             auto db = Connect(database);
-            DisableOperator(*db, zep::server::Ajusta(op, zep::server::kWidthOperador));
+            const std::string code = zep::server::Ajusta(op, zep::server::kWidthOperador);
+            DisableOperator(*db, code);
+            std::cout << "operador " << code << " desativado: senha removida, sessões encerradas\n";
             return 0;
         }
         if (*grant || *revoke) {
             auto db = Connect(database);
             SetCompanyGrant(*db, grantOperator, grantCompany, bool(*grant));
+            std::cout << "operador " << zep::server::Ajusta(grantOperator, kWidthOperador)
+                      << (*grant ? " tem acesso à empresa " : " não tem mais acesso à empresa ")
+                      << zep::server::Ajusta(grantCompany, kWidthEmpresa) << "\n";
             return 0;
         }
         if (*lot) {
             auto db = Connect(database);
             SetLotReleased(*db, company, month, action == "release", op);
+            std::cout << "lote contábil de " << month << " da empresa "
+                      << zep::server::Ajusta(company, kWidthEmpresa)
+                      << (action == "release" ? " liberado\n" : " reaberto\n");
             return 0;
         }
-        settings.Database = ParseDatabase(database);
-        settings.Database.BusyTimeoutMs = busyTimeoutMs;
-        settings.Connections = rpc.Workers;
+        if (*backup) {
+            const TDbSettings from = ParseDatabase(database);
+            if (from.Product != TProduct::SQLite)
+                throw plat::EOperatorError("zep-server backup copia bancos SQLite; no PostgreSQL "
+                                           "use pg_basebackup com arquivamento do WAL (README).");
+            RequireExistingDatabase(from);
+            if (std::filesystem::exists(backupTo))
+                throw plat::EOperatorError("O arquivo " + backupTo + " já existe.");
+            zep::server::WithDbErrors("backup", [&] { plat::BackupSQLite(from.Path, backupTo); });
+            std::cout << "cópia de " << from.Path << " gravada e verificada em " << backupTo
+                      << "\n";
+            return 0;
+        }
+        if (*list) {
+            auto db = Connect(database);
+            if (listWhat == "operators")
+                PrintListing({"operador", "nome", "senha", "empresas"}, ListOperators(*db));
+            else if (listWhat == "grants")
+                PrintListing({"operador", "empresa", "desde"}, ListGrants(*db));
+            else
+                PrintListing({"empresa", "mês", "liberado", "alterado em", "por"},
+                             ListLots(*db, listCompany));
+            return 0;
+        }
         {
-            auto db = TDatabase::Open(settings.Database);
+            auto db = Connect(database, demo);
+            settings.Database = ParseDatabase(database);
+            settings.Database.BusyTimeoutMs = busyTimeoutMs;
+            settings.Connections = rpc.Workers;
             if (demo) {
                 Migrate(*db);
                 if (!db->QueryOne("SELECT CDEMPRESA FROM EMPRESA")) {
@@ -255,10 +355,8 @@ int main(int argc, char** argv) {
                     options.Password = demoPassword;
                     PrintPasswords(SeedDemo(*db, options));
                 }
-            } else if (SchemaVersion(*db) != zep::db::LatestVersion()) {
-                throw plat::EOperatorError("O esquema do banco de dados não está na versão " +
-                                           std::to_string(zep::db::LatestVersion()) +
-                                           ": execute zep-server migrate.");
+            } else {
+                CheckSchema(*db);
             }
         }
         TAppServer handler(settings);
@@ -268,6 +366,14 @@ int main(int argc, char** argv) {
         signals.Wait();
         server.Stop();
         return 0;
+    } catch (const EDbError& e) {
+        // The product's own text is the detail, after the administrator's message.
+        const std::string command = app.get_subcommands().empty()
+                                        ? std::string("zep-server")
+                                        : "zep-server " + app.get_subcommands().front()->get_name();
+        std::cerr << "zep-server: " << DatabaseFailureText(e, command) << "\nDetalhe: " << e.what()
+                  << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "zep-server: " << e.what() << "\n";
         return 1;

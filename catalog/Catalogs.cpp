@@ -273,6 +273,16 @@ const char* const kBatchCommandLines[] = {
     "OPC_PREVIEW|Prévia: mostra o que o cadastramento gravaria, nos dois livros, sem enviar nada nem sortear números",
     "OPC_CSV|Prévia em arquivo CSV (UTF-8, \";\", vírgula decimal)",
     "OPC_JSON|Prévia em arquivo JSON",
+    "AJUDA_LOTE|Executa um comando sobre as operações de uma empresa (processar, contabilizar, cancelar-contabilizacao ou cancelar), operação por operação, com as verificações e mensagens da tela de transferência contábil. Saída: 0 tudo feito; 1 a execução falhou; 2 argumentos inválidos; 3 algumas recusadas; 4 parada pelo operador (Ctrl-C).",
+    "AJUDA_COMANDO|Comando: processar, contabilizar, cancelar-contabilizacao ou cancelar",
+    "OPC_KIND|Identificação: transferencia (09) ou reavaliacao (06) (padrão: as duas)",
+    "OPC_CLOSING_SEL|Tipo de fechamento: contabil ou fiscal (padrão: os dois)",
+    "OPC_ASSETS_SEL|Bens: códigos internos (CDBEMATIVO) separados por vírgula (padrão: todos)",
+    "OPC_OPERATIONS|Arquivo de números de operação: um por linha, ou o CSV exportado da lista de operações (coluna \"Nr. Operação\")",
+    "OPC_CONNECTIONS|Conexões ao servidor ao mesmo tempo, de 1 a 4 (as operações de um bem vão sempre em ordem por uma só)",
+    "DATA_INV|Data inválida: \"%s\" (use DD/MM/AAAA).",
+    "RECUSADAS_QTDE|%s operações recusadas.",
+    "PARADA|Parada pelo operador: a operação em andamento terminou; execute de novo para fazer o resto.",
     "AJUDA_RELATORIO|Registro das operações de um período da empresa, em PDF, pela tela do módulo, sem janela.",
     "OPC_FROM|Início do período, DD/MM/AAAA (sem --from e --to: todas as datas)",
     "OPC_TO|Fim do período, DD/MM/AAAA",
@@ -291,6 +301,7 @@ const char* const kBatchCommandLines[] = {
     "BANCO_N_ABRE|Não foi possível abrir o banco de dados: %s",
     "TELA_N_ABRE|O pacote não abriu a tela de transferência contábil.",
     "ARQ_N_GRAVA|Não foi possível gravar \"%s\".",
+    "ARQ_N_LE|Não foi possível ler \"%s\".",
     "CRIADA_UMA|1 operação criada.",
     "CRIADA_QTDE|%s operações criadas.",
     "PREVIA_UMA|1 operação seria criada (prévia: nada foi enviado).",
@@ -319,6 +330,45 @@ const char* const kBatchCommandLines[] = {
     "TOTAL_QTDE|%s: %s bens, valor restante atual %s, novo %s",
     "TOTAL_UM_ATUAL|%s: 1 bem, valor restante atual %s",
     "TOTAL_QTDE_ATUAL|%s: %s bens, valor restante atual %s",
+};
+
+// The bulk run's texts. Each command has its outcome word, its summary and its question; "%s" are
+// counts with the thousands separator.
+const char* const kBulkRunLines[] = {
+    "FEITA_PROC|processada",
+    "FEITA_CONT|contabilizada",
+    "FEITA_CANC_CONT|contabilização cancelada",
+    "FEITA_CANC|cancelada",
+    "RECUSADA|recusada",
+    "NAO_SELEC|não selecionada",
+    "CMD_PROC|processar",
+    "CMD_CONT|contabilizar",
+    "CMD_CANC_CONT|cancelar contabilização",
+    "CMD_CANC|cancelar",
+    "RESUMO_PROC|%s de %s operações processadas; %s recusadas",
+    "RESUMO_CONT|%s de %s operações contabilizadas; %s recusadas",
+    "RESUMO_CANC_CONT|%s de %s operações com a contabilização cancelada; %s recusadas",
+    "RESUMO_CANC|%s de %s operações canceladas; %s recusadas",
+    "RESUMO_NAO_SELEC|; %s não selecionadas",
+    "RESUMO_PARADA|; parada pelo operador, %s por fazer",
+    "RESUMO_FALHA|; a execução parou: %s",
+    "PERGUNTA_PROC|Processar %s operações?",
+    "PERGUNTA_CONT|Contabilizar %s operações?",
+    "PERGUNTA_CANC_CONT|Cancelar a contabilização de %s operações?",
+    "PERGUNTA_CANC|Cancelar %s operações?",
+    "PROGRESSO|%s de %s operações, %s por segundo, faltam %s",
+    "COL_OPERACAO|Operação",
+    "COL_BEM|Bem",
+    "COL_COMANDO|Comando",
+    "COL_RESULTADO|Resultado",
+    "COL_MENSAGEM|Mensagem",
+    "COL_HORA|Hora",
+    "COL_NR_OPERACAO|Nr. Operação",
+    "NUM_INV|Linha %s do arquivo de operações: \"%s\" não é um número de operação.",
+    "NUM_SEM_COLUNA|O arquivo de operações não tem a coluna \"%s\".",
+    "OPER_FORA|operação fora do período, da empresa ou do filtro",
+    "LANC_FEITO|lançamento incluído",
+    "LANC_OPER_INV|somente uma transferência contábil processada recebe lançamentos",
 };
 // clang-format on
 
@@ -361,6 +411,11 @@ const std::vector<std::string>& BatchCommandLines() {
     return lines;
 }
 
+const std::vector<std::string>& BulkRunLines() {
+    static const std::vector<std::string> lines(std::begin(kBulkRunLines), std::end(kBulkRunLines));
+    return lines;
+}
+
 void LoadTransferContabilMessages(TMessages& msgPadrao) {
     static const std::vector<std::string> lines =
         Loaded(TransferContabilLines(), TransferContabilOwnLines());
@@ -375,6 +430,20 @@ void LoadCadAutoMessages(TMessages& msgPadrao) {
 const TMessages& BatchCommandMessages() {
     static TMessages msg;
     static const bool loaded = (msg.SetItems(BatchCommandLines()), true);
+    (void)loaded;
+    return msg;
+}
+
+const TMessages& TransferContabilMessages() {
+    static TMessages msg;
+    static const bool loaded = (LoadTransferContabilMessages(msg), true);
+    (void)loaded;
+    return msg;
+}
+
+const TMessages& BulkRunMessages() {
+    static TMessages msg;
+    static const bool loaded = (msg.SetItems(BulkRunLines()), true);
     (void)loaded;
     return msg;
 }

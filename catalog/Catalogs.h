@@ -34,6 +34,10 @@ const std::vector<std::string>& CadAutoOwnLines();
 /// its refusals, its summary and the titles of its preview.
 const std::vector<std::string>& BatchCommandLines();
 
+/// The bulk run's catalogue (a command over a selection of operations): its outcomes, its report's
+/// titles, its summary and its progress.
+const std::vector<std::string>& BulkRunLines();
+
 /// Fills the accounting-transfer screen's `msgPadrao` with its catalogue and its own entries.
 void LoadTransferContabilMessages(TMessages& msgPadrao);
 
@@ -42,5 +46,12 @@ void LoadCadAutoMessages(TMessages& msgPadrao);
 
 /// The batch command's catalogue component, loaded once: the command has no screen to hold it.
 const TMessages& BatchCommandMessages();
+
+/// The accounting-transfer screen's catalogue as a component of its own, loaded once, for the
+/// bulk run, which tells the screen's refusals without the screen.
+const TMessages& TransferContabilMessages();
+
+/// The bulk run's catalogue component, loaded once.
+const TMessages& BulkRunMessages();
 
 } // namespace zep

@@ -4,6 +4,7 @@
 #include "platform/sql/Connection.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zep::db {
@@ -17,18 +18,32 @@ struct TMigrationFile {
     const char* Sql;
 };
 
-/// One schema version for one product: the texts of its files in name order.
-struct TMigration {
+/// One migration file that applies to a product.
+struct TMigrationScript {
+    std::string Name;
     int Version = 0;
-    std::vector<std::string> Names;
-    std::vector<std::string> Scripts;
+    std::string Sql;
 };
 
-/// The migrations that apply to a product, by ascending version. Files without a product suffix
-/// apply to both; a version may have files of both kinds.
-std::vector<TMigration> MigrationsFor(TProduct product);
+/// The migration files that apply to a product, in name order (which is version order). Files
+/// without a product suffix apply to both.
+std::vector<TMigrationScript> MigrationsFor(TProduct product);
 
 /// The highest version known to this binary.
 int LatestVersion();
+
+/// What a migration script creates that can be looked for in a database: its tables, the columns
+/// it adds to existing tables and its indexes, names in upper case. A script that creates none
+/// of these (a function, a role, grants) is written to be run again safely.
+struct TSchemaObjects {
+    std::vector<std::string> Tables;
+    std::vector<std::pair<std::string, std::string>> Columns;
+    std::vector<std::string> Indexes;
+    bool Empty() const { return Tables.empty() && Columns.empty() && Indexes.empty(); }
+};
+
+/// Reads the CREATE TABLE, ALTER TABLE ... ADD COLUMN and CREATE INDEX statements of a script,
+/// outside comments.
+TSchemaObjects ObjectsOf(std::string_view sql);
 
 } // namespace zep::db

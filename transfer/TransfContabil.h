@@ -24,6 +24,7 @@
 #include "platform/forms/Paper.h"
 #include "platform/net/NetConnection.h"
 #include "server/TransferContabilServer.h"
+#include "transfer/OperationCommands.h"
 
 #include <functional>
 #include <string>
@@ -689,11 +690,10 @@ private:
     /// Shows the current projection again when its window is open.
     void FollowProjection();
     bool projectionOpen_ = false;
-    /// A command's main call, under the writing indication, through the reply check.
-    using TProcessingCall = std::function<plat::TRemoteValue(zep::TTransferContabilServer&)>;
-    void RunProcessingCall(const TProcessingCall& call);
-    /// A revaluation whose asset does not depreciate on the books of its closing type is refused.
-    void RefuseNonDepreciatingAsset();
+    /// Runs a processing command on the operation shown (transfer/OperationCommands.h): its
+    /// refusals in error boxes, its write under the writing indication. False when a cancel
+    /// stopped in another situation.
+    bool RunCommand(zep::TOperationCommand command);
     /// Tells an outcome in an information box with the catalogue's text.
     void Inform(const char* key);
 

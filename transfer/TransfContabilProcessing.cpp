@@ -8,21 +8,11 @@
 
 #include "library/Consiste.h"
 #include "library/Showavi.h"
-#include "records/CodeDomains.h"
 
-#include <string_view>
+#include <utility>
 
 using namespace plat;
 using namespace zep::transfer;
-
-namespace {
-
-/// A depreciation flag of `cdsBloqNDepr` that says the asset does not depreciate on those books.
-constexpr std::string_view kNaoDeprecia = "N";
-/// The lot situation of `cdsVerificaLote` that says the month's accounting lot is released.
-constexpr std::string_view kLoteLiberado = "S";
-
-} // namespace
 
 void TfrmTransfContabil::HookProcessing() {
     sbtProcessar->OnClick = [this](TControl& s) { sbtProcessarClick(s); };
@@ -35,48 +25,44 @@ void TfrmTransfContabil::Inform(const char* key) {
     msgPadrao->ShowMsg(key, mtInformation, mbOK);
 }
 
-void TfrmTransfContabil::RunProcessingCall(const TProcessingCall& call) {
-    Showavi::TBusy busy(Showavi::kBusyWrite, this);
-    zep::TTransferContabilServer server = Server();
-    Consiste::CheckResultServ([&] { return call(server); });
-}
-
-void TfrmTransfContabil::RefuseNonDepreciatingAsset() {
-    // A short read before the command proper: no busy indication.
+bool TfrmTransfContabil::RunCommand(zep::TOperationCommand command) {
     const TDataSet& header = *cdsTransferContabil;
-    LoadChecked(*cdsBloqNDepr,
-                [&] { return Server().BloqNDeprec(Empresa(), Str(header, "CDBEMATIVO")); });
-    const std::string closing = Str(header, "IDTIPOFECHAOPER");
-    if (closing == zep::kFechaContabil && Str(*cdsBloqNDepr, "IDDEPRECIAGRBEM") == kNaoDeprecia)
-        Refuse(nullptr, "Bem_NDep_C");
-    if (closing == zep::kFechaFiscal && Str(*cdsBloqNDepr, "IDDEPRECIAFISC") == kNaoDeprecia)
-        Refuse(nullptr, "Bem_NDep_F");
+    zep::TCommandOperation op;
+    op.Company = Empresa();
+    for (auto [field, value] : {std::pair{"NRSEQCAPAOPEBEM", &op.Number},
+                                {"CDOPERESPOPERA", &op.Responsible},
+                                {"CDBEMATIVO", &op.Asset},
+                                {"IDTIPOFECHAOPER", &op.Closing},
+                                {"IDIDENTCAPAOPER", &op.Ident},
+                                {"IDSITCAPAOPER", &op.Situation}})
+        *value = Str(header, field);
+    if (header.Active() && !header.IsEmpty())
+        op.Date = header.FieldByName("DTCAPAOPEBEM").AsDateTime();
+    zep::TCommandSeams seams;
+    seams.Refuse = [this](const char* key) { Refuse(nullptr, key); };
+    // The reads before the command proper are short: no busy indication.
+    seams.Read = [](TClientDataSet& target, const zep::TCommandSeams::TCall& call) {
+        LoadChecked(target, call);
+    };
+    seams.Write = [this](const zep::TCommandSeams::TCall& call) {
+        Showavi::TBusy busy(Showavi::kBusyWrite, this);
+        Consiste::CheckResultServ(call);
+    };
+    seams.Flags = cdsBloqNDepr;
+    seams.Lot = cdsVerificaLote;
+    zep::TTransferContabilServer server = Server();
+    return zep::RunOperationCommand(command, server, op, Cli_zep00700::StTipoOper, seams);
 }
 
 void TfrmTransfContabil::sbtProcessarClick(TControl& sender) {
-    const TDataSet& header = *cdsTransferContabil;
-    if (Str(header, "IDSITCAPAOPER") != zep::kSituacaoPendente)
-        Refuse(nullptr, "Trans_J_Proc");
-    // Only a revaluation can meet an asset that does not depreciate on its books.
-    if (Cli_zep00700::StTipoOper == zep::kTipoOperReavaliacao)
-        RefuseNonDepreciatingAsset();
-    RunProcessingCall([&](zep::TTransferContabilServer& server) {
-        return server.SetProcessar(Empresa(), Str(header, "NRSEQCAPAOPEBEM"),
-                                   Str(header, "CDOPERESPOPERA"));
-    });
+    RunCommand(zep::TOperationCommand::Process);
     // A failing refresh ends the command here: the operator sees that failure, not the success.
     sbtVerificarClick(sender);
     Inform("TRANS_PRO");
 }
 
 void TfrmTransfContabil::sbtContabilizarClick(TControl& sender) {
-    const TDataSet& header = *cdsTransferContabil;
-    if (Str(header, "IDSITCAPAOPER") != zep::kSituacaoProcessado)
-        Refuse(nullptr, "Cont_J_Proc");
-    RunProcessingCall([&](zep::TTransferContabilServer& server) {
-        return server.SetContabilizar(Empresa(), Str(header, "NRSEQCAPAOPEBEM"),
-                                      Str(header, "CDOPERESPOPERA"));
-    });
+    RunCommand(zep::TOperationCommand::Post);
     sbtVerificarClick(sender);
     Inform("Cont_proc");
     // The posted entries, whatever page is in front; a failure here ends the command after the
@@ -86,18 +72,8 @@ void TfrmTransfContabil::sbtContabilizarClick(TControl& sender) {
 }
 
 void TfrmTransfContabil::sbtCancelaTransClick(TControl& sender) {
-    const TDataSet& header = *cdsTransferContabil;
-    // The kind travels with the cancel: it follows the operation shown.
-    if (const std::string kind = zep::OperationKindOf(Str(header, "IDIDENTCAPAOPER"));
-        !kind.empty())
-        Cli_zep00700::StTipoOper = kind;
-    if (Str(header, "IDSITCAPAOPER") != zep::kSituacaoProcessado)
+    if (!RunCommand(zep::TOperationCommand::Cancel))
         return;
-    RunProcessingCall([&](zep::TTransferContabilServer& server) {
-        return server.SetCancelar(Empresa(), Str(header, "NRSEQCAPAOPEBEM"),
-                                  Str(header, "CDOPERESPOPERA"), Str(header, "IDTIPOFECHAOPER"),
-                                  Cli_zep00700::StTipoOper);
-    });
     // A cancelled operation is back to its data: that page in front before the refresh, which
     // then reads no lines.
     pgcDadosOper->SetActivePage(tshDadosOperacao);
@@ -106,22 +82,8 @@ void TfrmTransfContabil::sbtCancelaTransClick(TControl& sender) {
 }
 
 void TfrmTransfContabil::sbtCancelaContaClick(TControl& sender) {
-    const TDataSet& header = *cdsTransferContabil;
-    if (Str(header, "IDSITCAPAOPER") != zep::kSituacaoLoteGerado)
+    if (!RunCommand(zep::TOperationCommand::CancelPosting))
         return;
-    // The lot is the month's: asked by the first day of the operation's month, as a date. A short
-    // read before the command proper: no busy indication.
-    const TDateTime month = Consiste::PriDiaMes(header.FieldByName("DTCAPAOPEBEM").AsDateTime());
-    LoadChecked(*cdsVerificaLote, [&] {
-        return Server().GetVerificaSitlote(Empresa(), Str(header, "CDBEMATIVO"), month);
-    });
-    // Only a released lot stops the screen; the server refuses one by itself in any case.
-    if (Str(*cdsVerificaLote, "RESULTADO") == kLoteLiberado)
-        Refuse(nullptr, "LOTE_LIB");
-    RunProcessingCall([&](zep::TTransferContabilServer& server) {
-        return server.SetCancelaContabiliza(Empresa(), Str(header, "NRSEQCAPAOPEBEM"),
-                                            Str(header, "CDOPERESPOPERA"));
-    });
     sbtVerificarClick(sender);
     Inform("CONT_CANC");
 }

@@ -129,6 +129,11 @@ protected:
 std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path);
 /// Opens an existing SQLite database that the connection can only read: every write fails.
 std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path);
+/// Copies the SQLite database `from` into the new file `to` with SQLite's online backup, safe
+/// while other connections write (in WAL mode they go on meanwhile; the copy holds the database
+/// as one committed moment), then checks the copy's integrity. Throws ESqlError when the copy
+/// cannot be made or does not check; a failed copy is removed.
+void BackupSQLite(const std::string& from, const std::string& to);
 /// Connects to PostgreSQL with a libpq connection string ("host=... dbname=..."); the session
 /// uses UTF-8 and ISO dates. Throws ESqlError carrying the server's message when it fails.
 /// Unless the string says otherwise, connecting gives up after 5 seconds, and TCP keepalives and

@@ -54,9 +54,8 @@ protected:
         v.Session = "sessao-teste";
         Oribal::SetLogin(v);
         db_ = OpenSQLite(":memory:");
-        for (const zep::db::TMigration& m : zep::db::MigrationsFor(zep::db::TProduct::SQLite))
-            for (const std::string& script : m.Scripts)
-                db_->ExecScript(script);
+        for (const zep::db::TMigrationScript& m : zep::db::MigrationsFor(zep::db::TProduct::SQLite))
+            db_->ExecScript(m.Sql);
         db_->ExecScript("INSERT INTO EMPRESA VALUES ('01', 'Empresa Um');");
         Oribal::SetDatabase(db_.get());
         rec_.Always("GetItBem",

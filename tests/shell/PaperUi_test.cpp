@@ -52,6 +52,12 @@ TEST_F(PaperUiTest, F9OpensTheProjectionOfARevaluationBothLinesDrawnAndTheWindow
             row = operations.RecNo() - 1;
     ASSERT_GE(row, 0);
     operations.First();
+    // The search above moved the list behind the operator's back, and the offscreen platform
+    // leaves no window active after it: the window is activated again and the first row clicked,
+    // as the operator would.
+    list->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list->window()));
+    ClickOn(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
     for (int r = 0; r < row; ++r)
         Press(Qt::Key_Down);
     const std::string number = operations.FieldByName("NRSEQCAPAOPEBEM").AsString();

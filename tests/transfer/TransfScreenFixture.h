@@ -165,9 +165,8 @@ protected:
         v.Session = "sessao-teste";
         Oribal::SetLogin(v);
         db = plat::OpenSQLite(":memory:");
-        for (const zep::db::TMigration& m : zep::db::MigrationsFor(zep::db::TProduct::SQLite))
-            for (const std::string& script : m.Scripts)
-                db->ExecScript(script);
+        for (const zep::db::TMigrationScript& m : zep::db::MigrationsFor(zep::db::TProduct::SQLite))
+            db->ExecScript(m.Sql);
         Seed(*db);
         Oribal::SetDatabase(db.get());
         TfrmTransfContabil::SetTransportFactory(rec.Factory());

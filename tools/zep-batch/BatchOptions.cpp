@@ -1,9 +1,9 @@
 #include "tools/zep-batch/BatchOptions.h"
 #include "tools/zep-batch/Texts.h"
+#include "tools/zep-batch/detail/Cli.h"
 
 #include <CLI/CLI.hpp>
 
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -18,26 +18,8 @@ TChoice ToChoice(const std::string& text) {
         c.All = true;
         return c;
     }
-    std::stringstream in(text);
-    for (std::string code; std::getline(in, code, ',');)
-        if (!code.empty())
-            c.Codes.push_back(code);
+    c.Codes = detail::SplitCodes(text);
     return c;
-}
-
-/// The help in Portuguese, like the rest of the product.
-void Portuguese(CLI::App& app) {
-    auto f = app.get_formatter();
-    f->label("Usage", Texts().Msg("AJUDA_USO"));
-    f->label("OPTIONS", Texts().Msg("AJUDA_OPCOES"));
-    f->label("REQUIRED", Texts().Msg("AJUDA_EXIGIDA"));
-    f->label("TEXT", Texts().Msg("AJUDA_TEXTO"));
-    f->label("INT", Texts().Msg("AJUDA_INTEIRO"));
-    f->label("Excludes", Texts().Msg("AJUDA_EXCLUI"));
-    f->label("Needs", Texts().Msg("AJUDA_REQUER"));
-    f->column_width(36);
-    app.option_defaults()->group(Texts().Msg("AJUDA_GRUPO"));
-    app.set_help_flag("-h,--help", Texts().Msg("AJUDA_AJUDA"))->group(Texts().Msg("AJUDA_GRUPO"));
 }
 
 /// The login and the company, which every form of the command takes.
@@ -50,55 +32,13 @@ void AddLogin(CLI::App& app, TBatchOptions& o, std::string& server) {
     app.add_option("--company", o.Company, Texts().Msg("OPC_COMPANY"))->required();
 }
 
-/// Parses with `app`; false, with `parsed` saying how the command ends, when it ends here.
-bool Parse(CLI::App& app, int argc, const char* const* argv, TParsed& parsed) {
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        parsed.Exit = true;
-        parsed.Message = app.help();
-        return false;
-    } catch (const CLI::ParseError& e) {
-        parsed.Exit = true;
-        parsed.ExitCode = 2;
-        std::string why = e.what();
-        if (const auto p = why.find(" is required"); p != std::string::npos)
-            why = Texts().MsgFormat("ARG_FALTA", {why.substr(0, p)});
-        parsed.Message =
-            Texts().MsgFormat("ARG_INV", {why}) + "\n" + Texts().Msg("ARG_AJUDA") + "\n";
-        return false;
-    }
-    return true;
-}
-
-/// HOST:PORT into the options; false, with `parsed` saying so, when it is not one.
-bool ServerAddress(const std::string& server, TParsed& parsed) {
-    TBatchOptions& o = parsed.Options;
-    const auto colon = server.rfind(':');
-    try {
-        if (colon == std::string::npos)
-            throw std::invalid_argument(server);
-        o.Host = server.substr(0, colon);
-        std::size_t used = 0;
-        o.Port = std::stoi(server.substr(colon + 1), &used);
-        if (used != server.size() - colon - 1 || o.Port <= 0 || o.Port > 65535)
-            throw std::invalid_argument(server);
-    } catch (const std::exception&) {
-        parsed.Exit = true;
-        parsed.ExitCode = 2;
-        parsed.Message = Texts().MsgFormat("SERVIDOR_INV", {server}) + "\n";
-        return false;
-    }
-    return true;
-}
-
 /// `zep-batch relatorio ...`: the program name, then the arguments after the word.
 TParsed ParseReport(int argc, const char* const* argv) {
     TParsed parsed;
     TBatchOptions& o = parsed.Options;
     o.Report = true;
     CLI::App app(Texts().Msg("AJUDA_RELATORIO"), "zep-batch relatorio");
-    Portuguese(app);
+    detail::PortugueseHelp(app);
     std::string server;
     AddLogin(app, o, server);
     auto* from = app.add_option("--from", o.From, Texts().Msg("OPC_FROM"));
@@ -106,9 +46,9 @@ TParsed ParseReport(int argc, const char* const* argv) {
     from->needs(to);
     to->needs(from);
     app.add_option("--pdf", o.PdfFile, Texts().Msg("OPC_PDF"))->required();
-    if (!Parse(app, argc, argv, parsed))
+    if (!detail::Parse(app, argc, argv, parsed))
         return parsed;
-    ServerAddress(server, parsed);
+    detail::SplitServer(server, parsed.Options.Host, parsed.Options.Port, parsed);
     return parsed;
 }
 
@@ -123,7 +63,7 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     TParsed parsed;
     TBatchOptions& o = parsed.Options;
     CLI::App app(Texts().Msg("AJUDA"), "zep-batch");
-    Portuguese(app);
+    detail::PortugueseHelp(app);
     std::string server, groups, branches, assets;
     AddLogin(app, o, server);
     app.add_option("--groups", groups, Texts().Msg("OPC_GROUPS"))->required();
@@ -150,7 +90,8 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     app.add_option("--csv", o.CsvFile, Texts().Msg("OPC_CSV"))->needs(preview);
     app.add_option("--json", o.JsonFile, Texts().Msg("OPC_JSON"))->needs(preview);
 
-    if (!Parse(app, argc, argv, parsed) || !ServerAddress(server, parsed))
+    if (!detail::Parse(app, argc, argv, parsed) ||
+        !detail::SplitServer(server, parsed.Options.Host, parsed.Options.Port, parsed))
         return parsed;
     o.Groups = ToChoice(groups);
     o.Branches = ToChoice(branches);

@@ -43,13 +43,17 @@ struct TBatchOptions {
     std::string PdfFile;
 };
 
-/// Parsed arguments, or the text to print and the exit code when the command ends right away
-/// (help, or arguments it cannot use).
-struct TParsed {
-    TBatchOptions Options;
+/// The text to print and the exit code when a command ends right away (help, or arguments it
+/// cannot use).
+struct TEarlyExit {
     bool Exit = false;
     int ExitCode = 0;
     std::string Message;
+};
+
+/// Parsed arguments, or the early exit.
+struct TParsed : TEarlyExit {
+    TBatchOptions Options;
 };
 
 /// Reads the arguments (program name first).

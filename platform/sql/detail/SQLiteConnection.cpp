@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -465,6 +466,49 @@ std::unique_ptr<TDbConnection> OpenSQLite(const std::string& path) {
 
 std::unique_ptr<TDbConnection> OpenSQLiteReadOnly(const std::string& path) {
     return std::make_unique<TSQLiteConnection>(path, true);
+}
+
+void BackupSQLite(const std::string& from, const std::string& to) {
+    ConfigureOnce();
+    struct TDb {
+        sqlite3* Db = nullptr;
+        ~TDb() { sqlite3_close_v2(Db); }
+    } source, copy;
+    auto open = [](TDb& d, const std::string& path, int flags) {
+        const int rc = sqlite3_open_v2(path.c_str(), &d.Db, flags, nullptr);
+        if (rc != SQLITE_OK)
+            throw ESqlError("Não foi possível abrir o banco de dados " + path + ": " +
+                                (d.Db ? sqlite3_errmsg(d.Db) : sqlite3_errstr(rc)),
+                            {}, rc);
+    };
+    open(source, from, SQLITE_OPEN_READONLY);
+    open(copy, to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto fail = [&](const std::string& what, int rc) {
+        const std::string msg = what + ": " + sqlite3_errmsg(copy.Db);
+        sqlite3_close_v2(copy.Db);
+        copy.Db = nullptr;
+        std::remove(to.c_str());
+        throw ESqlError(msg, {}, rc);
+    };
+    sqlite3_backup* b = sqlite3_backup_init(copy.Db, "main", source.Db, "main");
+    if (!b)
+        fail("Não foi possível copiar o banco de dados " + from, sqlite3_errcode(copy.Db));
+    // All pages in one step: a copy made in several would start again after every write of
+    // another connection, and in WAL mode the read it holds does not hold up writers.
+    int rc = sqlite3_backup_step(b, -1);
+    const int finished = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        fail("A cópia do banco de dados " + from + " falhou", rc != SQLITE_DONE ? rc : finished);
+    sqlite3_stmt* check = nullptr;
+    std::string verdict;
+    if (sqlite3_prepare_v2(copy.Db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW)
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    sqlite3_finalize(check);
+    if (verdict != "ok")
+        fail("A cópia do banco de dados " + from + " não passou na verificação de integridade (" +
+                 verdict + ")",
+             SQLITE_CORRUPT);
 }
 
 } // namespace plat

@@ -154,6 +154,54 @@ TEST_F(SQLiteFile, ConnectionsOnThreadsOfTheirOwnWriteAndReadInTurn) {
     EXPECT_EQ(a->Query("SELECT COUNT(*) FROM T").Rows.at(0).at(0), TValue(2 * kThreads * kWrites));
 }
 
+// A backup taken while another connection writes holds one committed moment, checks, and serves
+// as the database once put in place.
+TEST_F(SQLiteFile, ABackupWhileWritingHoldsACommittedMomentAndServesWhenRestored) {
+    b.reset();
+    a->Execute("INSERT INTO T (X) VALUES (0)");
+    a->Execute("INSERT INTO T (X) VALUES (0)");
+    const std::string copy = path_ + ".copia";
+    std::remove(copy.c_str());
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{2};
+    std::thread writer([&] {
+        auto c = OpenSQLite(path_);
+        c->SetBusyTimeout(10000);
+        while (!stop) {
+            TTransaction t(*c, TTransaction::TMode::Immediate);
+            c->Execute("INSERT INTO T (X) VALUES (1)");
+            c->Execute("INSERT INTO T (X) VALUES (2)");
+            t.Commit();
+            committed += 2;
+        }
+    });
+    while (committed < 200)
+        std::this_thread::yield();
+    const int before = committed;
+    BackupSQLite(path_, copy);
+    stop = true;
+    writer.join();
+
+    auto restored = OpenSQLite(copy);
+    const auto n =
+        static_cast<int>(restored->Query("SELECT COUNT(*) FROM T").Rows.at(0).at(0).Float());
+    EXPECT_EQ(n % 2, 0) << "a torn transaction in the copy";
+    EXPECT_GE(n, before);
+    EXPECT_LE(n, committed.load());
+    restored->Execute("INSERT INTO T (X) VALUES (3)");
+    restored.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((copy + suffix).c_str());
+}
+
+TEST_F(SQLiteFile, ABackupThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
+    const std::string copy = path_ + ".d/nao/existe.db";
+    EXPECT_THROW(BackupSQLite(path_, copy), ESqlError);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_THROW(BackupSQLite(path_ + ".nenhum", path_ + ".copia2"), ESqlError);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".copia2"));
+}
+
 // The mutexes the library is given: a recursive one is entered again by its holder, and any one
 // held is refused to another thread until it is left as often as it was entered.
 TEST(SQLiteMutexes, RecursiveReentersAndEveryKindExcludesOtherThreads) {

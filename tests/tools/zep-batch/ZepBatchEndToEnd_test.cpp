@@ -7,6 +7,7 @@
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "tests/catalog/LoadedCatalogs.h"
+#include "tests/support/Command.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestDatabase.h"
 
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -38,17 +40,8 @@ std::string Created(int n) {
     return CommandMsg().MsgFormat("CRIADA_QTDE", {std::to_string(n)}) + "\n";
 }
 
-struct TOutcome {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeptest::Slurp;
+using zeptest::TOutcome;
 
 class ZepBatch : public ::testing::Test {
 protected:
@@ -95,28 +88,24 @@ protected:
             company};
         all.insert(all.end(), login.begin(), login.end());
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = (folder / "out").string(), err = (folder / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        TOutcome r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            return r;
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.Out = Slurp(out);
-        r.Err = Slurp(err);
-        return r;
+        return Spawn(all);
+    }
+
+    /// Runs zep-batch COMMAND over operations of company 01, with these arguments added.
+    TOutcome RunCommand(const std::string& command, std::vector<std::string> args) {
+        std::vector<std::string> all = {
+            ZEP_BATCH_BINARY,  command,
+            "--server",        "127.0.0.1:" + std::to_string(server->Port()),
+            "--operator",      kOperator,
+            "--password-file", (folder / "senha").string(),
+            "--company",       "01"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Spawn(all);
+    }
+
+    /// The command line run as a process, its output kept.
+    TOutcome Spawn(std::vector<std::string> all) {
+        return zeptest::RunCommand(std::move(all), folder);
     }
 
     std::string One(const std::string& query, const plat::TParams& params = {}) {
@@ -494,6 +483,72 @@ TEST_F(ZepBatch, APreviewWithoutFilesIsATableWithTheTotalsPerGroup) {
         ++rows;
     }
     EXPECT_EQ(rows, assets);
+}
+
+// The commands over many operations: a file of numbers as the list exports it, the refusals
+// counted with their exit code, a rerun that finds nothing left, and arguments it cannot use.
+TEST_F(ZepBatch, TheCommandsOverOperationsReportEachAndExitByWhatHappened) {
+    // Dated today, after every asset's last depreciation.
+    const std::string group = FreeGroup();
+    std::vector<std::string> batch = Transfer(group);
+    *(std::find(batch.begin(), batch.end(), "--date") + 1) =
+        plat::DateToText(plat::TClock::Today());
+    ASSERT_EQ(Run(batch).Code, 0);
+    const plat::TResultSet ops = sql->Query(
+        "SELECT C.NRSEQCAPAOPEBEM, C.CDBEMATIVO FROM CAPAOPERABEM C JOIN ITCAPAOPERABEM I ON "
+        "I.CDEMPRESA = C.CDEMPRESA AND I.NRSEQCAPAOPEBEM = C.NRSEQCAPAOPEBEM JOIN BEMATIVO B ON "
+        "B.CDEMPRESA = C.CDEMPRESA AND B.CDBEMATIVO = C.CDBEMATIVO WHERE I.CDGRUPOITCNOVO = :G "
+        "AND B.DTBAIXATOTABEMA IS NULL AND B.CDGRUPOBEM <> :G AND I.QTMESDEPITCNOVO > "
+        "B.QTMESJADEPBEM ORDER BY C.NRSEQCAPAOPEBEM",
+        {{"G", group}});
+    ASSERT_GE(ops.Rows.size(), 3u);
+    // Three operations by the list's export, with its byte-order mark; one of them is written
+    // off first, so the server refuses it.
+    const std::string file = (folder / "operacoes.csv").string();
+    {
+        std::ofstream f(file, std::ios::binary);
+        f << "\xEF\xBB\xBFSituação;Nr. Operação;Bem\r\n";
+        for (std::size_t i = 0; i < 3; ++i)
+            f << "Pendente;" << plat::ValueToText(ops.Rows[i][0]) << ";x\r\n";
+    }
+    const std::string offAsset = plat::ValueToText(ops.Rows[1][1]);
+    sql->Execute("UPDATE BEMATIVO SET DTBAIXATOTABEMA = DTULTDEPBEM WHERE CDEMPRESA = '01' AND "
+                 "CDBEMATIVO = :B",
+                 {{"B", offAsset}});
+
+    const TOutcome r = RunCommand("processar", {"--operations", file, "--connections", "2"});
+    EXPECT_EQ(r.Code, 3) << r.Err;
+    EXPECT_NE(r.Err.find("2 de 3 operações processadas; 1 recusadas"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(CommandMsg().MsgFormat("RECUSADAS_QTDE", {"1"})), std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Out.find("foi baixado"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find(plat::ValueToText(ops.Rows[0][0])), std::string::npos) << r.Out;
+
+    // Again: the two done are not selected, the refused one is refused again.
+    const TOutcome again = RunCommand("processar", {"--operations", file});
+    EXPECT_EQ(again.Code, 3) << again.Err;
+    EXPECT_NE(again.Err.find("0 de 1 operações processadas; 1 recusadas; 2 não selecionadas"),
+              std::string::npos)
+        << again.Err;
+
+    // Posting those without entries: the server's own refusal, for each.
+    const TOutcome post = RunCommand("contabilizar", {"--operations", file});
+    EXPECT_EQ(post.Code, 3) << post.Err;
+    EXPECT_NE(post.Err.find("0 de 2 operações contabilizadas; 2 recusadas; 1 não selecionadas"),
+              std::string::npos)
+        << post.Err;
+
+    const TOutcome cancel = RunCommand("cancelar", {"--operations", file});
+    EXPECT_EQ(cancel.Code, 0) << cancel.Err;
+    EXPECT_NE(cancel.Err.find("2 de 2 operações canceladas; 0 recusadas"), std::string::npos)
+        << cancel.Err;
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--connections", "9"}, {"--from", "31/02/2026"}, {"--nada"}})
+        EXPECT_EQ(RunCommand("processar", bad).Code, 2) << bad[0];
+    const TOutcome help = Spawn({ZEP_BATCH_BINARY, "cancelar-contabilizacao", "--help"});
+    EXPECT_EQ(help.Code, 0);
+    EXPECT_NE(help.Out.find(CommandMsg().Msg("OPC_CONNECTIONS")), std::string::npos) << help.Out;
 }
 
 TEST_F(ZepBatch, ACompanyTheTransferScreenRefusesEndsTheCommandBeforeTheBatch) {

@@ -21,6 +21,9 @@ TEST(DatabaseOutage, EveryCallAnswersInPortugueseWithoutTheDriversDetail) {
     zep::server::TServerSettings settings;
     settings.Database = seeded.Database().Settings();
     settings.Database.ConnInfo += " host=127.0.0.1 port=" + std::to_string(proxy.Port());
+    // Every call reads its session from the database, as it does once the session's time in
+    // memory has passed, so each one meets the outage.
+    settings.SessionRecheckMs = 0;
     zep::server::TAppServer server(settings);
     plat::TInProcessTransport t(server);
     t.Connect();

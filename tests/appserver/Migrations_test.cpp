@@ -13,6 +13,16 @@ using zep::server::TProduct;
 
 namespace {
 
+/// The operator's message of what `f` refused, or "" when it passed.
+std::string Refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const plat::EOperatorError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 /// A database as an older server left it: some of this binary's files run, and only versions
 /// recorded, as servers recorded them before files were recorded by name.
 struct TOlderSequence {
@@ -58,14 +68,6 @@ protected:
             return false;
         }
     }
-    std::string Message(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const plat::EOperatorError& e) {
-            return e.what();
-        }
-        return "";
-    }
 
     std::unique_ptr<zeptest::TTestDatabase> testDb_;
     std::unique_ptr<zep::server::TDatabase> db_;
@@ -75,7 +77,7 @@ TEST_P(Migrations, AnOlderSequenceIsFoundLackingAndMended) {
     MakeOlder();
     // The highest version recorded is 3, which older servers took for "all of 1 to 3".
     ASSERT_EQ(zep::server::SchemaVersion(*db_), 3);
-    EXPECT_NE(Message([&] { zep::server::CheckSchema(*db_); }).find("execute zep-server migrate"),
+    EXPECT_NE(Refusal([&] { zep::server::CheckSchema(*db_); }).find("execute zep-server migrate"),
               std::string::npos);
 
     const auto applied = zep::server::Migrate(*db_);
@@ -118,14 +120,6 @@ protected:
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         testDb_ = std::make_unique<zeptest::TTestDatabase>(GetParam());
         db_ = testDb_->Connect();
-    }
-    std::string Refusal(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const plat::EOperatorError& e) {
-            return e.what();
-        }
-        return "";
     }
     std::unique_ptr<zeptest::TTestDatabase> testDb_;
     std::unique_ptr<zep::server::TDatabase> db_;

@@ -2,31 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-
 namespace zeptest {
 namespace {
 
 class TSuiteSetUpCheck : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestSuiteStart(const ::testing::TestSuite& suite) override { settingUp_ = &suite; }
-    void OnTestStart(const ::testing::TestInfo&) override { settingUp_ = nullptr; }
-    void OnTestSuiteEnd(const ::testing::TestSuite&) override { settingUp_ = nullptr; }
+    void OnTestSuiteStart(const ::testing::TestSuite&) override {
+        settingUp_ = true;
+        setUpFailed_ = false;
+    }
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
-        if (!settingUp_ || !result.failed())
-            return;
-        // The default printer, installed before this listener, has shown the failure already.
-        std::cout << "[  FAILED  ] " << settingUp_->name()
-                  << ": the suite's set-up failed, so its cases cannot run" << std::endl;
-        std::fflush(nullptr);
-        std::exit(1);
+        if (settingUp_ && result.failed())
+            setUpFailed_ = true;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        settingUp_ = false;
+        // GoogleTest is about to mark the case skipped; a failure of its own outweighs that, so
+        // the case is reported and counted as failed.
+        if (setUpFailed_)
+            ADD_FAILURE() << "the suite's set-up failed, so this case could not run";
     }
 
 private:
-    /// The suite between its start and its first case, when its SetUpTestSuite runs.
-    const ::testing::TestSuite* settingUp_ = nullptr;
+    /// Between a suite's start and its first case, when its SetUpTestSuite runs.
+    bool settingUp_ = false;
+    bool setUpFailed_ = false;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// A suite whose set-up fails must fail its run, and CTest must not see it as skipped: CTest counts
+// A suite whose set-up fails must fail, and CTest must not see its cases as skipped: CTest counts
 // a case skipped whenever its output shows GoogleTest's skip mark.
 
 #include "tests/support/Command.h"
@@ -12,9 +12,9 @@
 namespace {
 
 struct Case {
+    const char* Name;
     const char* Filter;
     int Code;         ///< the probe's exit code
-    bool ShowsSkip;   ///< whether its output carries the skip mark CTest looks for
     const char* Text; ///< a text its output shows
 };
 
@@ -29,18 +29,22 @@ TEST_P(SuiteSetUpCheck, FailedSetUpFailsTheRun) {
         {ZEP_TEST_SETUP_PROBE, std::string("--gtest_filter=") + c.Filter}, folder);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(r.Code, c.Code) << r.Out << r.Err;
-    EXPECT_EQ(r.Out.find("[  SKIPPED ]") != std::string::npos, c.ShowsSkip) << r.Out;
+    EXPECT_EQ(r.Out.find("[  SKIPPED ]"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find(c.Text), std::string::npos) << r.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Probe, SuiteSetUpCheck,
-    ::testing::Values(Case{"FailingSetUp.*", 1, false, "the probe's database would not open"},
-                      Case{"ThrowingSetUp.*", 1, false, "the probe's server would not start"},
-                      Case{"NonFatalSetUp.*", 1, false, "NonFatalSetUp: the suite's set-up failed"},
-                      // Skipping is still skipping, and the check leaves ordinary results alone.
-                      Case{"SkippingSetUp.*", 0, true, "the probe has no server to run against"},
-                      Case{"FailingCase.*", 1, false, "a case's own failure"},
-                      Case{"Passing.*", 0, false, "[  PASSED  ] 1 test"}));
+    ::testing::Values(
+        Case{"FailingSetUp", "FailingSetUp.*", 1, "the probe's database would not open"},
+        Case{"ThrowingSetUp", "ThrowingSetUp.*", 1, "the probe's server would not start"},
+        Case{"NonFatalSetUp", "NonFatalSetUp.*", 1, "[  FAILED  ] NonFatalSetUp.Case"},
+        // Set-up failures of two suites: each suite's cases fail, the passing one still passes.
+        Case{"TwoSuites", "FailingSetUp.*:Passing.*:ThrowingSetUp.*", 1, "[  FAILED  ] 2 tests"},
+        // A skip in the set-up, and the ordinary results, are left as they are.
+        Case{"SkippingSetUp", "SkippingSetUp.*", 0, "the probe has no server to run"},
+        Case{"FailingCase", "FailingCase.*", 1, "a case's own failure"},
+        Case{"Passing", "Passing.*", 0, "[  PASSED  ] 1 test"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

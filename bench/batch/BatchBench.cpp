@@ -72,7 +72,7 @@ private:
 };
 
 std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
-    auto db = Prepare(product, kPassword, assets);
+    auto db = zepbench::Prepare(product, kPassword, assets);
     if (product == TProduct::PostgreSQL)
         db->Connect()->Exec("ANALYZE", {});
     return db;

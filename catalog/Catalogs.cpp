@@ -252,7 +252,7 @@ const char* const kBatchCommandLines[] = {
     "AJUDA_GRUPO|Opções",
     "AJUDA_AJUDA|Mostra esta ajuda e sai",
     "OPC_SERVER|Servidor de aplicação, HOST:PORTA",
-    "OPC_DATABASE|Banco de dados da empresa: arquivo SQLite (aberto só para leitura) ou conexão PostgreSQL com o papel da estação (user=zep_desktop)",
+    "OPC_DATABASE|Banco de dados da empresa: arquivo SQLite (aberto só para leitura) ou conexão PostgreSQL (\"host=… dbname=…\"), que entra sempre com o papel da estação, zep_desktop",
     "OPC_OPERATOR|Código do operador",
     "OPC_PASSWORD_FILE|Arquivo com a senha do operador (primeira linha; só o dono pode lê-lo)",
     "OPC_PACKAGE|Pacote do módulo (padrão: ../lib ao lado do programa)",

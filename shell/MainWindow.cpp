@@ -157,6 +157,8 @@ QString TMainWindow::ShortcutsText() {
            "PDF das operações do período mostrado (também no menu da lista)"}}},
         {"Cadastramento Automático",
          {{"F2 ou Alt+Seta abaixo", "em \"Todos\" ou \"Lista\" de um grupo: abre a lista"},
+          {"Espaço em \"Lista\"", "escolhe a lista e a abre"},
+          {"Tab, Espaço ou Enter", "do \"Lista\" ao seu botão \"…\", que abre a lista"},
           {"Ctrl+G", "confirmar"},
           {"Esc", "fechar"}}},
     };

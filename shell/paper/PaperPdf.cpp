@@ -7,14 +7,20 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <functional>
 #include <numeric>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace shell::paper {
 
@@ -35,20 +41,80 @@ QFont Font(double points, bool bold = false) {
     return f;
 }
 
+/// The faces of the document's fonts, which measure and place texts glyph by glyph. A register
+/// holds a million short texts; shaping each one (to measure it, and again to draw it) was most
+/// of its cost, and the suite's Latin texts need no shaping: each character is one glyph.
+class TFaces {
+public:
+    /// The face of `font` at its size in points (the writer draws at 72 dots per inch).
+    int Of(const QFont& font) {
+        const QString key = font.key();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return static_cast<int>(i);
+        QRawFont raw = QRawFont::fromFont(font);
+        raw.setPixelSize(font.pointSizeF());
+        keys_.push_back(key);
+        faces_.push_back(raw);
+        const QList<quint32> ellipsis = raw.glyphIndexesForString(QStringLiteral("…"));
+        ellipsis_.push_back(ellipsis.isEmpty() ? 0 : ellipsis.front());
+        return static_cast<int>(faces_.size() - 1);
+    }
+    const QRawFont& Face(int face) const { return faces_[static_cast<std::size_t>(face)]; }
+    quint32 Ellipsis(int face) const { return ellipsis_[static_cast<std::size_t>(face)]; }
+
+private:
+    std::vector<QString> keys_;
+    std::vector<QRawFont> faces_;
+    std::vector<quint32> ellipsis_;
+};
+
 /// What is drawn, collected page by page first so every page can say how many there are.
 struct TOp {
     enum class Kind { Text, Fill, Line } What;
     QRectF Box;
-    QString Text = {};
-    QFont Font = {};
-    int Align = Qt::AlignLeft | Qt::AlignVCenter;
+    // A text: its glyphs in one face, placed from the baseline's start at Box's top left.
+    int Face = 0;
+    QList<quint32> Glyphs = {};
+    QList<QPointF> Positions = {};
 };
 using TPage = std::vector<TOp>;
+
+/// `text` in `face` as glyphs within `width` (cut with "…" when it does not fit), their
+/// positions from the start of the baseline, and the width they take.
+double PlaceGlyphs(const TFaces& faces, int face, const QString& text, double width,
+                   QList<quint32>& glyphs, QList<QPointF>& positions) {
+    const QRawFont& raw = faces.Face(face);
+    glyphs = raw.glyphIndexesForString(text);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    double total = 0;
+    for (const QPointF& a : advances)
+        total += a.x();
+    if (total > width) {
+        const quint32 dots = faces.Ellipsis(face);
+        const double room = width - raw.advancesForGlyphIndexes({dots}).front().x();
+        qsizetype keep = 0;
+        for (total = 0; keep < advances.size() && total + advances[keep].x() <= room; ++keep)
+            total += advances[keep].x();
+        glyphs.resize(keep);
+        glyphs.push_back(dots);
+    }
+    positions.clear();
+    positions.reserve(glyphs.size());
+    const QList<QPointF> placed = raw.advancesForGlyphIndexes(glyphs);
+    double x = 0;
+    for (const QPointF& a : placed) {
+        positions.push_back(QPointF(x, 0));
+        x += a.x();
+    }
+    return x;
+}
 
 class TLayout {
 public:
     // Text is measured on the writer itself: the screen's metrics are for another resolution.
-    TLayout(const plat::TPaperDocument& d, QPaintDevice* device) : doc_(d), device_(device) {
+    TLayout(const plat::TPaperDocument& d, QPaintDevice* device, TFaces& faces)
+        : doc_(d), device_(device), faces_(faces) {
         NewPage();
     }
 
@@ -114,8 +180,16 @@ private:
 
     void Text(QRectF box, const QString& text, const QFont& font,
               int align = Qt::AlignLeft | Qt::AlignVCenter) {
-        const QString shown = Metrics(font).elidedText(text, Qt::ElideRight, box.width() - 2);
-        pages_.back().push_back({TOp::Kind::Text, box, shown, font, align});
+        TOp op{TOp::Kind::Text, box, faces_.Of(font)};
+        const double width =
+            PlaceGlyphs(faces_, op.Face, text, box.width() - 2, op.Glyphs, op.Positions);
+        // Vertically centred in the box, as a line of the font; right-aligned to its right edge.
+        const QRawFont& raw = faces_.Face(op.Face);
+        const double baseline =
+            box.top() + (box.height() - raw.ascent() - raw.descent()) / 2 + raw.ascent();
+        const double left = (align & Qt::AlignRight) ? box.right() - width : box.left();
+        op.Box = QRectF(left, baseline, width, 0);
+        pages_.back().push_back(std::move(op));
     }
 
     // One label and value a line: the names of assets, groups and operators are long.
@@ -177,15 +251,45 @@ private:
 
     const plat::TPaperDocument& doc_;
     QPaintDevice* device_;
+    TFaces& faces_;
     QFont title_ = Font(13, true), heading_ = Font(9.5, true), text_ = Font(8.5),
           bold_ = Font(8.5, true), small_ = Font(8), smallBold_ = Font(8, true);
     std::vector<TPage> pages_;
     double y_ = 0, top_ = 0;
 };
 
+/// Qt's PDF writer takes two scratch buffers of some ten megabytes for every page it compresses
+/// and frees them again. With the allocator's defaults each one is mapped afresh (or the heap
+/// is trimmed and grown again), so a register of thousands of pages spent most of its time
+/// faulting in and giving back memory. While a document is written, blocks of that size are
+/// kept in the heap and reused; afterwards the defaults come back and the heap is trimmed.
+class TScratchReuse {
+public:
+#if defined(__GLIBC__)
+    TScratchReuse() {
+        mallopt(M_MMAP_THRESHOLD, kKeep);
+        mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
+    }
+    ~TScratchReuse() {
+        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_TRIM_THRESHOLD, kDefault);
+        malloc_trim(0);
+    }
+#else
+    TScratchReuse() = default;
+#endif
+    TScratchReuse(const TScratchReuse&) = delete;
+    TScratchReuse& operator=(const TScratchReuse&) = delete;
+
+private:
+    static constexpr int kKeep = 32 << 20;     ///< the largest the allocator takes
+    static constexpr int kDefault = 128 << 10; ///< the allocator's own starting values
+};
+
 } // namespace
 
 void WritePdf(const plat::TPaperDocument& document, const QString& path) {
+    const TScratchReuse scratch;
     QPdfWriter writer(path);
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -195,7 +299,8 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
-    TLayout layout(document, &writer);
+    TFaces faces;
+    TLayout layout(document, &writer, faces);
     for (const plat::TPaperBlock& b : document.Blocks)
         layout.Block(b);
     const std::vector<TPage> pages = layout.Finish();
@@ -212,11 +317,15 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
                 painter.setPen(QPen(QColor(160, 160, 160), 0.5));
                 painter.drawLine(op.Box.topLeft(), op.Box.topRight());
                 break;
-            case TOp::Kind::Text:
+            case TOp::Kind::Text: {
                 painter.setPen(Qt::black);
-                painter.setFont(op.Font);
-                painter.drawText(op.Box, op.Align, op.Text);
+                QGlyphRun run;
+                run.setRawFont(faces.Face(op.Face));
+                run.setGlyphIndexes(op.Glyphs);
+                run.setPositions(op.Positions);
+                painter.drawGlyphRun(op.Box.topLeft(), run);
                 break;
+            }
             }
         }
         painter.setPen(Qt::black);

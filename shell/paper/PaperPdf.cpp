@@ -113,8 +113,11 @@ double PlaceGlyphs(const TFaces& faces, int face, const QString& text, double wi
 class TLayout {
 public:
     // Text is measured on the writer itself: the screen's metrics are for another resolution.
-    TLayout(const plat::TPaperDocument& d, QPaintDevice* device, TFaces& faces)
-        : doc_(d), device_(device), faces_(faces) {
+    /// Lays the document out, handing each page to `drawPage` as it is finished; without one it
+    /// only counts the pages.
+    TLayout(const plat::TPaperDocument& d, QPaintDevice* device, TFaces& faces,
+            std::function<void(const TPage&, std::size_t)> drawPage = {})
+        : doc_(d), device_(device), faces_(faces), drawPage_(std::move(drawPage)) {
         NewPage();
     }
 
@@ -128,7 +131,7 @@ public:
         if (!b.Heading.empty()) {
             const double h = LineHeight(heading_) + 4;
             EnsureRoom(h + LineHeight(text_));
-            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, h)});
+            Push({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, h)});
             Text(QRectF(kLeft + 4, y_, kRight - kLeft - 8, h), Q(b.Heading), heading_);
             y_ += h + 3;
         }
@@ -138,7 +141,12 @@ public:
         y_ += 8;
     }
 
-    std::vector<TPage> Finish() { return std::move(pages_); }
+    /// Hands over the last page; the count of pages.
+    std::size_t Finish() {
+        if (drawPage_)
+            drawPage_(page_, count_ - 1);
+        return count_;
+    }
 
 private:
     double LineHeight(const QFont& f) const { return Metrics(f).height() * 1.25; }
@@ -160,7 +168,10 @@ private:
     }
 
     void NewPage() {
-        pages_.emplace_back();
+        if (count_ > 0 && drawPage_)
+            drawPage_(page_, count_ - 1);
+        page_.clear();
+        ++count_;
         double y = kMargin;
         Text(QRectF(kLeft, y, kRight - kLeft, LineHeight(title_)), Q(doc_.Title), title_);
         y += LineHeight(title_);
@@ -169,7 +180,7 @@ private:
             y += LineHeight(text_);
         }
         y += 3;
-        pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
+        Push({TOp::Kind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
         top_ = y_ = y + 8;
     }
 
@@ -178,8 +189,15 @@ private:
             NewPage();
     }
 
+    void Push(TOp op) {
+        if (drawPage_)
+            page_.push_back(std::move(op));
+    }
+
     void Text(QRectF box, const QString& text, const QFont& font,
               int align = Qt::AlignLeft | Qt::AlignVCenter) {
+        if (!drawPage_)
+            return; // counting the pages: texts take no room beyond their line
         TOp op{TOp::Kind::Text, box, faces_.Of(font)};
         const double width =
             PlaceGlyphs(faces_, op.Face, text, box.width() - 2, op.Glyphs, op.Positions);
@@ -189,7 +207,7 @@ private:
             box.top() + (box.height() - raw.ascent() - raw.descent()) / 2 + raw.ascent();
         const double left = (align & Qt::AlignRight) ? box.right() - width : box.left();
         op.Box = QRectF(left, baseline, width, 0);
-        pages_.back().push_back(std::move(op));
+        page_.push_back(std::move(op));
     }
 
     // One label and value a line: the names of assets, groups and operators are long.
@@ -221,7 +239,7 @@ private:
                    Qt::AlignVCenter;
         };
         auto header = [&] {
-            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, headH)});
+            Push({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, headH)});
             for (std::size_t c = 0; c < t.Columns.size(); ++c)
                 Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, headH), Q(t.Columns[c]), smallBold_,
                      align(c));
@@ -244,7 +262,7 @@ private:
             for (std::size_t c = 0; c < t.Columns.size() && c < row.size(); ++c)
                 Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, rowH), Q(row[c]), f, align(c));
             y_ += rowH;
-            pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y_, kRight - kLeft, 0)});
+            Push({TOp::Kind::Line, QRectF(kLeft, y_, kRight - kLeft, 0)});
         }
         y_ += 6;
     }
@@ -254,7 +272,12 @@ private:
     TFaces& faces_;
     QFont title_ = Font(13, true), heading_ = Font(9.5, true), text_ = Font(8.5),
           bold_ = Font(8.5, true), small_ = Font(8), smallBold_ = Font(8, true);
-    std::vector<TPage> pages_;
+    /// Draws a finished page (its index given); empty while only the pages are counted.
+    std::function<void(const TPage&, std::size_t)> drawPage_;
+    // Only the page being laid out is held: a register of thousands of pages held whole took
+    // gigabytes, and the allocator slowed down with it.
+    TPage page_;
+    std::size_t count_ = 0;
     double y_ = 0, top_ = 0;
 };
 
@@ -300,15 +323,20 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
     if (!painter.begin(&writer))
         throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
     TFaces faces;
-    TLayout layout(document, &writer, faces);
-    for (const plat::TPaperBlock& b : document.Blocks)
-        layout.Block(b);
-    const std::vector<TPage> pages = layout.Finish();
+    // Every page says how many there are: the layout runs once to count them, then again to
+    // draw each page as it is finished.
+    std::size_t count = 0;
+    {
+        TLayout counting(document, &writer, faces);
+        for (const plat::TPaperBlock& b : document.Blocks)
+            counting.Block(b);
+        count = counting.Finish();
+    }
     const QFont footer = Font(8);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0)
+    auto draw = [&](const TPage& page, std::size_t index) {
+        if (index > 0)
             writer.newPage();
-        for (const TOp& op : pages[p]) {
+        for (const TOp& op : page) {
             switch (op.What) {
             case TOp::Kind::Fill:
                 painter.fillRect(op.Box, QColor(230, 230, 230));
@@ -330,11 +358,15 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
         }
         painter.setPen(Qt::black);
         painter.setFont(footer);
-        const QString page =
-            Q(document.PageText).arg(static_cast<qulonglong>(p + 1)).arg(pages.size());
+        const QString text =
+            Q(document.PageText).arg(static_cast<qulonglong>(index + 1)).arg(count);
         painter.drawText(QRectF(kLeft, kHeight - kMargin - 12, kRight - kLeft, 12),
-                         Qt::AlignRight | Qt::AlignVCenter, page);
-    }
+                         Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    TLayout layout(document, &writer, faces, draw);
+    for (const plat::TPaperBlock& b : document.Blocks)
+        layout.Block(b);
+    layout.Finish();
     if (!painter.end())
         throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
 }

@@ -3,6 +3,7 @@
 
 #include "tests/appserver/TestServer.h"
 
+#include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 
 #include <gtest/gtest.h>

@@ -125,6 +125,19 @@ std::size_t Width(const std::string& s) {
         std::count_if(s.begin(), s.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
+/// Lines of cells in columns as wide as their widest cell, " | " between them.
+void WriteColumns(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
+    std::vector<std::size_t> widths(lines.empty() ? 0 : lines.front().size(), 0);
+    for (const auto& l : lines)
+        for (std::size_t i = 0; i < l.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], Width(l[i]));
+    for (const auto& l : lines) {
+        for (std::size_t i = 0; i < l.size() && i < widths.size(); ++i)
+            out << (i ? " | " : "") << l[i] << std::string(widths[i] - Width(l[i]), ' ');
+        out << "\n";
+    }
+}
+
 } // namespace
 
 std::string Money(double value) {
@@ -247,19 +260,10 @@ std::vector<TPreviewTotal> TPreview::Totals() const {
 }
 
 void TPreview::WriteTable(std::ostream& out) const {
-    const std::vector<std::string> titles = Titles(transfer_);
-    std::vector<std::vector<std::string>> lines = {titles};
+    std::vector<std::vector<std::string>> lines = {Titles(transfer_)};
     for (const TPreviewRow& r : rows_)
         lines.push_back(Cells(r, transfer_));
-    std::vector<std::size_t> widths(titles.size(), 0);
-    for (const auto& l : lines)
-        for (std::size_t i = 0; i < l.size(); ++i)
-            widths[i] = std::max(widths[i], Width(l[i]));
-    for (const auto& l : lines) {
-        for (std::size_t i = 0; i < l.size(); ++i)
-            out << (i ? " | " : "") << l[i] << std::string(widths[i] - Width(l[i]), ' ');
-        out << "\n";
-    }
+    WriteColumns(out, lines);
     out << "\n" << Texts().Msg("TOTAIS") << "\n";
     for (const TPreviewTotal& t : Totals()) {
         std::vector<std::string> values = {t.Group};
@@ -280,16 +284,8 @@ void TPreview::WriteTable(std::ostream& out) const {
     std::vector<std::vector<std::string>> table = {ProjectionTitles()};
     for (const TProjectionLine& l : projection)
         table.push_back(ProjectionCells(l));
-    std::vector<std::size_t> pw(table.front().size(), 0);
-    for (const auto& l : table)
-        for (std::size_t i = 0; i < l.size(); ++i)
-            pw[i] = std::max(pw[i], Width(l[i]));
     out << "\n" << ScreenTexts().Msg("PROJ_SOMAS") << "\n";
-    for (const auto& l : table) {
-        for (std::size_t i = 0; i < l.size(); ++i)
-            out << (i ? " | " : "") << l[i] << std::string(pw[i] - Width(l[i]), ' ');
-        out << "\n";
-    }
+    WriteColumns(out, table);
 }
 
 void TPreview::WriteCsv(std::ostream& out) const {

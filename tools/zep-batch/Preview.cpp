@@ -230,6 +230,16 @@ std::vector<TProjectionLine> TPreview::Projection() const {
     const zep::projection::TMonth end = *first + projectionMonths_;
     auto add = [&](const std::string& group, TBook book,
                    const zep::projection::TBookProjection& p) {
+        if (p.Rows.empty())
+            return;
+        // Before a group's own first month its assets still hold all they held, as the total
+        // counts them: so the groups of every month add up to the total.
+        const zep::projection::TMonthRow& start = p.Rows.front();
+        for (zep::projection::TMonth m = *first; m < start.Month && m < end; ++m)
+            lines.push_back({group,
+                             book,
+                             {m, 0, 0, start.RemainingBefore + start.ChargeBefore,
+                              start.RemainingAfter + start.ChargeAfter}});
         for (const auto& row : p.Rows)
             if (row.Month < end)
                 lines.push_back({group, book, row});

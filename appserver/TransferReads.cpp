@@ -256,6 +256,17 @@ plat::TCallReply GetBemAtiv(TCallEnv& env, const TArgs& args) {
         {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
+plat::TCallReply GetFigBemAtiv(TCallEnv& env, const TArgs& args) {
+    const auto& layout = AssetFiguresLayout();
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        sql += (i ? ", " : "") + std::string(layout[i].Name);
+    sql += " FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?";
+    return PacketReply(
+        QueryPacket(env.Db, FieldDefs(layout), sql,
+                    {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
+}
+
 plat::TCallReply GetDeprBem(TCallEnv& env, const TArgs& args) {
     return PacketReply(
         QueryPacket(env.Db, {TFieldDef("QTMESJADEPBEM", F), TFieldDef("QTMESFALTDBEMFIS", F)},

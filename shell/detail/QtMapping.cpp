@@ -47,7 +47,7 @@ plat::TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
 
 std::optional<TKeyStroke> ModelKey(const QKeyEvent& e) {
     namespace vk = plat::vk;
-    const plat::TShiftState shift = ShiftOf(e.modifiers());
+    plat::TShiftState shift = ShiftOf(e.modifiers());
     plat::TKey key = 0;
     switch (e.key()) {
     case Qt::Key_Backspace:

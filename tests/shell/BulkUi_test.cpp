@@ -74,6 +74,7 @@ TEST_F(BulkUiTest, ThreeRowsSelectedByKeyboardAreProcessedAskedOnceWithProgressA
     EXPECT_EQ(grid.SelectedRows(), (std::vector<int>{start, start + 1, start + 2}));
     const std::string current = operations.FieldByName("NRSEQCAPAOPEBEM").AsString();
     EXPECT_EQ(current, numbers[2]) << "the cursor went with the keys";
+    main_->grab().save(QStringLiteral(ZEP_TEST_ARTEFACTS "/lista-selecionadas.png"));
 
     QString question, summary;
     QStringList results;
@@ -82,6 +83,7 @@ TEST_F(BulkUiTest, ThreeRowsSelectedByKeyboardAreProcessedAskedOnceWithProgressA
         ASSERT_NE(box, nullptr);
         question = box->text();
         WhenWindow(QStringLiteral("resultsWindow"), [&](QWidget* r) {
+            r->grab().save(QStringLiteral(ZEP_TEST_ARTEFACTS "/resultado-lote.png"));
             summary = r->findChild<QLabel*>(QStringLiteral("lblResumo"))->text();
             auto* table = r->findChild<QTableWidget*>(QStringLiteral("tblResultado"));
             for (int row = 0; row < table->rowCount(); ++row)
@@ -122,8 +124,9 @@ TEST_F(BulkUiTest, ThreeRowsSelectedByKeyboardAreProcessedAskedOnceWithProgressA
     EXPECT_EQ(grid.MarkedCount(), 0);
     for (int r = 0; r < operations.ViewRowCount(); ++r) {
         const std::string number = RowText(grid, r, "NRSEQCAPAOPEBEM");
-        if (pending.contains(number))
+        if (pending.contains(number)) {
             EXPECT_EQ(RowText(grid, r, "IDSITCAPAOPER"), "2") << number;
+        }
     }
 }
 

@@ -43,12 +43,14 @@ bool RunSelected(const Cli_zep00700::TSelecionadas& s) {
     const TMessages& texts = BulkRunMessages();
     plat::IInteraction& port = plat::Application().Interaction();
     // The run's connections log in with the screen's session, as the screen's own does.
-    auto connect = [transport = s.Transport] {
+    // Read here, on the screens' thread: the connections are made on the run's own.
+    auto connect = [transport = s.Transport, host = Oribal::WebURL(), port = Oribal::WebPort(),
+                    token = Oribal::Sessao()] {
         auto c = std::make_unique<plat::TNetConnection>();
-        c->SetHost(Oribal::WebURL());
-        c->SetPort(Oribal::WebPort());
+        c->SetHost(host);
+        c->SetPort(port);
         c->SetServerName(std::string(kServerName));
-        c->SetToken(Oribal::Sessao());
+        c->SetToken(token);
         if (transport)
             c->SetTransportFactory(transport);
         return c;

@@ -108,7 +108,8 @@ private:
 
     std::uint16_t target_;
     std::uint16_t port_ = 0;
-    int listener_ = -1;
+    // Atomic: Sever() closes it from the test's thread while the accepting thread reads it.
+    std::atomic<int> listener_{-1};
     std::atomic<bool> stop_{false}, frozen_{false};
     std::thread accepter_;
     std::mutex mutex_;

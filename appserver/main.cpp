@@ -348,6 +348,10 @@ int main(int argc, char** argv) {
             settings.Database = ParseDatabase(database);
             settings.Database.BusyTimeoutMs = busyTimeoutMs;
             settings.Connections = rpc.Workers;
+            // A login must answer before the connection's login timeout closes it: its database
+            // deadline, plus the grace a hung database is given after it, ends well before.
+            settings.SessionDeadlineMs =
+                std::max(1, std::min(settings.SessionDeadlineMs, rpc.LoginTimeoutMs / 2));
             if (demo) {
                 Migrate(*db);
                 if (!db->QueryOne("SELECT CDEMPRESA FROM EMPRESA")) {

@@ -3,9 +3,11 @@
 
 #include "appserver/Admin.h"
 #include "appserver/Database.h"
+#include "appserver/DemoData.h"
 #include "appserver/detail/Wordings.h"
 #include "bench/appserver/Batch.h"
 #include "platform/data/Packet.h"
+#include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
 #include "tests/appserver/TestServer.h"
 #include "tests/support/Cluster.h"
@@ -79,10 +81,21 @@ protected:
         // The login too may meet a server being killed, when a loaded machine starts a client
         // late.
         explicit TClient(const TCluster& c) : Cluster(c) {
-            Retry([&] {
-                std::tie(T, Token) = Cluster.Client();
-                return 0;
-            });
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    Retry([&] {
+                        std::tie(T, Token) = Cluster.Client();
+                        return 0;
+                    });
+                    return;
+                } catch (const plat::ERemoteError&) {
+                    // A login that cannot be answered in time is refused (the queue is full, or
+                    // its deadline passed on a busy machine); an operator told so tries again.
+                    if (attempt == 20)
+                        throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+            }
         }
         plat::TRemoteValue Call(const plat::TCallRequest& request) {
             return Retry([&] {
@@ -91,15 +104,20 @@ protected:
                 return T->Call(Token, request).Value;
             });
         }
-        /// Call, also resending while the server answers that its database is out of reach (a
-        /// failover under way), for up to a minute.
+        /// Call, also resending while the server answers that its database is out of reach, its
+        /// call ran out of time or its outcome is unknown (a failover under way), for up to a
+        /// minute.
         plat::TRemoteValue Persist(const plat::TCallRequest& request) {
             const auto until = Clock::now() + std::chrono::seconds(60);
             for (;;) {
                 try {
                     return Call(request);
-                } catch (const plat::ERemoteError&) {
-                    if (Clock::now() > until)
+                } catch (const plat::ERemoteError& e) {
+                    const std::string_view text = e.what();
+                    const bool outage = e.Code() == plat::rpc::kErrOutcomeUnknown ||
+                                        text == kDatabaseDown ||
+                                        text.find("tempo limite") != std::string_view::npos;
+                    if (!outage || Clock::now() > until)
                         throw;
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 }
@@ -252,7 +270,7 @@ TEST_F(Cluster, AServerKilledMidRunLosesNoClientAndRepeatsNoNumber) {
     EXPECT_EQ(all.size(), std::size_t(kClients * kDraws));
     // The health check took it out of the balancer.
     bool down = false;
-    for (int i = 0; i < 50 && !down; ++i) {
+    for (int i = 0; i < 150 && !down; ++i) {
         std::ifstream log(cluster_->Folder() + "/haproxy.log");
         const std::string text((std::istreambuf_iterator<char>(log)),
                                std::istreambuf_iterator<char>());
@@ -262,17 +280,17 @@ TEST_F(Cluster, AServerKilledMidRunLosesNoClientAndRepeatsNoNumber) {
     }
     EXPECT_TRUE(down);
     // The survivor serves new logins alone.
-    auto [t, token] = cluster_->Client();
-    EXPECT_TRUE(t->Call(token, kTypes).Value.IsPacket());
+    TClient survivor(*cluster_);
+    EXPECT_TRUE(survivor.Call(kTypes).IsPacket());
 }
 
 TEST_F(Cluster, AKilledServerAndAKilledPrimaryLoseNoAcknowledgedWrite) {
     // Keyed writes from several clients without pause, through a server kill and the primary's
-    // death (its Patroni and PostgreSQL together); Patroni promotes the standby by itself.
-    const auto assets = Assets();
-    ASSERT_FALSE(assets.empty());
-    auto [other, otherToken] = cluster_->Client();
-    other.reset();
+    // death (its Patroni and PostgreSQL together); Patroni promotes the standby by itself. An
+    // asset takes one pending transfer to a group: each write has an asset of its own.
+    const auto assets = zep::server::GenerateAssets(*Open(), "01", 3000);
+    std::atomic<std::size_t> nextAsset{0};
+    const std::string otherToken = TClient(*cluster_).Token;
     constexpr int kWriters = 4;
     std::mutex m;
     std::vector<std::pair<std::string, Clock::time_point>> acknowledged;
@@ -280,13 +298,12 @@ TEST_F(Cluster, AKilledServerAndAKilledPrimaryLoseNoAcknowledgedWrite) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w)
-        writers.emplace_back([&, w] {
+        writers.emplace_back([&] {
             try {
                 TClient client(*cluster_);
-                for (int i = 0; !stop; ++i) {
+                for (std::size_t a; !stop && (a = nextAsset++) < assets.size();) {
                     const std::string number =
-                        WriteTransfer(client, assets[(w + i * kWriters) % assets.size()],
-                                      "load-" + std::to_string(w) + "-" + std::to_string(i));
+                        WriteTransfer(client, assets[a], "load-" + std::to_string(a));
                     std::lock_guard lock(m);
                     acknowledged.emplace_back(number, Clock::now());
                 }

@@ -601,6 +601,10 @@ TEST_P(Connection, ACommitCutOffByTheDeadlineIsOfUnknownOutcome) {
                    "$$ BEGIN PERFORM pg_sleep(3); RETURN NULL; END $$; "
                    "CREATE CONSTRAINT TRIGGER TG_SLOW AFTER DELETE ON BEMATIVO DEFERRABLE "
                    "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION SLOW_CHECK()");
+    // The connection opened again after this one is closed does not have the test's schema
+    // on its path.
+    const std::string table =
+        db->Query("SELECT current_schema()").Rows.at(0).at(0).Text() + ".BEMATIVO";
     db->Begin();
     db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = '02'");
     db->SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
@@ -613,7 +617,7 @@ TEST_P(Connection, ACommitCutOffByTheDeadlineIsOfUnknownOutcome) {
     db->SetDeadline(std::nullopt);
     // The server went on and committed.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(3));
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM " + table).Rows[0][0], TValue(3));
 }
 
 // A dropped connection is opened again for the next statement, but never in the middle of a

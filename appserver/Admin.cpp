@@ -52,9 +52,9 @@ void SetCompanyGrant(TDatabase& db, const std::string& opText, const std::string
     const std::string company = Ajusta(companyText, kWidthEmpresa);
     auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
-        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+        throw plat::EOperatorError("Operador " + plat::Shown(op) + " não cadastrado.");
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
-        throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
+        throw plat::EOperatorError("Empresa " + plat::Shown(company) + " não cadastrada.");
     if (granted)
         db.Exec("INSERT INTO ACESSOEMPRESA (CDOPERADOR, CDEMPRESA, DTINCACESSO) VALUES (?, ?, ?) "
                 "ON CONFLICT (CDOPERADOR, CDEMPRESA) DO NOTHING",
@@ -71,7 +71,7 @@ void RequireCompanyGrant(TDatabase& db, const std::string& op, const std::string
                                  "WHERE E.CDEMPRESA = ?",
                                  {plat::TValue(op), plat::TValue(company)});
     if (row && (*row)[0].IsNull())
-        throw plat::EOperatorError("Operador sem acesso à empresa " + company + ".");
+        throw plat::EOperatorError("Operador sem acesso à empresa " + plat::Shown(company) + ".");
 }
 
 void SetLotReleased(TDatabase& db, const std::string& companyText, const std::string& month,
@@ -79,11 +79,11 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
     const std::string company = Ajusta(companyText, kWidthEmpresa);
     plat::TDateTime first;
     if (month.size() != 7 || !plat::TryIsoToDateTime(month + "-01", first))
-        throw plat::EOperatorError("Mês inválido: \"" + month + "\" (use aaaa-mm).");
+        throw plat::EOperatorError("Mês inválido: \"" + plat::Shown(month) + "\" (use aaaa-mm).");
     const std::string opCode = op.empty() ? std::string() : Ajusta(op, kWidthOperador);
     auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {plat::TValue(company)}))
-        throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
+        throw plat::EOperatorError("Empresa " + plat::Shown(company) + " não cadastrada.");
     if (!opCode.empty() && !db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?",
                                         {plat::TValue(opCode)}))
         throw plat::EOperatorError("Operador " + opCode + " não cadastrado.");
@@ -91,7 +91,7 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
     if (!released && !db.QueryOne("SELECT IDLIBLOTECTBL FROM LOTECTBL WHERE CDEMPRESA = ? AND "
                                   "DTMESLOTECTBL = ?",
                                   {plat::TValue(company), plat::TValue(first)}))
-        throw plat::EOperatorError("A empresa " + company + " não tem lote contábil em " + month +
+        throw plat::EOperatorError("A empresa " + company + " não tem lote contábil em " + plat::Shown(month) +
                                    " para reabrir.");
     db.Exec("INSERT INTO LOTECTBL (CDEMPRESA, DTMESLOTECTBL, IDLIBLOTECTBL, DTATULOTECTBL, "
             "CDOPEATULOTECTBL) VALUES (?, ?, ?, ?, ?) ON CONFLICT (CDEMPRESA, DTMESLOTECTBL) "

@@ -16,7 +16,7 @@ plat::TCallReply SetCarregaEspec(TCallEnv& env, const TArgs& args) {
     const std::string type = args.Code(0, kWidthCodigo), company = args.Code(1, kWidthEmpresa),
                       number = args.Code(2, kWidthNumero), item = args.Code(3, kWidthNumero);
     // The fifth argument names the operator as the screen knows it; the stamps are the session's.
-    const std::string name = "Operação " + number + " da empresa " + company;
+    const std::string name = OperationName(company, number);
     TWriteTransaction tx(env, args.Request());
     if (tx.Applied())
         return {};
@@ -27,10 +27,10 @@ plat::TCallReply SetCarregaEspec(TCallEnv& env, const TArgs& args) {
         write::Refuse(name, "as especificações só podem ser carregadas enquanto a operação está "
                             "pendente");
     if (type != op->Type)
-        write::Refuse(name,
-                      "o tipo de operação " + type + " não é o da operação (" + op->Type + ")");
+        write::Refuse(name, "o tipo de operação " + plat::Shown(type) + " não é o da operação (" +
+                                op->Type + ")");
     if (op->Item.empty() || item != op->Item)
-        write::Refuse(name, "o item " + item + " não é o item da operação");
+        write::Refuse(name, "o item " + plat::Shown(item) + " não é o item da operação");
     const TValue now(plat::TClock::Now()), by(env.Operator);
     env.Db.Exec(
         "INSERT INTO ESPECITCAPAOPER (CDEMPRESA, IDSIMULOPERABEM, NRSEQCAPAOPEBEM, NRSEQITCAPAOPE, "

@@ -76,7 +76,7 @@ private:
 } // namespace
 
 plat::TCallReply SetEspecOperaBem(TCallEnv& env, const TArgs& args) {
-    TCharacteristicLineWriter(env).Run(args.Request());
+    TCharacteristicLineWriter(env).Run(args);
     return {};
 }
 

@@ -16,6 +16,9 @@ inline constexpr int kWidthNumero = 10; ///< operation and item numbers
 inline constexpr int kWidthOrdem = 3;   ///< order of an accounting entry
 inline constexpr int kWidthHistorico = 4;
 
+/// The field of every record that names its company: what the grant check reads in a packet.
+inline constexpr std::string_view kCompanyField = "CDEMPRESA";
+
 /// Brings a code to its width as the screens do: blanks trimmed, a code of digits only padded
 /// with zeros on the left; any other code is kept as trimmed.
 std::string Ajusta(std::string_view code, int width);

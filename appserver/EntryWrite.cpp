@@ -83,7 +83,7 @@ private:
 } // namespace
 
 plat::TCallReply SetCtblItCapaoper(TCallEnv& env, const TArgs& args) {
-    TEntryWriter(env).Run(args.Request());
+    TEntryWriter(env).Run(args);
     return {};
 }
 

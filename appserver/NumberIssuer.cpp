@@ -1,6 +1,7 @@
 #include "appserver/NumberIssuer.h"
 
 #include "appserver/Codes.h"
+#include "platform/data/Format.h"
 #include "platform/data/Value.h"
 
 #include <algorithm>
@@ -20,7 +21,8 @@ std::string TNumberIssuer::Next(TDatabase& db, const std::string& companyText, T
         }
         const long long n = r.Next++;
         if (n > 9999999999LL)
-            throw plat::EOperatorError("Numeração esgotada para a empresa " + company + ".");
+            throw plat::EOperatorError("Numeração esgotada para a empresa " + plat::Shown(company) +
+                                       ".");
         // A client may have stored a number of this block before it was handed out here (it was
         // issued, by the block): that one is passed over rather than handed out a second time.
         const std::string number = ZeroPad(n, kWidthNumero);
@@ -38,7 +40,7 @@ long long TNumberIssuer::Reserve(TDatabase& db, const std::string& company, TKin
     const bool op = kind == TKind::Operation;
     auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?", {TValue(company)}))
-        throw plat::EOperatorError("Empresa " + company + " não cadastrada.");
+        throw plat::EOperatorError("Empresa " + plat::Shown(company) + " não cadastrada.");
     // A company's first draw creates its counter above any number already stored.
     const auto top =
         db.QueryOne(op ? "SELECT MAX(NRSEQCAPAOPEBEM) FROM CAPAOPERABEM WHERE CDEMPRESA = ?"

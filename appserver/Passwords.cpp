@@ -98,7 +98,7 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
     const std::string hash = HashPassword(password);
     auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
-        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+        throw plat::EOperatorError("Operador " + plat::Shown(op) + " não cadastrado.");
     db.Exec("INSERT INTO ACESSOOPERADOR (CDOPERADOR, DSHASHSENHA, DTATUSENHA) VALUES (?, ?, ?) "
             "ON CONFLICT (CDOPERADOR) DO UPDATE SET DSHASHSENHA = excluded.DSHASHSENHA, "
             "DTATUSENHA = excluded.DTATUSENHA",
@@ -111,7 +111,7 @@ void SetOperatorPassword(TDatabase& db, const std::string& op, std::string_view 
 void DisableOperator(TDatabase& db, const std::string& op) {
     auto tx = db.WriteTransaction();
     if (!db.QueryOne("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)}))
-        throw plat::EOperatorError("Operador " + op + " não cadastrado.");
+        throw plat::EOperatorError("Operador " + plat::Shown(op) + " não cadastrado.");
     db.Exec("DELETE FROM ACESSOOPERADOR WHERE CDOPERADOR = ?", {plat::TValue(op)});
     EndSessions(db, "CDOPERADOR", op);
     tx.Commit();

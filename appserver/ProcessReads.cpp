@@ -3,6 +3,7 @@
 #include "appserver/Codes.h"
 #include "appserver/detail/AccountingLot.h"
 #include "appserver/detail/Methods.h"
+#include "platform/data/Format.h"
 
 namespace zep::server::detail {
 
@@ -22,8 +23,8 @@ plat::TCallReply BloqNDeprec(TCallEnv& env, const TArgs& args) {
     // The screen reads the first row without looking: an unknown asset is an error, not an
     // empty packet.
     if (w.RowCount() == 0)
-        throw plat::EOperatorError("Bem " + asset + " da empresa " + company +
-                                   ": bem não cadastrado.");
+        throw plat::EOperatorError("Bem " + plat::Shown(asset) + " da empresa " +
+                                   plat::Shown(company) + ": bem não cadastrado.");
     return PacketReply(w.Finish());
 }
 

@@ -3,6 +3,7 @@
 #include "appserver/Codes.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Rates.h"
+#include "platform/data/Format.h"
 
 namespace zep::server::detail {
 namespace {
@@ -50,18 +51,19 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const TArgs& args) {
             {TValue(typeCode), TValue(company), TValue(groupCode)});
     });
     if (!row)
-        throw plat::EOperatorError("Grupo de bem " + groupCode + " não cadastrado na empresa " +
-                                   company + ".");
+        throw plat::EOperatorError("Grupo de bem " + plat::Shown(groupCode) +
+                                   " não cadastrado na empresa " + plat::Shown(company) + ".");
     const auto& g = *row;
     if (g[1].Text() != "S")
-        throw plat::EOperatorError("Grupo de bem " + groupCode + " não realiza depreciação.");
+        throw plat::EOperatorError("Grupo de bem " + plat::Shown(groupCode) +
+                                   " não realiza depreciação.");
     const double months = g[0].Float();
     if (months <= 0)
-        throw plat::EOperatorError("Grupo de bem " + groupCode +
+        throw plat::EOperatorError("Grupo de bem " + plat::Shown(groupCode) +
                                    " não tem período de depreciação contábil.");
     if (g[4].IsNull())
-        throw plat::EOperatorError("Tipo de depreciação " + typeCode +
-                                   " não cadastrado na empresa " + company + ".");
+        throw plat::EOperatorError("Tipo de depreciação " + plat::Shown(typeCode) +
+                                   " não cadastrado na empresa " + plat::Shown(company) + ".");
     const double coefficient = g[4].Float();
     const double incentive = g[5].Float();
     const double fiscalMonths = g[3].Float();

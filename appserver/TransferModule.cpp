@@ -30,7 +30,7 @@ std::string TArgs::Text(std::size_t i) const {
     case plat::TRemoteValue::Kind::Packet:
         break;
     }
-    throw plat::EOperatorError("Método " + request_.Method + ": o argumento " +
+    throw plat::EOperatorError("Método " + plat::Shown(request_.Method) + ": o argumento " +
                                std::to_string(i + 1) + " deve ser um texto, não um pacote.");
 }
 
@@ -50,8 +50,9 @@ std::optional<plat::TDateTime> TArgs::Date(std::size_t i) const {
         if (t.find_first_not_of(' ') == std::string::npos)
             return std::nullopt;
         if (!plat::TryTextToDateTime(t, d) && !plat::TryIsoToDateTime(t, d))
-            throw plat::EOperatorError("Método " + request_.Method + ": data inválida \"" + t +
-                                       "\" no argumento " + std::to_string(i + 1) + ".");
+            throw plat::EOperatorError("Método " + plat::Shown(request_.Method) +
+                                       ": data inválida \"" + plat::Shown(t) + "\" no argumento " +
+                                       std::to_string(i + 1) + ".");
     }
     if (d.IsZero())
         return std::nullopt;
@@ -144,25 +145,30 @@ const char* GivenText(const plat::TRemoteValue& v) {
     return "?";
 }
 
-/// The companies of the rows a packet carries (original and new values alike), where it has a
-/// company field.
+/// The companies of the rows a packet carries (original and new values alike), read from the
+/// call's one decoding of it as the writers read them: the company field in any spelling (the
+/// decoding refuses a name given twice), each code at its width.
 void AddPacketCompanies(const detail::TArgs& args, std::size_t i,
                         std::set<std::string>& companies) {
     const plat::TRemoteValue& v = args.Raw(i);
     if (!v.IsPacket())
         return;
-    const std::string_view json = v.Packet();
     auto companyColumn = [](const std::vector<plat::TFieldDef>& fields) {
         for (std::size_t c = 0; c < fields.size(); ++c)
-            if (fields[c].Name == "CDEMPRESA")
+            if (plat::SameFieldName(fields[c].Name, kCompanyField))
                 return std::optional<std::size_t>(c);
         return std::optional<std::size_t>();
     };
+    // A long text repeated from the row above is one shared value: it is read once, so the
+    // check costs the packet's bytes and never its rows times the text.
+    const plat::TValue* last = nullptr;
     auto add = [&](const std::vector<plat::TValue>& row, std::size_t c) {
-        if (c < row.size() && !row[c].IsNull())
-            companies.insert(Ajusta(plat::ValueToText(row[c]), kWidthEmpresa));
+        if (c >= row.size() || row[c].IsNull() || (last && last->SharesText(row[c])))
+            return;
+        last = &row[c];
+        companies.insert(Ajusta(plat::ValueToText(row[c]), kWidthEmpresa));
     };
-    if (plat::IsChangePacket(json)) {
+    if (plat::IsChangePacket(v.Packet())) {
         const auto& p = args.ChangePacket(i);
         if (const auto c = companyColumn(p.Fields))
             for (const auto& change : p.Changes) {
@@ -208,7 +214,7 @@ void CheckCall(const plat::TCallRequest& request) {
     if (!fault)
         return;
     using TWhat = TCallFault::TWhat;
-    const std::string head = "Método " + request.Method + ": ";
+    const std::string head = "Método " + plat::Shown(request.Method) + ": ";
     const std::string arg = "o argumento " + std::to_string(fault->Arg + 1);
     switch (fault->What) {
     case TWhat::NoSuchMethod:
@@ -227,15 +233,16 @@ void CheckCall(const plat::TCallRequest& request) {
                                    ExpectedText(fault->Method->Params[fault->Arg].Kind) + ", não " +
                                    GivenText(request.Args[fault->Arg]) + ".");
     case TWhat::FixedText:
-        throw plat::EOperatorError(
-            head + arg + " deve ser \"" + std::string(*fault->Method->Params[fault->Arg].Fixed) +
-            "\", não " +
-            (request.Args[fault->Arg].IsText() ? "\"" + request.Args[fault->Arg].Text() + "\""
-                                               : std::string(GivenText(request.Args[fault->Arg]))) +
-            ".");
+        throw plat::EOperatorError(head + arg + " deve ser \"" +
+                                   std::string(*fault->Method->Params[fault->Arg].Fixed) +
+                                   "\", não " +
+                                   (request.Args[fault->Arg].IsText()
+                                        ? "\"" + plat::Shown(request.Args[fault->Arg].Text()) + "\""
+                                        : std::string(GivenText(request.Args[fault->Arg]))) +
+                                   ".");
     }
-    throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
-                               std::string(kServerName) + ".");
+    throw plat::EOperatorError("Método " + plat::Shown(request.Method) +
+                               " não disponível no módulo " + std::string(kServerName) + ".");
 }
 
 } // namespace
@@ -243,8 +250,8 @@ void CheckCall(const plat::TCallRequest& request) {
 plat::TCallReply CallTransferModule(TCallEnv& env, const plat::TCallRequest& request) {
     const auto it = Methods().find(request.Method);
     if (it == Methods().end())
-        throw plat::EOperatorError("Método " + request.Method + " não disponível no módulo " +
-                                   std::string(kServerName) + ".");
+        throw plat::EOperatorError("Método " + plat::Shown(request.Method) +
+                                   " não disponível no módulo " + std::string(kServerName) + ".");
     CheckCall(request);
     const detail::TArgs args(request);
     CheckCompanies(env, *it->second.Signature, args);

@@ -201,7 +201,8 @@ plat::TCallReply GetTipoOperac(TCallEnv& env, const TArgs& args) {
         return PacketReply(QueryPacket(env.Db, fields, select + " AND CDTIPOOPERBEM = ?",
                                        {company, TValue(code)}));
     }
-    throw plat::EOperatorError("Modo de consulta de tipos de operação inválido: \"" + mode + "\".");
+    throw plat::EOperatorError("Modo de consulta de tipos de operação inválido: \"" +
+                               plat::Shown(mode) + "\".");
 }
 
 plat::TCallReply PesqBemAtivo(TCallEnv& env, const TArgs& args) {

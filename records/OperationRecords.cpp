@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <strings.h>
 
 namespace zep {
 
@@ -160,8 +159,7 @@ const std::vector<TRecordField>& EntryLayout() {
 
 int FieldIndex(const std::vector<TRecordField>& layout, std::string_view name) {
     for (std::size_t i = 0; i < layout.size(); ++i)
-        if (std::string_view(layout[i].Name).size() == name.size() &&
-            strncasecmp(layout[i].Name, name.data(), name.size()) == 0)
+        if (plat::SameFieldName(layout[i].Name, name))
             return static_cast<int>(i);
     return -1;
 }

@@ -13,7 +13,7 @@ using plat::TValue;
 
 namespace {
 
-const char* const kCompany = "CDEMPRESA";
+const char* const kCompany = kCompanyField.data();
 const char* const kNumber = "NRSEQCAPAOPEBEM";
 const char* const kItem = "NRSEQITCAPAOPE";
 const char* const kSimul = "IDSIMULOPERABEM";
@@ -33,17 +33,19 @@ std::string TLineWriter::TextOf(const TRecord& r, const char* column) const {
 
 std::string TLineWriter::Name(const TRecord& r) const {
     const std::string code = TextOf(r, table_.LineColumn);
-    return std::string(table_.Record) + (code.empty() ? "" : " " + code) + " do item " +
-           TextOf(r, kItem) + " da operação " + TextOf(r, kNumber) + " da empresa " +
-           TextOf(r, kCompany);
+    return std::string(table_.Record) + (code.empty() ? "" : " " + plat::Shown(code)) +
+           " do item " + plat::Shown(TextOf(r, kItem)) + " da operação " +
+           plat::Shown(TextOf(r, kNumber)) + " da empresa " + plat::Shown(TextOf(r, kCompany));
 }
 
-std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
-                                        const std::string& method) const {
+std::vector<TEntry> TLineWriter::Decode(const TArgs& args) const {
+    const plat::TRemoteValue& changes = args.Raw(0);
     if (!changes.IsPacket() || !plat::IsChangePacket(changes.Packet()))
-        throw plat::EOperatorError(method + ": as alterações devem ser enviadas como um pacote de "
-                                            "alterações.");
-    const plat::TChangePacket p = plat::DecodeChangePacket(changes.Packet());
+        throw plat::EOperatorError(plat::Shown(args.Method()) +
+                                   ": as alterações devem ser enviadas como um "
+                                   "pacote de alterações.");
+    // The decoding the company check read: what it checked is what is written.
+    const plat::TChangePacket& p = args.ChangePacket(0);
     const std::vector<TRecordField>& cols = table_.Columns;
     std::vector<int> map;
     for (const auto& f : p.Fields)
@@ -56,6 +58,12 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
             r.Values[static_cast<std::size_t>(map[i])] = row[i];
             r.Present[static_cast<std::size_t>(map[i])] = true;
         }
+        // Types and sizes first, as for operations, so that a long text is refused before any
+        // copy of it.
+        const std::string sent = Name(r);
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (r.Present[c])
+                r.Values[c] = Normalize(cols[c], r.Values[c], sent);
         // Codes at their widths, so "7" and "007" name one entry.
         auto adjust = [&](const char* column, int width) {
             TValue& v = r.Values[static_cast<std::size_t>(Col(cols, column))];
@@ -68,9 +76,6 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
         for (const auto& [column, width] : table_.Codes)
             adjust(column, width);
         const std::string name = Name(r);
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            if (r.Present[c])
-                r.Values[c] = Normalize(cols[c], r.Values[c], name);
         if (TextOf(r, kCompany).size() != kWidthEmpresa)
             Refuse(name, "código de empresa inválido");
         if (TextOf(r, kNumber).size() != kWidthNumero)
@@ -91,11 +96,11 @@ std::vector<TEntry> TLineWriter::Decode(const plat::TRemoteValue& changes,
     return out;
 }
 
-void TLineWriter::Run(const plat::TCallRequest& request) {
-    const plat::TRemoteValue& changes = request.Args.at(0);
-    if (changes.IsEmpty())
+void TLineWriter::Run(const TArgs& args) {
+    const plat::TCallRequest& request = args.Request();
+    if (args.Raw(0).IsEmpty())
         return;
-    std::vector<TEntry> entries = Decode(changes, request.Method);
+    std::vector<TEntry> entries = Decode(args);
     if (entries.empty())
         return;
     auto keyOf = [](const TEntry& e) -> const TRecord& {

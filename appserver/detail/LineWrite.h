@@ -36,7 +36,7 @@ public:
 
     /// Applies the packet, the call's first argument (an empty value writes nothing), once per
     /// retry key.
-    void Run(const plat::TCallRequest& request);
+    void Run(const TArgs& args);
 
 protected:
     /// Refuses a write that the operation does not allow as it is stored.
@@ -56,7 +56,7 @@ protected:
     const TLineTable& table_;
 
 private:
-    std::vector<TEntry> Decode(const plat::TRemoteValue& changes, const std::string& method) const;
+    std::vector<TEntry> Decode(const TArgs& args) const;
     std::vector<int> StoredColumns() const;
     std::string KeyWhere() const;
     std::vector<plat::TValue> KeyParams(const TRecord& r) const;

@@ -1,6 +1,7 @@
 #include "appserver/detail/OperationFigures.h"
 
 #include "appserver/detail/OperationLock.h"
+#include "platform/data/Format.h"
 
 namespace zep::server::detail {
 
@@ -44,7 +45,7 @@ TOperationFigures::TOperationFigures(TDatabase& db, std::string company, std::st
         Refuse("a operação não tem bem");
     asset_ = op->Asset;
     if (!op->AssetRow)
-        Refuse("bem " + asset_ + " não cadastrado");
+        Refuse("bem " + plat::Shown(asset_) + " não cadastrado");
     for (const auto& [column, value] : *op->AssetRow)
         figures_[column] = Stored(column, value);
     situation_ = op->Situation;

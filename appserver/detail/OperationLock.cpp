@@ -1,6 +1,7 @@
 #include "appserver/detail/OperationLock.h"
 
 #include "appserver/detail/WriteRecords.h"
+#include "platform/data/Format.h"
 
 namespace zep::server::detail {
 
@@ -32,7 +33,7 @@ const std::vector<std::string> kHeaderColumns = {"CDTIPOOPERBEM", "IDIDENTCAPAOP
 } // namespace
 
 std::string OperationName(const std::string& company, const std::string& number) {
-    return "Operação " + number + " da empresa " + company;
+    return "Operação " + plat::Shown(number) + " da empresa " + plat::Shown(company);
 }
 
 std::optional<TLockedOperation> LockOperation(TDatabase& db, const std::string& company,

@@ -1,6 +1,7 @@
 #include "appserver/detail/WriteRecords.h"
 
 #include "appserver/Codes.h"
+#include "appserver/detail/OperationLock.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 
@@ -77,7 +78,11 @@ TValue Normalize(const TRecordField& c, const TValue& v, const std::string& reco
             Refuse(record, std::string("o campo ") + c.Name + " deve ser um texto");
         if (v.TextView().empty())
             return {};
-        if (plat::Utf8Length(v.TextView()) > static_cast<std::size_t>(c.Size) && c.Size > 0)
+        // A character takes four bytes at most: a longer text is refused without reading it
+        // all, since every row of a packet may share it.
+        const auto size = static_cast<std::size_t>(c.Size);
+        const std::string_view t = v.TextView();
+        if (c.Size > 0 && (t.size() > 4 * size || plat::Utf8Length(t) > size))
             Refuse(record, std::string("o campo ") + c.Name + " excede " + std::to_string(c.Size) +
                                " caracteres");
         return v;
@@ -170,12 +175,16 @@ std::string Text(const TValue& v) {
     return v.IsText() ? v.Text() : std::string();
 }
 
+std::string Shown(const TValue& v) {
+    return v.IsText() ? plat::Shown(v.TextView()) : std::string();
+}
+
 std::string HeaderName(const TRecord& r) {
-    return "Operação " + Text(r.Values[hNumero]) + " da empresa " + Text(r.Values[hEmpresa]);
+    return OperationName(Text(r.Values[hEmpresa]), Text(r.Values[hNumero]));
 }
 std::string ItemName(const TRecord& r) {
-    return "Item " + Text(r.Values[iItem]) + " da operação " + Text(r.Values[iNumero]) +
-           " da empresa " + Text(r.Values[iEmpresa]);
+    return "Item " + Shown(r.Values[iItem]) + " da operação " + Shown(r.Values[iNumero]) +
+           " da empresa " + Shown(r.Values[iEmpresa]);
 }
 TKey HeaderKey(const TRecord& r) {
     return {Text(r.Values[hEmpresa]), Text(r.Values[hNumero])};

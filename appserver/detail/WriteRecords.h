@@ -2,6 +2,7 @@
 /// The records of a write: packet rows brought to the stored columns' types and widths, their
 /// keys and names for messages.
 
+#include "appserver/Codes.h"
 #include "appserver/Database.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
@@ -40,14 +41,14 @@ inline const std::vector<TRecordField>& I = ItemLayout();
 /// Position of a column that must exist.
 int Col(const std::vector<TRecordField>& cols, const char* name);
 
-inline const int hEmpresa = Col(H, "CDEMPRESA"), hNumero = Col(H, "NRSEQCAPAOPEBEM"),
+inline const int hEmpresa = Col(H, kCompanyField.data()), hNumero = Col(H, "NRSEQCAPAOPEBEM"),
                  hBem = Col(H, "CDBEMATIVO"), hTipo = Col(H, "CDTIPOOPERBEM"),
                  hMotivo = Col(H, "CDMOTIVOOPER"), hResp = Col(H, "CDOPERESPOPERA"),
                  hData = Col(H, "DTCAPAOPEBEM"), hIdent = Col(H, "IDIDENTCAPAOPER"),
                  hSit = Col(H, "IDSITCAPAOPER"), hFecha = Col(H, "IDTIPOFECHAOPER"),
                  hOpeAtu = Col(H, "CDOPEATUCAPA"), hOpeInc = Col(H, "CDOPEINCCAPA"),
                  hDtAtu = Col(H, "DTATUCAPAOPER"), hDtInc = Col(H, "DTINCCAPAOPER");
-inline const int iEmpresa = Col(I, "CDEMPRESA"), iNumero = Col(I, "NRSEQCAPAOPEBEM"),
+inline const int iEmpresa = Col(I, kCompanyField.data()), iNumero = Col(I, "NRSEQCAPAOPEBEM"),
                  iItem = Col(I, "NRSEQITCAPAOPE"), iBem = Col(I, "CDBEMATIVO"),
                  iGrupoNovo = Col(I, "CDGRUPOITCNOVO"), iSimul = Col(I, "IDSIMULOPERABEM"),
                  iOpeAtu = Col(I, "CDOPEATUITCAPA"), iOpeInc = Col(I, "CDOPEINCITCAPA"),
@@ -76,6 +77,8 @@ bool IsInclusionStamp(const TRecordField& f);
 
 /// A text value, or "" for any other.
 std::string Text(const plat::TValue& v);
+/// The same as a message names it (plat::Shown).
+std::string Shown(const plat::TValue& v);
 
 using TKey = std::pair<std::string, std::string>;
 std::string HeaderName(const TRecord& r);

@@ -65,7 +65,8 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
     if (request.Key.empty())
         return;
     if (request.Key.size() > 64)
-        throw plat::EOperatorError("Chave de gravação inválida na chamada " + request.Method + ".");
+        throw plat::EOperatorError("Chave de gravação inválida na chamada " +
+                                   plat::Shown(request.Method) + ".");
     const std::string& fingerprint = fingerprint_ = CallFingerprint(request);
     // Inserted first: a repeat running at the same time waits here for this transaction.
     const auto claimed =
@@ -87,7 +88,7 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
         "DSCHAVEESCRITA = ?",
         {TValue(env.Session), TValue(request.Key)});
     if (!first || (*first)[0].Text() != request.Method || (*first)[1].Text() != fingerprint)
-        throw plat::EOperatorError("A chave de gravação " + request.Key +
+        throw plat::EOperatorError("A chave de gravação " + plat::Shown(request.Key) +
                                    " já foi usada nesta sessão por outra chamada; nada foi "
                                    "gravado.");
     applied_ = true;

@@ -6,9 +6,12 @@
 //  - kill -9 during large batch writes, and whether any write was left half stored;
 //  - concurrent number draws, and whether any number came twice;
 //  - good calls' success and p99 beside idle under attacks: one operator's buffer flood, a flood
-//    of connections that never log in, a burst of 100 logins, frames of numbers and of nulls.
+//    of connections that never log in, a burst of 100 logins, frames of numbers and of nulls,
+//    the company field of packets spelt otherwise or given twice, a compact packet repeating a
+//    long text in every row, and one session's flood of keyed writes.
 // SQLite, or PostgreSQL with --pg when ZEP_TEST_PG names a server. Run it from a release build:
 // build/release/bin/zep-bench-soak [--kills 50] [--records 20000] [--connections 10000]
+//     [--attacks-only]
 
 #include "appserver/detail/Log.h"
 #include "bench/appserver/Batch.h"
@@ -25,9 +28,13 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -51,6 +58,7 @@ struct TOptions {
     int Kills = 50;
     int Records = 20000;
     int Connections = 10000;
+    bool AttacksOnly = false;
 };
 
 double Ms(Clock::duration d) {
@@ -419,40 +427,57 @@ std::string HoldFrames(const TServerProcess& server, const std::string& token, i
            std::to_string(bytes >> 20) + " MiB frames, " + std::to_string(refused) + " refused";
 }
 
-// Connections that never log in, reopened as the server closes them, for `seconds`, while new
-// connections log in beside them.
+// Connections that never log in, from an address of their own, reopened as the server closes
+// them, for `seconds`, while new connections log in beside them from another.
 std::string AnonymousFlood(const TServerProcess& server, int count, double seconds) {
     std::vector<std::optional<TRawSocket>> flood(static_cast<std::size_t>(count));
     std::atomic<int> logins{0}, loggedIn{0};
     std::atomic<bool> stop{false};
+    std::vector<double> loginMs;
+    std::string failure;
     std::thread newcomers([&] {
         while (!stop) {
             ++logins;
+            const auto t0 = Clock::now();
             try {
-                ClientAs(server, "000000000003");
+                plat::TTransportSettings s;
+                s.Port = server.Port();
+                plat::TTcpTransport t(s);
+                t.Connect();
+                t.Login("000000000003", kPassword);
+                loginMs.push_back(Ms(Clock::now() - t0));
                 ++loggedIn;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                if (failure.empty())
+                    failure = e.what();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     long reopened = 0;
-    while (Clock::now() < until)
+    // Each closed one is opened again within a few milliseconds: as fast as the server closes
+    // them, without spinning a processor of the server's machine on the looking.
+    while (Clock::now() < until) {
         for (auto& s : flood) {
             if (s && !s->PeerClosed(0))
                 continue;
             try {
-                s.emplace(TRawSocket::Connect(static_cast<std::uint16_t>(server.Port())));
+                s.emplace(TRawSocket::Connect(static_cast<std::uint16_t>(server.Port()),
+                                              INADDR_LOOPBACK + 1));
                 ++reopened;
             } catch (const std::exception&) {
             }
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     stop = true;
     newcomers.join();
     return std::to_string(count) + " anonymous connections reopened " + std::to_string(reopened) +
            " times; new logins beside them " + std::to_string(loggedIn.load()) + " of " +
-           std::to_string(logins.load());
+           std::to_string(logins.load()) + ", p99 " +
+           std::to_string(static_cast<int>(Percentile99(loginMs))) + " ms" +
+           (failure.empty() ? "" : "; the first refused: " + failure);
 }
 
 // `clients` logins at the same moment: how many succeeded, their p99, and the server's threads.
@@ -474,11 +499,11 @@ std::string LoginBurst(const TServerProcess& server, int clients) {
             plat::TTransportSettings s;
             s.Port = server.Port();
             plat::TTcpTransport t(s);
-            t.Connect();
-            while (!go)
-                std::this_thread::yield();
-            const auto t0 = Clock::now();
             try {
+                t.Connect();
+                while (!go)
+                    std::this_thread::yield();
+                const auto t0 = Clock::now();
                 t.Login("000000000001", kPassword);
                 ms[static_cast<std::size_t>(i)] = Ms(Clock::now() - t0);
             } catch (const std::exception&) {
@@ -508,22 +533,210 @@ std::string CompactFrames(const TServerProcess& server, const std::string& token
     const std::string payload =
         R"({"jsonrpc":"2.0","id":2,"method":"module.call","params":{"token":")" + token +
         R"(","method":"GetTipoOperac","args":[)" + args + R"(],"byref":[]}})";
-    std::atomic<int> refused{0};
+    std::mutex m;
+    std::map<std::string, int> refusals;
+    std::atomic<int> closed{0};
     std::vector<std::thread> senders;
     for (int i = 0; i < 4; ++i)
         senders.emplace_back([&] {
-            TRawSocket s = TRawSocket::Connect(static_cast<std::uint16_t>(server.Port()));
-            s.Send(OpenFrame(token));
-            std::string reply;
-            s.ReadFrame(reply);
-            s.Send(Prefix(static_cast<std::uint32_t>(payload.size())) + payload);
-            if (s.ReadFrame(reply, 60000) && reply.find("valores demais") != std::string::npos)
-                ++refused;
+            try {
+                TRawSocket s = TRawSocket::Connect(static_cast<std::uint16_t>(server.Port()));
+                s.Send(OpenFrame(token));
+                std::string reply;
+                s.ReadFrame(reply);
+                s.Send(Prefix(static_cast<std::uint32_t>(payload.size())) + payload);
+                if (s.ReadFrame(reply, 60000))
+                    const std::lock_guard lock(m);
+                refusals[reply.substr(0, 160)]++;
+            } catch (const std::exception&) {
+                ++closed; // refused and closed while it was still sending
+            }
         });
     for (auto& t : senders)
         t.join();
-    return "4 frames of " + std::to_string(payload.size() >> 20) + " MiB, " +
-           std::to_string(refused.load()) + " refused as too many values";
+    std::string said = "4 frames of " + std::to_string(payload.size() >> 20) + " MiB, " +
+                       std::to_string(closed.load()) + " closed while sending";
+    for (const auto& [reply, n] : refusals)
+        said += "; " + std::to_string(n) + " answered " + reply;
+    return said;
+}
+
+// Processor seconds the process has used (user and system).
+double CpuSeconds(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i)
+        if (i >= 12)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The company's header and item rows, as "headers/items".
+std::string OperationRowsOf(TDatabase& db, const char* company) {
+    const auto n = [&](const char* table) {
+        return std::to_string(static_cast<long>(
+            db.QueryOne(std::string("SELECT COUNT(*) FROM ") + table + " WHERE CDEMPRESA = ?",
+                        {plat::TValue(company)})
+                ->at(0)
+                .Float()));
+    };
+    return n("CAPAOPERABEM") + "/" + n("ITCAPAOPERABEM");
+}
+
+// An operation of company 02 (numbers drawn by an operator granted it), its company field spelt
+// in lower case, in mixed case, or given twice with 01 first: sent by an operator granted only 01.
+std::vector<std::pair<std::string, std::string>> RespeltWrites(const TServerProcess& server,
+                                                               TDatabase& conn) {
+    auto [t, token] = ClientAs(server, "000000000002");
+    const auto asset =
+        conn.QueryOne("SELECT MIN(CDBEMATIVO) FROM BEMATIVO WHERE CDEMPRESA = '02'")->at(0).Text();
+    auto draw = [&, &t = t, &token = token](const char* method, std::vector<TRemoteValue> args) {
+        return t->Call(token, {method, std::move(args), {}}).Value.Text();
+    };
+    const std::string number =
+        draw("PrxCapaOperaBem", {TRemoteValue::FromText("02"), TRemoteValue::FromText("R")});
+    const std::string item =
+        draw("PrxItCapaOperaBem", {TRemoteValue::FromText("02"), TRemoteValue::FromText("R"),
+                                   TRemoteValue::FromText(number)});
+    TBatch batch;
+    batch.Headers.Fields = zep::HeaderFieldDefs();
+    batch.Items.Fields = zep::ItemFieldDefs();
+    AddOperation(batch, number, item, asset, 60, 20);
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (const char* spelling : {"cdempresa", "CdEmPrEsA", "CDEMPRESA"}) {
+        const bool twice = std::string(spelling) == "CDEMPRESA";
+        std::string packets[2];
+        int n = 0;
+        for (plat::TDataPacket p : {batch.Headers, batch.Items}) {
+            const auto c = static_cast<std::size_t>(
+                std::find_if(p.Fields.begin(), p.Fields.end(),
+                             [](const plat::TFieldDef& f) { return f.Name == "CDEMPRESA"; }) -
+                p.Fields.begin());
+            p.Fields[c].Name = spelling;
+            for (auto& row : p.Rows)
+                row[c] = plat::TValue("02");
+            if (twice) {
+                p.Fields.insert(p.Fields.begin(), plat::TFieldDef("CDEMPRESA"));
+                for (auto& row : p.Rows)
+                    row.insert(row.begin(), plat::TValue("01"));
+            }
+            packets[n++] = plat::EncodeDataPacket(p);
+        }
+        writes.emplace_back(packets[0], packets[1]);
+    }
+    return writes;
+}
+
+std::string CompanySpellings(const TServerProcess& server, const TTestDatabase& db,
+                             double seconds) {
+    auto conn = db.Connect();
+    const auto writes = RespeltWrites(server, *conn);
+    const std::string before = OperationRowsOf(*conn, "02");
+    auto [t, token] = ClientAs(server, "000000000003");
+    int sent = 0, refused = 0;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until)
+        for (const auto& [headers, items] : writes) {
+            ++sent;
+            try {
+                t->Call(token, {"SetTransContabil",
+                                {TRemoteValue::FromPacket(headers), TRemoteValue::FromPacket(items),
+                                 TRemoteValue::FromText("TC")},
+                                {2}});
+            } catch (const plat::ERemoteError&) {
+                ++refused;
+            }
+        }
+    return std::to_string(refused) + " of " + std::to_string(sent) +
+           " writes naming company 02 refused; its rows before " + before + ", after " +
+           OperationRowsOf(*conn, "02");
+}
+
+// Requests whose packet holds a long text in its first row's company field and repeats it in
+// every row after, from one operator at once: the server's processor time and how long they take.
+std::string Amplification(const TServerProcess& server, int requests, std::size_t text, int rows) {
+    std::string packet = R"({"fields":[{"name":"CDEMPRESA","type":"string"},)"
+                         R"({"name":"NRSEQCAPAOPEBEM","type":"string"}],"rows":[)";
+    packet += "[\"" + std::string(text, '1') + "\",\"0000000001\"]";
+    for (int r = 1; r < rows; ++r)
+        packet += R"(,[{"repeat":true},")" + std::to_string(1000000000 + r) + "\"]";
+    packet += "]}";
+    // Logged in first: the logins' password checks are not the attack's cost.
+    std::vector<std::pair<std::unique_ptr<plat::TTcpTransport>, std::string>> clients;
+    for (int i = 0; i < requests; ++i)
+        clients.push_back(ClientAs(server, "000000000003"));
+    const double cpu0 = CpuSeconds(server.Pid());
+    const auto t0 = Clock::now();
+    std::mutex m;
+    int refused = 0;
+    std::string first;
+    std::vector<std::thread> senders;
+    for (auto& [t, token] : clients)
+        senders.emplace_back([&, t = t.get(), token = token] {
+            try {
+                t->Call(token, {"SetTransContabil",
+                                {TRemoteValue::FromPacket(packet), TRemoteValue(),
+                                 TRemoteValue::FromText("TC")},
+                                {2}});
+            } catch (const std::exception& e) {
+                const std::lock_guard lock(m);
+                if (refused++ == 0)
+                    first = std::string(e.what()).substr(0, 120);
+            }
+        });
+    for (auto& s : senders)
+        s.join();
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "%d requests of %.1f MiB (%d rows repeating a %.0f MiB text), %d refused "
+                  "(\"%s\"), all answered in %.1f s, server processor %.1f s",
+                  requests, static_cast<double>(packet.size()) / (1 << 20), rows,
+                  static_cast<double>(text) / (1 << 20), refused, first.c_str(),
+                  Seconds(t0, Clock::now()), CpuSeconds(server.Pid()) - cpu0);
+    return buf;
+}
+
+// One session's keyed writes as fast as the server takes them, past the session's bound; then
+// the logins and number draws of others, beside their figures before the flood.
+std::string KeyFlood(const TServerProcess& server, double seconds) {
+    auto logins = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < 20; ++i) {
+            const auto t0 = Clock::now();
+            ClientAs(server, "000000000002");
+            ms.push_back(Ms(Clock::now() - t0));
+        }
+        return Percentile99(ms);
+    };
+    const double loginIdle = logins();
+    auto [t, token] = ClientAs(server, "000000000003");
+    // The cheapest write that is stored: a batch of no operations still records its key.
+    const std::string none = plat::EncodeDataPacket({zep::HeaderFieldDefs(), {}});
+    int stored = 0, refused = 0;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (int k = 0; Clock::now() < until; ++k) {
+        plat::TCallRequest write{
+            "SetTransContabil",
+            {TRemoteValue::FromPacket(none), TRemoteValue(), TRemoteValue::FromText("TC")},
+            {2}};
+        write.Key = "k-" + std::to_string(k);
+        try {
+            t->Call(token, write);
+            ++stored;
+        } catch (const plat::ERemoteError&) {
+            ++refused;
+        }
+    }
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "%d keyed writes stored, %d refused past the session's bound; logins after it "
+                  "p99 %.0f ms (before %.0f ms)",
+                  stored, refused, logins(), loginIdle);
+    return buf;
 }
 
 void Attacks(const TTestDatabase& db) {
@@ -551,6 +764,18 @@ void Attacks(const TTestDatabase& db) {
         Beside(server, name, [&] { return CompactFrames(server, token, item, bytes); });
         std::printf("    peak RSS %.0f MiB\n", PeakMiB(server.Pid()));
     }
+    {
+        auto server = Start(db, {"--workers", "4"});
+        Beside(server, "company field spelt otherwise or twice",
+               [&] { return CompanySpellings(server, db, 3); });
+        Beside(server, "compact amplification",
+               [&] { return Amplification(server, 8, 10u << 20, 20000); });
+        std::printf("    peak RSS %.0f MiB\n", PeakMiB(server.Pid()));
+    }
+    {
+        auto server = Start(db, {"--workers", "4", "--max-session-keys", "500"});
+        Beside(server, "keyed writes of one session", [&] { return KeyFlood(server, 5); });
+    }
 }
 
 } // namespace
@@ -568,6 +793,8 @@ int main(int argc, char** argv) {
             o.Records = next();
         else if (k == "--connections")
             o.Connections = next();
+        else if (k == "--attacks-only")
+            o.AttacksOnly = true;
     }
     if (o.Product == TProduct::PostgreSQL && TTestDatabase::PgServer().empty()) {
         std::fprintf(stderr, "zep-bench-soak: --pg needs ZEP_TEST_PG (scripts/pg-throwaway)\n");
@@ -581,10 +808,16 @@ int main(int argc, char** argv) {
     const int connections =
         std::min<int>(o.Connections, static_cast<int>(files.rlim_cur / 2) - 400);
     detail::SetLogEnabled(false);
+    // Each figure as it comes: a run cut short still shows what it measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         auto db = Prepare(o.Product, kPassword, o.Records + o.Records / 2 + 100);
         std::printf("reliability soak (%s)\n",
                     o.Product == TProduct::SQLite ? "SQLite" : "PostgreSQL");
+        if (o.AttacksOnly) {
+            Attacks(*db);
+            return 0;
+        }
         HeldConnections(*db, connections);
         std::printf("  peak RSS, 64 anonymous clients sending 64 MiB frames: %.0f MiB (target < "
                     "512 MiB)\n",

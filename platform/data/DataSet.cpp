@@ -10,21 +10,6 @@ namespace {
 
 const TValue kNull;
 
-bool IEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Brings a value to a field's type, as reading a packet or a locate key needs.
 TValue Coerce(const TFieldDef& def, const TValue& v) {
     if (v.IsNull())
@@ -61,8 +46,8 @@ TValue Coerce(const TFieldDef& def, const TValue& v) {
 void CheckFits(const TFieldDef& def, const TValue& v) {
     if (def.DataType == TFieldType::String && def.Size > 0 && v.IsText() &&
         Utf8Length(v.TextView()) > static_cast<std::size_t>(def.Size))
-        throw EOperatorError("O texto \"" + v.Text() + "\" excede o tamanho do campo " + def.Name +
-                             " (" + std::to_string(def.Size) + " caracteres).");
+        throw EOperatorError("O texto \"" + Shown(v.TextView()) + "\" excede o tamanho do campo " +
+                             def.Name + " (" + std::to_string(def.Size) + " caracteres).");
 }
 
 bool KindMatches(const TFieldDef& def, const TValue& v) {
@@ -121,7 +106,7 @@ TField& TDataSet::AddField(TFieldDef def) {
 
 TField* TDataSet::FindField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (IEquals(f->FieldName(), name))
+        if (SameFieldName(f->FieldName(), name))
             return f.get();
     return nullptr;
 }
@@ -129,7 +114,7 @@ TField* TDataSet::FindField(std::string_view name) const {
 TField& TDataSet::FieldByName(std::string_view name) const {
     if (TField* f = FindField(name))
         return *f;
-    throw EDatabaseMisuse("Campo '" + std::string(name) + "' não encontrado em " + name_ + ".");
+    throw EDatabaseMisuse("Campo '" + Shown(name) + "' não encontrado em " + name_ + ".");
 }
 
 std::vector<TFieldDef> TDataSet::FieldDefs() const {

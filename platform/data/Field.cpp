@@ -7,6 +7,21 @@
 
 namespace plat {
 
+bool SameFieldName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 TField::TField(TDataSet& owner, TFieldDef def, int index)
     : owner_(owner), def_(std::move(def)), index_(index) {}
 
@@ -33,9 +48,9 @@ void TField::SetValue(const TValue& v) {
     case TFieldType::String:
         if (v.IsText()) {
             if (def_.Size > 0 && Utf8Length(v.TextView()) > static_cast<std::size_t>(def_.Size))
-                throw EOperatorError("O texto \"" + v.Text() + "\" excede o tamanho do campo " +
-                                     def_.Name + " (" + std::to_string(def_.Size) +
-                                     " caracteres).");
+                throw EOperatorError("O texto \"" + Shown(v.TextView()) +
+                                     "\" excede o tamanho do campo " + def_.Name + " (" +
+                                     std::to_string(def_.Size) + " caracteres).");
             if (!v.TextView().empty())
                 stored = v;
         } else if (!v.IsNull()) {

@@ -33,6 +33,10 @@ struct TFieldDef {
     int DisplayWidth = 0;
 };
 
+/// Field names are one name whatever the case of their ASCII letters: in a dataset, in a packet
+/// and in a table's layout alike, so that no two readers of a packet take different fields.
+bool SameFieldName(std::string_view a, std::string_view b);
+
 /// One column of a dataset, reading and writing the dataset's current record.
 ///
 /// Setting a value requires the dataset to be in edit or insert state (EDatabaseMisuse otherwise)

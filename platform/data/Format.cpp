@@ -186,7 +186,7 @@ bool TryTextToFloat(std::string_view text, double& out) {
 double TextToFloat(std::string_view text) {
     double d = 0;
     if (!TryTextToFloat(text, d))
-        throw EConvertError("'" + std::string(text) + "' não é um número válido.");
+        throw EConvertError("'" + Shown(text) + "' não é um número válido.");
     return d;
 }
 
@@ -274,7 +274,7 @@ bool TryTextToDateTime(std::string_view text, TDateTime& out) {
 TDateTime TextToDateTime(std::string_view text) {
     TDateTime d;
     if (!TryTextToDateTime(text, d))
-        throw EConvertError("'" + std::string(text) + "' não é uma data válida.");
+        throw EConvertError("'" + Shown(text) + "' não é uma data válida.");
     return d;
 }
 
@@ -343,7 +343,7 @@ bool TryIsoToDateTime(std::string_view s, TDateTime& out) {
 TDateTime IsoToDateTime(std::string_view text) {
     TDateTime d;
     if (!TryIsoToDateTime(text, d))
-        throw EConvertError("'" + std::string(text) + "' não é uma data válida.");
+        throw EConvertError("'" + Shown(text) + "' não é uma data válida.");
     return d;
 }
 
@@ -391,6 +391,19 @@ void TClock::Set(TDateTime fixed) {
 void TClock::Reset() {
     std::lock_guard lock(gClockMutex);
     gFixed.reset();
+}
+
+std::string Shown(std::string_view value) {
+    std::size_t chars = 0, end = 0;
+    while (end < value.size() && chars < kShownChars) {
+        ++chars;
+        ++end;
+        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    if (end == value.size())
+        return std::string(value);
+    return std::string(value.substr(0, end)) + "…";
 }
 
 long long CentsOf(double value) {

@@ -62,6 +62,13 @@ std::string CentsText(long long cents);
 /// The plain text of any value: empty for Null, the text itself, FloatToText, DateTimeToText.
 std::string ValueToText(const TValue& v);
 
+/// How many characters of a value an error text names.
+inline constexpr std::size_t kShownChars = 40;
+/// A value as an error text names it: the value itself, or its first kShownChars characters
+/// followed by "…" when it is longer. Every value a message repeats passes here, so no reply
+/// echoes a long argument back.
+std::string Shown(std::string_view value);
+
 /// The one clock the system reads "today" and "now" from; tests set it.
 class TClock {
 public:

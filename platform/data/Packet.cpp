@@ -1,12 +1,14 @@
 #include "platform/data/Packet.h"
 
 #include "platform/data/Format.h"
+#include "platform/data/JsonCheck.h"
 #include "platform/data/JsonWriter.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace plat {
 namespace {
@@ -118,11 +120,23 @@ TFieldType ParseType(std::string_view t) {
         return TFieldType::Float;
     if (t == "datetime")
         return TFieldType::DateTime;
-    Malformed("tipo de campo desconhecido '" + std::string(t) + "'");
+    Malformed("tipo de campo desconhecido '" + Shown(t) + "'");
+}
+
+/// A field name as SameFieldName compares it, for looking up the names already read.
+std::string FoldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
 }
 
 std::vector<TFieldDef> ParseFields(od::array arr) {
     std::vector<TFieldDef> fields;
+    // A name given twice would be one field to a reader that takes the first and another to one
+    // that takes the last: the packet has no single meaning, so it is refused.
+    std::unordered_set<std::string> names;
     for (auto item : arr) {
         od::object o = item.get_object();
         TFieldDef def;
@@ -151,6 +165,8 @@ std::vector<TFieldDef> ParseFields(od::array arr) {
         }
         if (!hasName || !hasType || def.Name.empty())
             Malformed("campo sem nome ou sem tipo");
+        if (!names.insert(FoldedName(def.Name)).second)
+            Malformed("campo " + Shown(def.Name) + " repetido");
         fields.push_back(std::move(def));
     }
     return fields;
@@ -168,7 +184,7 @@ TValue ParseValue(od::value v, const TFieldDef& def, const TValue* above) {
             if (std::string_view(member.unescaped_key()) == "repeat")
                 repeat = bool(member.value().get_bool());
         if (!repeat || !above)
-            Malformed("valor repetido sem registro anterior no campo " + def.Name);
+            Malformed("valor repetido sem registro anterior no campo " + Shown(def.Name));
         return *above;
     }
     switch (def.DataType) {
@@ -183,7 +199,7 @@ TValue ParseValue(od::value v, const TFieldDef& def, const TValue* above) {
         TDateTime d;
         std::string_view s = v.get_string();
         if (!TryIsoToDateTime(s, d))
-            Malformed("data inválida '" + std::string(s) + "' no campo " + def.Name);
+            Malformed("data inválida '" + Shown(s) + "' no campo " + Shown(def.Name));
         return TValue(d);
     }
     }
@@ -206,6 +222,11 @@ std::vector<TValue> ParseRow(od::array arr, const std::vector<TFieldDef>& fields
 }
 
 template <class F> void Parse(std::string_view json, std::size_t capacity, F&& body) {
+    const bool valid = IsValidJson(json, capacity);
+    // A client thread decodes packets without the server's release after each message.
+    ReleaseJsonCheckMemory();
+    if (!valid)
+        Malformed("o texto não é JSON válido");
     try {
         // The parser reads past the text's end: a copy gives it that room unless it is there.
         simdjson::padded_string padded;
@@ -362,7 +383,7 @@ TChangePacket DecodeChangePacket(std::string_view json) {
                     else if (op == "delete")
                         change.Operation = TChange::Op::Delete;
                     else
-                        Malformed("operação desconhecida '" + std::string(op) + "'");
+                        Malformed("operação desconhecida '" + Shown(op) + "'");
                     hasOp = true;
                 } else if (key == "old") {
                     change.Original = ParseRow(member.value().get_array(), p.Fields);
@@ -385,6 +406,10 @@ TChangePacket DecodeChangePacket(std::string_view json) {
 }
 
 bool IsChangePacket(std::string_view json) {
+    const bool valid = IsValidJson(json);
+    ReleaseJsonCheckMemory();
+    if (!valid)
+        return false;
     bool result = false;
     try {
         simdjson::padded_string padded(json);

@@ -21,7 +21,9 @@
 /// format. A row holds one value per field, in the fields' order: null for an empty value, a JSON
 /// string for texts, a JSON number for numbers, and for date-times the ISO-8601 text
 /// "yyyy-mm-ddThh:nn:ss" (".zzz" added when there are milliseconds). Numbers must be finite.
-/// Unknown members are ignored. A malformed packet is refused with EOperatorError.
+/// Unknown members are ignored. Field names are matched ignoring case (SameFieldName), so a name
+/// given twice in any case is refused: a packet has one meaning for every reader. A malformed
+/// packet, or a text that is not JSON at all, is refused with EOperatorError.
 ///
 /// Compact data packet: the same, except that a row value may be {"repeat":true}, the value of
 /// the same field in the row above (never in the first row, never in a change packet). The

@@ -183,6 +183,12 @@ public:
         return TDateTime(Number());
     }
 
+    /// True when both are copies of one long text (they share its allocation): equal, known
+    /// without reading the text.
+    bool SharesText(const TValue& o) const {
+        return (raw_[kTag] & kHeap) && (o.raw_[kTag] & kHeap) && Heap() == o.Heap();
+    }
+
     friend bool operator==(const TValue& a, const TValue& b) {
         if (a.kind() != b.kind())
             return false;

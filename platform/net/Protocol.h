@@ -121,8 +121,10 @@
 /// server bounds its connections and the bytes it holds for unfinished requests and untaken
 /// replies; a connection it cannot take is answered with an error reply (id null, kErrServer)
 /// and closed. A reply the client does not read within the frame timeout closes the connection.
-/// Error replies never repeat what the request said. Keeping and checking tokens is the server's
-/// handler's work (IRpcHandler); the framing, envelopes and binding are TRpcServer's.
+/// An error reply names at most 40 characters of any value the request carried (an argument, a
+/// packet's field or value, the method's name), the rest cut and marked with "…" (plat::Shown).
+/// Keeping and checking tokens is the server's handler's work (IRpcHandler); the framing,
+/// envelopes and binding are TRpcServer's.
 ///
 /// Errors
 /// ------

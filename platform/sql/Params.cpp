@@ -2,9 +2,9 @@
 
 #include "platform/data/Format.h"
 #include "platform/sql/detail/ParamScanner.h"
+#include "platform/sql/detail/ResultTyping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace plat {
@@ -31,9 +31,7 @@ void TParam::SetAsFloat(double d) {
     // NaN and infinities have no text that both products read as a number.
     if (!std::isfinite(d))
         throw EOperatorError("Valor numérico inválido para o parâmetro " + name_ + ".");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
-    Set(std::string(buf, r.ptr), Kind::Float);
+    Set(detail::NumberText(d), Kind::Float);
 }
 
 void TParam::SetAsInteger(long long i) {

@@ -1,8 +1,10 @@
 // Only numbers the server issued can be stored, so no client can break the numbering.
 
+#include "tests/appserver/LineFixture.h"
 #include "tests/appserver/TestServer.h"
 
 #include "appserver/Codes.h"
+#include "appserver/Schema.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
 #include "records/OperationRecords.h"
@@ -113,6 +115,39 @@ TEST_P(IssuedNumbers, ANumberStoredAheadOfItsDrawIsPassedOver) {
     ASSERT_EQ(Store(ahead, aheadItem, "0000000012"), "");
     EXPECT_EQ(Draw("PrxCapaOperaBem"), zep::server::ZeroPad(std::stoll(number) + 2, 10));
     EXPECT_EQ(Draw("PrxItCapaOperaBem"), zep::server::ZeroPad(std::stoll(item) + 2, 10));
+}
+
+// Block ends and stored numbers that are round (100000 has a shorter text in exponent form) are
+// written as the integers the counter columns hold: the numbering goes on across them, up to the
+// last ten-digit number, and the counters' synchronisation takes them too.
+TEST_P(IssuedNumbers, TheNumberingGoesOnAcrossRoundNumbers) {
+    auto& db = client_->Db();
+    const int block = zep::server::TServerSettings().NumberBlock;
+    for (const long long edge : {100000LL, 1000000LL, 9999999999LL}) {
+        SCOPED_TRACE(edge);
+        db.Exec("UPDATE SEQNUMERO SET NRULTSEQNUMERO = " + std::to_string(edge - block) +
+                    " WHERE CDEMPRESA = '01' AND IDSEQNUMERO = 'C'",
+                {});
+        // Another process, whose first draw reserves the block that ends on the edge.
+        TModuleClient other(*client_, {});
+        auto draw = [&] {
+            return other.Call("PrxCapaOperaBem", {Txt("01"), Txt("R")}).Value.Text();
+        };
+        const long long last = std::min(edge + 1, 9999999999LL);
+        for (long long n = edge - block + 1; n <= last; ++n) {
+            ASSERT_EQ(draw(), zep::server::ZeroPad(n, 10));
+        }
+        if (edge == 9999999999LL) {
+            EXPECT_EQ(ErrorOf([&] { draw(); }), "Numeração esgotada para a empresa 01.");
+        }
+    }
+    for (const char* stored : {"0000100000", "0001000000"}) {
+        InsertOperation(db, {stored, "0000000011"});
+        EXPECT_EQ(ErrorOf([&] { zep::server::SyncCounters(db); }), "") << stored;
+    }
+    EXPECT_EQ(QueryText(db, "SELECT NRULTSEQNUMERO FROM SEQNUMERO WHERE CDEMPRESA = '01' AND "
+                            "IDSEQNUMERO = 'I'"),
+              "1000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, IssuedNumbers, BothProducts(), ProductName);

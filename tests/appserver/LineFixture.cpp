@@ -12,14 +12,15 @@ void InsertOperation(zep::server::TDatabase& db, const TFixtureOperation& op) {
     db.Exec("INSERT INTO CAPAOPERABEM (CDEMPRESA, NRSEQCAPAOPEBEM, CDBEMATIVO, CDMOTIVOOPER, "
             "CDOPEATUCAPA, CDOPEINCCAPA, CDOPERESPOPERA, CDTIPOOPERBEM, DTCAPAOPEBEM, "
             "DTATUCAPAOPER, DTINCCAPAOPER, IDIDENTCAPAOPER, IDSITCAPAOPER, IDTIPOFECHAOPER) "
-            "VALUES ('01', ?, ?, '000001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {TValue(op.Number), TValue(op.Asset), by, by, by, TValue(op.Type),
+            "VALUES (?, ?, ?, '000001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {TValue(op.Company), TValue(op.Number), TValue(op.Asset), by, by, by, TValue(op.Type),
              TValue(plat::TClock::Today()), now, now, TValue(transfer ? "09" : "06"),
              TValue(op.Situation), TValue(op.Closing)});
     db.Exec("INSERT INTO ITCAPAOPERABEM (CDEMPRESA, NRSEQCAPAOPEBEM, NRSEQITCAPAOPE, "
             "IDSIMULOPERABEM, CDBEMATIVO, CDOPEATUITCAPA, CDOPEINCITCAPA, DTINCITCAPAOPER, "
-            "DTATUITCAPAOPER) VALUES ('01', ?, ?, 'R', ?, ?, ?, ?, ?)",
-            {TValue(op.Number), TValue(op.Number), TValue(op.Asset), by, by, now, now});
+            "DTATUITCAPAOPER) VALUES (?, ?, ?, 'R', ?, ?, ?, ?, ?)",
+            {TValue(op.Company), TValue(op.Number), TValue(op.Number), TValue(op.Asset), by, by,
+             now, now});
 }
 
 void InsertEntry(zep::server::TDatabase& db, const std::string& number, const std::string& order,
@@ -35,13 +36,14 @@ void InsertEntry(zep::server::TDatabase& db, const std::string& number, const st
 }
 
 void InsertCharacteristicLine(zep::server::TDatabase& db, const std::string& number,
-                              const std::string& code, const std::string& text) {
+                              const std::string& code, const std::string& text,
+                              const std::string& company) {
     const TValue now(plat::TClock::Now()), by("000000000002");
     db.Exec("INSERT INTO ESPECITCAPAOPER (CDEMPRESA, IDSIMULOPERABEM, NRSEQCAPAOPEBEM, "
             "NRSEQITCAPAOPE, CDESPECIFICABEM, DSESPECITCAPAOP, DTINCESPEOPERA, CDOPEINCESPOPER, "
-            "DTATUOPEESPOPER, CDOPEATUESPOPER) VALUES ('01', 'R', ?, ?, ?, ?, ?, ?, ?, ?)",
-            {TValue(number), TValue(number), TValue(code), text.empty() ? TValue() : TValue(text),
-             now, by, now, by});
+            "DTATUOPEESPOPER, CDOPEATUESPOPER) VALUES (?, 'R', ?, ?, ?, ?, ?, ?, ?, ?)",
+            {TValue(company), TValue(number), TValue(number), TValue(code),
+             text.empty() ? TValue() : TValue(text), now, by, now, by});
 }
 
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql) {

@@ -18,6 +18,7 @@ struct TFixtureOperation {
     std::string Type = "000009"; ///< transfer; "000006" a revaluation
     std::string Situation = "1";
     std::string Closing = "C";
+    std::string Company = "01";
 };
 
 void InsertOperation(zep::server::TDatabase& db, const TFixtureOperation& op);
@@ -26,7 +27,8 @@ void InsertEntry(zep::server::TDatabase& db, const std::string& number, const st
                  double value);
 /// An especificação line with a text value (empty: no value).
 void InsertCharacteristicLine(zep::server::TDatabase& db, const std::string& number,
-                              const std::string& code, const std::string& text = {});
+                              const std::string& code, const std::string& text = {},
+                              const std::string& company = "01");
 
 /// A single value of a query, as text ("" for NULL).
 std::string QueryText(zep::server::TDatabase& db, const std::string& sql);

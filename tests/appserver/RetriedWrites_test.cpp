@@ -249,23 +249,29 @@ TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
 }
 
 // An ended session's keys outlive it by the resend window, whatever logins come meanwhile, and
-// then go with it.
+// then go with it. The window is timed from the logout's reply, a moment after the session ended.
 TEST_P(RetriedWrites, KeysOfAnEndedSessionStayForTheResendWindow) {
-    server_.emplace(ZEP_SERVER_BINARY, *db_,
-                    std::vector<std::string>{"--retry-window-seconds", "2"});
+    constexpr auto kWindow = std::chrono::seconds(4);
+    server_.emplace(
+        ZEP_SERVER_BINARY, *db_,
+        std::vector<std::string>{"--retry-window-seconds", std::to_string(kWindow.count())});
     auto [t, token] = server_->Client();
     plat::TCallRequest r{
         "SetProcessar", {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")}, {}};
     r.Key = "k-1";
     t->Call(token, r);
     t->Logout(token);
+    const auto ended = std::chrono::steady_clock::now();
     server_->Client();
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 1) << "dropped at the next login";
-    const auto start = std::chrono::steady_clock::now();
+    const int afterLogin = Count("SELECT COUNT(*) FROM CHAVEESCRITA");
+    // A login slower than the window (a loaded machine) may rightly find the key gone.
+    if (std::chrono::steady_clock::now() - ended < kWindow) {
+        EXPECT_EQ(afterLogin, 1) << "dropped at the next login";
+    }
     while (Count("SELECT COUNT(*) FROM CHAVEESCRITA") > 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+           std::chrono::steady_clock::now() - ended < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_GE(std::chrono::steady_clock::now() - ended, kWindow - std::chrono::milliseconds(500));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA"), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/net/detail/Wire.h"
 
 #include "platform/data/Format.h"
+#include "platform/data/JsonCheck.h"
 #include "platform/data/JsonWriter.h"
 #include "platform/data/Packet.h"
 #include "platform/net/RemoteError.h"
@@ -27,17 +28,8 @@ std::unique_ptr<od::parser>& ParserSlot() {
     return parser;
 }
 
-std::unique_ptr<simdjson::dom::parser>& ValidatorSlot() {
-    thread_local auto parser = std::make_unique<simdjson::dom::parser>();
-    return parser;
-}
-
 od::parser& Parser() {
     return *ParserSlot();
-}
-
-simdjson::dom::parser& Validator() {
-    return *ValidatorSlot();
 }
 
 } // namespace
@@ -49,8 +41,7 @@ void ReleaseParserMemory() {
     // Replaced whole: a parser keeps its document's buffers even when asked to shrink.
     if (Parser().capacity() > kKeep)
         ParserSlot() = std::make_unique<od::parser>();
-    if (Validator().capacity() > kKeep)
-        ValidatorSlot() = std::make_unique<simdjson::dom::parser>();
+    ReleaseJsonCheckMemory();
 }
 
 std::size_t DecodedSize(const char* data, std::size_t size) {
@@ -89,15 +80,8 @@ std::size_t DecodedSize(const char* data, std::size_t size) {
 
 namespace {
 
-// True when the text is valid JSON through and through. The on-demand parser reads lazily and
-// does not promise safe behaviour on a document broken in a part it skipped or left half-read,
-// so whatever comes from outside is validated once in full before it is read.
-bool IsValidJson(const char* data, std::size_t size) {
-    return !Validator().parse(data, size, false).error();
-}
-
 od::document Iterate(const TPayload& p) {
-    if (!IsValidJson(p.Data(), p.Size()))
+    if (!IsValidJson(std::string_view(p.Data(), p.Size()), p.Capacity()))
         throw simdjson::simdjson_error(simdjson::TAPE_ERROR);
     return Parser().iterate(p.Data(), p.Size(), p.Capacity());
 }
@@ -169,9 +153,7 @@ void CheckPacket(const TRemoteValue& v) {
             throw EOperatorError("Pacote de dados inválido não pode ser enviado.");
         return;
     }
-    simdjson::padded_string padded(v.Packet());
-    auto doc = Validator().parse(padded);
-    if (doc.error() || !doc.value_unsafe().is_object())
+    if (!IsJsonObject(v.Packet()))
         throw EOperatorError("Pacote de dados inválido não pode ser enviado.");
 }
 

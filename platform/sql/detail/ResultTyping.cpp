@@ -4,6 +4,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace plat::detail {
 
@@ -79,8 +80,11 @@ TValue ValueFromText(std::string_view text, TFieldType type, const std::string& 
 }
 
 std::string NumberText(double d) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    // Room for the fixed form of the largest double (309 digits).
+    char buf[400];
+    const bool whole = std::isfinite(d) && std::trunc(d) == d;
+    const auto r = whole ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
 

@@ -30,7 +30,8 @@ const TFieldDef* FindDeclared(const std::vector<TFieldDef>& declared, std::strin
 /// ESqlError naming the column (the stored data is at fault).
 TValue ValueFromText(std::string_view text, TFieldType type, const std::string& column);
 
-/// The shortest text with '.' that reads back to the same double.
+/// The shortest text with '.' that reads back to the same double; a whole number in fixed form
+/// ("100000", never "1e+05", which an integer column refuses).
 std::string NumberText(double d);
 
 /// Throws unless nothing but blanks, comments and semicolons follows a statement: a driver that

@@ -125,6 +125,13 @@ TEST(Packet, MalformedPacketsAreRefusedAndLeaveTheDataSetUntouched) {
         R"({"fields":[{"name":"K","type":"string"}],"rows":[[1]]})",
         R"({"fields":[{"name":"D","type":"datetime"}],"rows":[["31/12/2026"]]})",
         R"({"fields":[{"name":"K","type":"string"}],"rows":[["a"])",
+        // One field to a reader that takes the first of a name, another to one that takes the
+        // last: no name twice, in any case.
+        R"({"fields":[{"name":"K","type":"string"},{"name":"k","type":"string"}],"rows":[]})",
+        // Not JSON: the lazy reader would stop at the first text it needs, or fail inside
+        // where it skipped.
+        R"({"fields":[{"name":"K","type":"string"}],"rows":[]}}})",
+        R"({"fields":[{"name":"#","":],"type":"float"}]})",
     };
     // A text with room past its end is read where it is: what lies there must not count.
     auto roomy = [](std::string text) {

@@ -26,9 +26,17 @@ public:
         return *this;
     }
 
-    /// Connects to 127.0.0.1:port.
-    static TRawSocket Connect(std::uint16_t port) {
+    /// Connects to 127.0.0.1:port, from the loopback address `from` (host order) when given: a
+    /// client on another machine, as the server counts addresses.
+    static TRawSocket Connect(std::uint16_t port, std::uint32_t from = 0) {
         TRawSocket s(::socket(AF_INET, SOCK_STREAM, 0));
+        if (from != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from);
+            if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+                throw std::runtime_error("bind failed");
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);

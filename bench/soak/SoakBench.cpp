@@ -492,6 +492,8 @@ int ThreadsOf(pid_t pid) {
 
 std::string LoginBurst(const TServerProcess& server, int clients) {
     std::vector<double> ms(static_cast<std::size_t>(clients), -1);
+    std::mutex m;
+    std::map<std::string, std::pair<int, double>> refusals; // text: count, slowest ms
     std::vector<std::thread> logins;
     std::atomic<bool> go{false};
     for (int i = 0; i < clients; ++i)
@@ -504,8 +506,15 @@ std::string LoginBurst(const TServerProcess& server, int clients) {
                 while (!go)
                     std::this_thread::yield();
                 const auto t0 = Clock::now();
-                t.Login("000000000001", kPassword);
-                ms[static_cast<std::size_t>(i)] = Ms(Clock::now() - t0);
+                try {
+                    t.Login("000000000001", kPassword);
+                    ms[static_cast<std::size_t>(i)] = Ms(Clock::now() - t0);
+                } catch (const std::exception& e) {
+                    const std::lock_guard lock(m);
+                    auto& [n, slowest] = refusals[std::string(e.what()).substr(0, 100)];
+                    ++n;
+                    slowest = std::max(slowest, Ms(Clock::now() - t0));
+                }
             } catch (const std::exception&) {
             }
         });
@@ -519,7 +528,11 @@ std::string LoginBurst(const TServerProcess& server, int clients) {
     char buf[200];
     std::snprintf(buf, sizeof buf, "%zu of %d logins succeeded, p99 %.0f ms, server threads %d",
                   done.size(), clients, Percentile99(done), ThreadsOf(server.Pid()));
-    return buf;
+    std::string said = buf;
+    for (const auto& [text, seen] : refusals)
+        said += "; " + std::to_string(seen.first) + " refused within " +
+                std::to_string(static_cast<int>(seen.second)) + " ms: " + text;
+    return said;
 }
 
 // Logged-in frames of a compact array (`item` repeated to `bytes`), four at once.

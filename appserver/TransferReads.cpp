@@ -5,6 +5,7 @@
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Records.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 #include <unordered_map>
 
@@ -257,6 +258,17 @@ plat::TCallReply GetBemAtiv(TCallEnv& env, const TArgs& args) {
         "QTMESDEPBEM, QTMESDEPBEMFISC, VRTXANODEPBEMFI FROM BEMATIVO "
         "WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
         {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
+}
+
+plat::TCallReply GetFigBemAtiv(TCallEnv& env, const TArgs& args) {
+    const auto& layout = AssetFiguresLayout();
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        sql += (i ? ", " : "") + std::string(layout[i].Name);
+    sql += " FROM BEMATIVO WHERE CDEMPRESA = ? AND CDBEMATIVO = ?";
+    return PacketReply(
+        QueryPacket(env.Db, FieldDefs(layout), sql,
+                    {TValue(args.Code(0, kWidthEmpresa)), TValue(args.Code(1, kWidthBem))}));
 }
 
 plat::TCallReply GetDeprBem(TCallEnv& env, const TArgs& args) {

@@ -41,15 +41,15 @@ public:
     plat::TGroupBox* grbGrupoBem = nullptr;
     plat::TRadioButton* rbtTodosGrupo = nullptr;
     plat::TRadioButton* rbtListaGrupo = nullptr;
-    TBtnPesquisa* btnPesqGrupo = nullptr;
+    TBtnLista* btnPesqGrupo = nullptr;
     plat::TGroupBox* grbFilial = nullptr;
     plat::TRadioButton* rbtTodosFil = nullptr;
     plat::TRadioButton* rbtListaFil = nullptr;
-    TBtnPesquisa* btnPesqFil = nullptr;
+    TBtnLista* btnPesqFil = nullptr;
     plat::TGroupBox* grbBem = nullptr;
     plat::TRadioButton* rbtTodosBem = nullptr;
     plat::TRadioButton* rbtListaBem = nullptr;
-    TBtnPesquisa* btnPesqBem = nullptr;
+    TBtnLista* btnPesqBem = nullptr;
 
     // ---- "Dados da Operação"
     plat::TGroupBox* grbDadosOper = nullptr;

@@ -54,16 +54,21 @@ TRadioButton* Radio(TForm& f, const char* name, TWinControl* parent, const char*
                 .Get();
 }
 
-/// One selection group: "Todos" and "Lista", and the list lookup beside "Lista". The lookup
-/// is a plain click: its handler runs the list dialog itself.
+/// One selection group: "Todos" and "Lista", and the list button beside "Lista", after it in
+/// the tab order. The button is a plain click: its handler runs the list dialog itself.
 void SelectionGroup(TForm& f, TWinControl* parent, int left, const char* boxName,
                     const char* caption, TGroupBox*& box, const char* allName, TRadioButton*& all,
                     const char* listName, TRadioButton*& list, const char* lookupName,
-                    TBtnPesquisa*& lookup, const char* emptyError) {
+                    TBtnLista*& lookup, const char* emptyError) {
     box = Group(f, boxName, parent, caption, left, 0, 108, 128);
     all = Radio(f, allName, box, "Todos", 24, false);
     list = Radio(f, listName, box, "Lista", 52, true);
-    lookup = LookupButton(f, lookupName, box, 68, 52, list, "Pesquisar", nullptr);
+    lookup = &Design<TBtnLista>(f, lookupName, box)
+                  .Bounds(68, 52, kButtonSize, kButtonSize)
+                  .Hint("Pesquisar")
+                  .Caption("...")
+                  .Get();
+    lookup->SetAssociate(list);
     lookup->EmptyError = emptyError;
     // F2 on either radio of the group opens the list while "Lista" is chosen (the button
     // follows it), as in a code field.

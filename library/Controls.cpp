@@ -64,14 +64,23 @@ void SetLookupButtonOf(plat::TWinControl* c, plat::TControl* button, plat::TCont
     }
 }
 
+/// Moves `button` from the control it served to `to`, which takes it as its lookup.
+void Reassociate(plat::TWinControl*& associate, plat::TWinControl* to, plat::TControl* button) {
+    if (associate)
+        SetLookupButtonOf(associate, nullptr, button);
+    associate = to;
+    if (to)
+        SetLookupButtonOf(to, button, nullptr);
+}
+
 } // namespace
 
 void TBtnPesquisa::SetAssociate(plat::TWinControl* edit) {
-    if (associate_)
-        SetLookupButtonOf(associate_, nullptr, this);
-    associate_ = edit;
-    if (edit)
-        SetLookupButtonOf(edit, this, nullptr);
+    Reassociate(associate_, edit, this);
+}
+
+void TBtnLista::SetAssociate(plat::TWinControl* radio) {
+    Reassociate(associate_, radio, this);
 }
 
 void TBtnPesquisa::Click() {

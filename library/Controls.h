@@ -1,7 +1,8 @@
 #pragma once
 /// The suite's own controls: flat command buttons, page controls that bring a page to the
-/// front, date edits with the suite's date check, and the lookup button.
+/// front, date edits with the suite's date check, the lookup button and the list button.
 
+#include "platform/forms/Button.h"
 #include "platform/forms/DBEdit.h"
 #include "platform/forms/MaskEdit.h"
 #include "platform/forms/PageControl.h"
@@ -68,6 +69,20 @@ public:
 
     /// The lookup: OnClick, OnBeforePesq, the dialog, then OnAfterPesq after a choice.
     void Click() override;
+
+private:
+    plat::TWinControl* associate_ = nullptr;
+};
+
+/// The "…" of a selection list ("Todos" or "Lista"): its click handler runs the list dialog.
+/// A list has no field to type a code in, so the button itself is in the tab order (Space or
+/// Enter on it opens the list), and the radio it serves takes it as its lookup.
+class TBtnLista : public plat::TButton {
+public:
+    plat::TWinControl* Associate() const { return associate_; }
+    void SetAssociate(plat::TWinControl* radio);
+    /// Shown by the list dialog when the list is empty.
+    std::string EmptyError;
 
 private:
     plat::TWinControl* associate_ = nullptr;

@@ -189,6 +189,18 @@ const std::vector<std::string_view>& RegisterFigureColumns() {
     return columns;
 }
 
+const std::vector<TRecordField>& AssetFiguresLayout() {
+    static const std::vector<TRecordField> layout = [] {
+        std::vector<TRecordField> l = {{"CDGRUPOBEM", S, 6, Copy},
+                                       {"DTINIDEPRECBEM", D, 0, Copy},
+                                       {"DTULTDEPBEM", D, 0, Copy}};
+        for (std::string_view column : RegisterFigureColumns())
+            l.push_back({column.data(), column.rfind("DT", 0) == 0 ? D : F, 0, Copy});
+        return l;
+    }();
+    return layout;
+}
+
 const std::vector<TRecordField>& RegisterLayout() {
     static const std::vector<TRecordField> layout = [] {
         std::vector<TRecordField> l = {

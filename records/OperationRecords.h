@@ -92,6 +92,11 @@ inline constexpr std::string_view kRegisterDataSetName = "cdsRegTransContabil";
 /// a processed one) and `<column>NOVO` (what processing wrote; empty while pending).
 const std::vector<std::string_view>& RegisterFigureColumns();
 
+/// GetFigBemAtiv's reply, one row: an asset's current group, depreciation start and last
+/// depreciation, and its figures on both books under their own names (RegisterFigureColumns),
+/// as the projection of an operation not stored yet takes them.
+const std::vector<TRecordField>& AssetFiguresLayout();
+
 /// The register's fields in packet order: the operation, its asset with its current group,
 /// the three stamps (inclusion, processing, posting: operator code, name, time), the item's
 /// new figures with the new group's fiscal period and fiscal rate, and the figures before and

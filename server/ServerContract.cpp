@@ -99,6 +99,9 @@ const std::vector<TMethodSpec>& ServerMethods() {
         {"PesqBemAtivo", {C, Text("patrimony")}, Packet, "qryPesqNrBem"},
         {"GetBemAtiv", {C, A}, Packet, "cdsFaltDep"},
         {"GetDeprBem", {Ref("asset"), C}, Packet, "cdsDeprBemAtivo"},
+        // An asset's figures on both books and its dates, for the projection of an operation
+        // not stored yet (the batch's preview).
+        {"GetFigBemAtiv", {C, A}, Packet, "cdsFigBemAtivo"},
         {"Calculo_ZEP", {C, A, Text("newGroup"), Text("newDeprecType")}, Packet, "cdsRetornaVal"},
         {"GetIxisteItem", {Text("newGroup"), A, C}, Number},
         {"SetEspecOperaBem", {Changes("changes")}, None},

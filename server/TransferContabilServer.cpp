@@ -84,6 +84,10 @@ TRemoteValue TTransferContabilServer::GetDeprBem(std::string& asset, TText compa
     return CallServer(conn_, "GetDeprBem", {Ref(asset), Arg(company)});
 }
 
+TRemoteValue TTransferContabilServer::GetFigBemAtiv(TText company, TText asset) {
+    return CallServer(conn_, "GetFigBemAtiv", {Arg(company), Arg(asset)});
+}
+
 TRemoteValue TTransferContabilServer::Calculo_ZEP(TText company, TText asset, TText newGroup,
                                                   TText newDeprecType) {
     return CallServer(conn_, "Calculo_ZEP",

@@ -60,6 +60,9 @@ public:
     plat::TRemoteValue GetBemAtiv(TText company, TText asset);
     /// An asset's depreciation data (`cdsDeprBemAtivo`); the asset code goes by reference.
     plat::TRemoteValue GetDeprBem(std::string& asset, TText company);
+    /// An asset's figures on both books with its group and dates (`cdsFigBemAtivo`,
+    /// AssetFiguresLayout).
+    plat::TRemoteValue GetFigBemAtiv(TText company, TText asset);
     /// Rate calculation for a new group and depreciation type (`cdsRetornaVal`).
     plat::TRemoteValue Calculo_ZEP(TText company, TText asset, TText newGroup, TText newDeprecType);
     /// A number above 0 when a transfer of the asset to the group exists.

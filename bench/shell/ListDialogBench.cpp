@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10000, 100000};
-    const QString filter = QStringLiteral("Galpão 0012");
+    // An asset name that the rows hold (one in 10,000): the shown rows are counted too.
+    const QString filter = QStringLiteral("Galpão 0014");
     std::printf("list dialog, typing \"%s\" into Filtrar and clearing it, processor time per "
                 "keystroke (target <= 100 ms at 100,000 rows):\n",
                 filter.toUtf8().constData());

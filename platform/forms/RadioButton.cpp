@@ -23,4 +23,14 @@ void TRadioButton::DefaultKeyDown(TKey& key, TShiftState shift) {
     detail::ClickLookupOnItsKey(lookupButton_, key, shift);
 }
 
+void TRadioButton::ApplyChar(char32_t key) {
+    if (key != U' ')
+        return;
+    SetChecked(true);
+    // Choosing a list is choosing what goes in it: the list opens when the choice offers it
+    // ("Lista"), not when it takes the offer away ("Todos").
+    if (lookupButton_ && lookupButton_->Reachable())
+        lookupButton_->Click();
+}
+
 } // namespace plat

@@ -72,10 +72,24 @@ bool IsPostgresDatabase(const std::string& database) {
            database.find('=') != std::string::npos;
 }
 
+namespace {
+
+/// The connection string with the desktop's role as its user: a role named in it gives way, as
+/// a later keyword (or address parameter) overrides an earlier one.
+std::string AsDesktopRole(const std::string& database) {
+    const std::string user = std::string("user=") + kDesktopRole;
+    if (database.find("://") != std::string::npos)
+        return database + (database.find('?') == std::string::npos ? "?" : "&") + user;
+    return database + " " + user;
+}
+
+} // namespace
+
 std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database) {
     try {
         return std::make_unique<detail::TDesktopConnection>(
-            IsPostgresDatabase(database) ? OpenPostgreSQL(database) : OpenSQLiteReadOnly(database));
+            IsPostgresDatabase(database) ? OpenPostgreSQL(AsDesktopRole(database))
+                                         : OpenSQLiteReadOnly(database));
     } catch (const ESqlError& e) {
         // The products' own texts are English (and may repeat the connection string).
         throw ESqlError(e.Kind() == TSqlErrorKind::Denied

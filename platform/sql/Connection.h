@@ -148,11 +148,14 @@ std::unique_ptr<TDbConnection> OpenPostgreSQL(const std::string& conninfo,
 /// True when the text names a PostgreSQL database (a libpq connection string or a postgresql://
 /// address) rather than a SQLite file.
 bool IsPostgresDatabase(const std::string& database);
+/// The role of the desktop's PostgreSQL connection, which may read the lookup tables only.
+inline constexpr const char* kDesktopRole = "zep_desktop";
+
 /// The desktop's connection to the company database it names (IsPostgresDatabase): only the
 /// screens' lookups run on it, the server does every write. A SQLite file is opened read-only;
-/// on PostgreSQL the connection string names the desktop's role, which may read the lookup
-/// tables only. Its failures, opening included, carry the operator's message in Portuguese
-/// (the products' own texts are English); the codes stay.
+/// on PostgreSQL it logs in as kDesktopRole whatever user the connection string names. Its
+/// failures, opening included, carry the operator's message in Portuguese (the products' own texts
+/// are English); the codes stay.
 std::unique_ptr<TDbConnection> OpenDesktopDatabase(const std::string& database);
 
 /// The CREATE FUNCTION statement of `INSTR(text, text)` for PostgreSQL, with SQLite's meaning:

@@ -1,6 +1,7 @@
 #include "shell/detail/ControlViews.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Button.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Edit.h"
 #include "platform/forms/Form.h"
@@ -317,10 +318,9 @@ public:
             button_->setChecked(radio_.Checked());
     }
     bool HandleEvent(QObject*, QEvent* e) override {
+        // Space goes to the model as a keystroke: the radio checks itself and opens its list.
         TRadioButton* r = &radio_;
-        bool space =
-            e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
-        if (space || e->type() == QEvent::MouseButtonPress) {
+        if (e->type() == QEvent::MouseButtonPress) {
             form_.Act([r] { TUser::ChooseRadio(*r); });
             Refresh(TProperty::Checked);
             return true;
@@ -376,11 +376,11 @@ std::optional<QStyle::StandardPixmap> CommandIcon(TCommandKind kind) {
     return std::nullopt;
 }
 
+/// A command button, or a button in the tab order (whose keys reach it through the model).
 class TButtonView : public TControlView {
 public:
-    TButtonView(TFormView& f, TSpeedButton& b, QWidget* parent)
-        : TControlView(f, b, new QToolButton(parent)), command_(b),
-          button_(static_cast<QToolButton*>(widget_)) {
+    TButtonView(TFormView& f, TControl& b, QWidget* parent)
+        : TControlView(f, b, new QToolButton(parent)), button_(static_cast<QToolButton*>(widget_)) {
         button_->setAutoRaise(true);
         button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
         TControl* c = &c_;
@@ -402,7 +402,8 @@ public:
         // A command of a standard kind gets the desktop's icon for it, any other its first
         // letters.
         QString name = caption.isEmpty() ? Q(c_.Hint()) : caption;
-        if (auto icon = CommandIcon(command_.Kind())) {
+        auto* command = dynamic_cast<TSpeedButton*>(&c_);
+        if (auto icon = CommandIcon(command ? command->Kind() : ckCustom)) {
             button_->setIcon(button_->style()->standardIcon(*icon));
             button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
         } else {
@@ -419,7 +420,6 @@ public:
     bool HandleEvent(QObject*, QEvent*) override { return false; }
 
 private:
-    TSpeedButton& command_;
     QToolButton* button_;
 };
 
@@ -669,6 +669,8 @@ std::unique_ptr<TControlView> MakeControlView(TFormView& form, TControl& c, QWid
         return std::make_unique<TGroupBoxView>(form, *gb, parent);
     if (auto* p = dynamic_cast<TPanel*>(&c))
         return std::make_unique<TPanelView>(form, *p, parent);
+    if (auto* b = dynamic_cast<TButton*>(&c))
+        return std::make_unique<TButtonView>(form, *b, parent);
     if (auto* w = dynamic_cast<TWinControl*>(&c))
         return std::make_unique<TContainerView>(form, *w, parent);
     if (auto* b = dynamic_cast<TSpeedButton*>(&c))

@@ -7,14 +7,20 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <functional>
 #include <numeric>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace shell::paper {
 
@@ -35,20 +41,83 @@ QFont Font(double points, bool bold = false) {
     return f;
 }
 
+/// The faces of the document's fonts, which measure and place texts glyph by glyph. A register
+/// holds a million short texts; shaping each one (to measure it, and again to draw it) was most
+/// of its cost, and the suite's Latin texts need no shaping: each character is one glyph.
+class TFaces {
+public:
+    /// The face of `font` at its size in points (the writer draws at 72 dots per inch).
+    int Of(const QFont& font) {
+        const QString key = font.key();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return static_cast<int>(i);
+        QRawFont raw = QRawFont::fromFont(font);
+        raw.setPixelSize(font.pointSizeF());
+        keys_.push_back(key);
+        faces_.push_back(raw);
+        const QList<quint32> ellipsis = raw.glyphIndexesForString(QStringLiteral("…"));
+        ellipsis_.push_back(ellipsis.isEmpty() ? 0 : ellipsis.front());
+        return static_cast<int>(faces_.size() - 1);
+    }
+    const QRawFont& Face(int face) const { return faces_[static_cast<std::size_t>(face)]; }
+    quint32 Ellipsis(int face) const { return ellipsis_[static_cast<std::size_t>(face)]; }
+
+private:
+    std::vector<QString> keys_;
+    std::vector<QRawFont> faces_;
+    std::vector<quint32> ellipsis_;
+};
+
 /// What is drawn, collected page by page first so every page can say how many there are.
 struct TOp {
     enum class Kind { Text, Fill, Line } What;
     QRectF Box;
-    QString Text = {};
-    QFont Font = {};
-    int Align = Qt::AlignLeft | Qt::AlignVCenter;
+    // A text: its glyphs in one face, placed from the baseline's start at Box's top left.
+    int Face = 0;
+    QList<quint32> Glyphs = {};
+    QList<QPointF> Positions = {};
 };
 using TPage = std::vector<TOp>;
+
+/// `text` in `face` as glyphs within `width` (cut with "…" when it does not fit), their
+/// positions from the start of the baseline, and the width they take.
+double PlaceGlyphs(const TFaces& faces, int face, const QString& text, double width,
+                   QList<quint32>& glyphs, QList<QPointF>& positions) {
+    const QRawFont& raw = faces.Face(face);
+    glyphs = raw.glyphIndexesForString(text);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    double total = 0;
+    for (const QPointF& a : advances)
+        total += a.x();
+    if (total > width) {
+        const quint32 dots = faces.Ellipsis(face);
+        const double room = width - raw.advancesForGlyphIndexes({dots}).front().x();
+        qsizetype keep = 0;
+        for (total = 0; keep < advances.size() && total + advances[keep].x() <= room; ++keep)
+            total += advances[keep].x();
+        glyphs.resize(keep);
+        glyphs.push_back(dots);
+    }
+    positions.clear();
+    positions.reserve(glyphs.size());
+    const QList<QPointF> placed = raw.advancesForGlyphIndexes(glyphs);
+    double x = 0;
+    for (const QPointF& a : placed) {
+        positions.push_back(QPointF(x, 0));
+        x += a.x();
+    }
+    return x;
+}
 
 class TLayout {
 public:
     // Text is measured on the writer itself: the screen's metrics are for another resolution.
-    TLayout(const plat::TPaperDocument& d, QPaintDevice* device) : doc_(d), device_(device) {
+    /// Lays the document out, handing each page to `drawPage` as it is finished; without one it
+    /// only counts the pages.
+    TLayout(const plat::TPaperDocument& d, QPaintDevice* device, TFaces& faces,
+            std::function<void(const TPage&, std::size_t)> drawPage = {})
+        : doc_(d), device_(device), faces_(faces), drawPage_(std::move(drawPage)) {
         NewPage();
     }
 
@@ -62,7 +131,7 @@ public:
         if (!b.Heading.empty()) {
             const double h = LineHeight(heading_) + 4;
             EnsureRoom(h + LineHeight(text_));
-            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, h)});
+            Push({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, h)});
             Text(QRectF(kLeft + 4, y_, kRight - kLeft - 8, h), Q(b.Heading), heading_);
             y_ += h + 3;
         }
@@ -72,7 +141,12 @@ public:
         y_ += 8;
     }
 
-    std::vector<TPage> Finish() { return std::move(pages_); }
+    /// Hands over the last page; the count of pages.
+    std::size_t Finish() {
+        if (drawPage_)
+            drawPage_(page_, count_ - 1);
+        return count_;
+    }
 
 private:
     double LineHeight(const QFont& f) const { return Metrics(f).height() * 1.25; }
@@ -94,7 +168,10 @@ private:
     }
 
     void NewPage() {
-        pages_.emplace_back();
+        if (count_ > 0 && drawPage_)
+            drawPage_(page_, count_ - 1);
+        page_.clear();
+        ++count_;
         double y = kMargin;
         Text(QRectF(kLeft, y, kRight - kLeft, LineHeight(title_)), Q(doc_.Title), title_);
         y += LineHeight(title_);
@@ -103,7 +180,7 @@ private:
             y += LineHeight(text_);
         }
         y += 3;
-        pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
+        Push({TOp::Kind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
         top_ = y_ = y + 8;
     }
 
@@ -112,10 +189,25 @@ private:
             NewPage();
     }
 
+    void Push(TOp op) {
+        if (drawPage_)
+            page_.push_back(std::move(op));
+    }
+
     void Text(QRectF box, const QString& text, const QFont& font,
               int align = Qt::AlignLeft | Qt::AlignVCenter) {
-        const QString shown = Metrics(font).elidedText(text, Qt::ElideRight, box.width() - 2);
-        pages_.back().push_back({TOp::Kind::Text, box, shown, font, align});
+        if (!drawPage_)
+            return; // counting the pages: texts take no room beyond their line
+        TOp op{TOp::Kind::Text, box, faces_.Of(font)};
+        const double width =
+            PlaceGlyphs(faces_, op.Face, text, box.width() - 2, op.Glyphs, op.Positions);
+        // Vertically centred in the box, as a line of the font; right-aligned to its right edge.
+        const QRawFont& raw = faces_.Face(op.Face);
+        const double baseline =
+            box.top() + (box.height() - raw.ascent() - raw.descent()) / 2 + raw.ascent();
+        const double left = (align & Qt::AlignRight) ? box.right() - width : box.left();
+        op.Box = QRectF(left, baseline, width, 0);
+        page_.push_back(std::move(op));
     }
 
     // One label and value a line: the names of assets, groups and operators are long.
@@ -147,7 +239,7 @@ private:
                    Qt::AlignVCenter;
         };
         auto header = [&] {
-            pages_.back().push_back({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, headH)});
+            Push({TOp::Kind::Fill, QRectF(kLeft, y_, kRight - kLeft, headH)});
             for (std::size_t c = 0; c < t.Columns.size(); ++c)
                 Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, headH), Q(t.Columns[c]), smallBold_,
                      align(c));
@@ -170,22 +262,57 @@ private:
             for (std::size_t c = 0; c < t.Columns.size() && c < row.size(); ++c)
                 Text(QRectF(x[c] + 2, y_, x[c + 1] - x[c] - 4, rowH), Q(row[c]), f, align(c));
             y_ += rowH;
-            pages_.back().push_back({TOp::Kind::Line, QRectF(kLeft, y_, kRight - kLeft, 0)});
+            Push({TOp::Kind::Line, QRectF(kLeft, y_, kRight - kLeft, 0)});
         }
         y_ += 6;
     }
 
     const plat::TPaperDocument& doc_;
     QPaintDevice* device_;
+    TFaces& faces_;
     QFont title_ = Font(13, true), heading_ = Font(9.5, true), text_ = Font(8.5),
           bold_ = Font(8.5, true), small_ = Font(8), smallBold_ = Font(8, true);
-    std::vector<TPage> pages_;
+    /// Draws a finished page (its index given); empty while only the pages are counted.
+    std::function<void(const TPage&, std::size_t)> drawPage_;
+    // Only the page being laid out is held: a register of thousands of pages held whole took
+    // gigabytes, and the allocator slowed down with it.
+    TPage page_;
+    std::size_t count_ = 0;
     double y_ = 0, top_ = 0;
+};
+
+/// Qt's PDF writer takes two scratch buffers of some ten megabytes for every page it compresses
+/// and frees them again. With the allocator's defaults each one is mapped afresh (or the heap
+/// is trimmed and grown again), so a register of thousands of pages spent most of its time
+/// faulting in and giving back memory. While a document is written, blocks of that size are
+/// kept in the heap and reused; afterwards the defaults come back and the heap is trimmed.
+class TScratchReuse {
+public:
+#if defined(__GLIBC__)
+    TScratchReuse() {
+        mallopt(M_MMAP_THRESHOLD, kKeep);
+        mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
+    }
+    ~TScratchReuse() {
+        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_TRIM_THRESHOLD, kDefault);
+        malloc_trim(0);
+    }
+#else
+    TScratchReuse() = default;
+#endif
+    TScratchReuse(const TScratchReuse&) = delete;
+    TScratchReuse& operator=(const TScratchReuse&) = delete;
+
+private:
+    static constexpr int kKeep = 32 << 20;     ///< the largest the allocator takes
+    static constexpr int kDefault = 128 << 10; ///< the allocator's own starting values
 };
 
 } // namespace
 
 void WritePdf(const plat::TPaperDocument& document, const QString& path) {
+    const TScratchReuse scratch;
     QPdfWriter writer(path);
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -195,15 +322,21 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
-    TLayout layout(document, &writer);
-    for (const plat::TPaperBlock& b : document.Blocks)
-        layout.Block(b);
-    const std::vector<TPage> pages = layout.Finish();
+    TFaces faces;
+    // Every page says how many there are: the layout runs once to count them, then again to
+    // draw each page as it is finished.
+    std::size_t count = 0;
+    {
+        TLayout counting(document, &writer, faces);
+        for (const plat::TPaperBlock& b : document.Blocks)
+            counting.Block(b);
+        count = counting.Finish();
+    }
     const QFont footer = Font(8);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0)
+    auto draw = [&](const TPage& page, std::size_t index) {
+        if (index > 0)
             writer.newPage();
-        for (const TOp& op : pages[p]) {
+        for (const TOp& op : page) {
             switch (op.What) {
             case TOp::Kind::Fill:
                 painter.fillRect(op.Box, QColor(230, 230, 230));
@@ -212,20 +345,28 @@ void WritePdf(const plat::TPaperDocument& document, const QString& path) {
                 painter.setPen(QPen(QColor(160, 160, 160), 0.5));
                 painter.drawLine(op.Box.topLeft(), op.Box.topRight());
                 break;
-            case TOp::Kind::Text:
+            case TOp::Kind::Text: {
                 painter.setPen(Qt::black);
-                painter.setFont(op.Font);
-                painter.drawText(op.Box, op.Align, op.Text);
+                QGlyphRun run;
+                run.setRawFont(faces.Face(op.Face));
+                run.setGlyphIndexes(op.Glyphs);
+                run.setPositions(op.Positions);
+                painter.drawGlyphRun(op.Box.topLeft(), run);
                 break;
+            }
             }
         }
         painter.setPen(Qt::black);
         painter.setFont(footer);
-        const QString page =
-            Q(document.PageText).arg(static_cast<qulonglong>(p + 1)).arg(pages.size());
+        const QString text =
+            Q(document.PageText).arg(static_cast<qulonglong>(index + 1)).arg(count);
         painter.drawText(QRectF(kLeft, kHeight - kMargin - 12, kRight - kLeft, 12),
-                         Qt::AlignRight | Qt::AlignVCenter, page);
-    }
+                         Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    TLayout layout(document, &writer, faces, draw);
+    for (const plat::TPaperBlock& b : document.Blocks)
+        layout.Block(b);
+    layout.Finish();
     if (!painter.end())
         throw plat::EOperatorError(Q(document.WriteFailure).arg(path).toStdString());
 }

@@ -3,6 +3,7 @@
 
 #include "tests/appserver/TestServer.h"
 
+#include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ protected:
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         client_ = std::make_unique<TModuleClient>(GetParam(), 3);
         const auto& s = client_->Database().Settings();
-        // As the shell opens it: read-only on SQLite, the desktop's role on PostgreSQL.
-        desktop_ = plat::OpenDesktopDatabase(
-            GetParam() == TProduct::SQLite ? s.Path : s.ConnInfo + " user=zep_desktop");
+        // As the shell and zep-batch open it: read-only on SQLite; on PostgreSQL the desktop's
+        // role, though the connection string names the database owner.
+        desktop_ = plat::OpenDesktopDatabase(GetParam() == TProduct::SQLite ? s.Path : s.ConnInfo);
     }
     std::unique_ptr<TModuleClient> client_;
     std::unique_ptr<plat::TDbConnection> desktop_;
@@ -73,6 +74,21 @@ TEST_P(DesktopConnection, OnPostgreSQLSeesNoSessionsPasswordsOrOperations) {
             EXPECT_EQ(std::string(e.what()).find("permission"), std::string::npos)
                 << "in Portuguese: " << e.what();
         }
+    }
+}
+
+// The role holds against a user named in the connection string.
+TEST_P(DesktopConnection, OnPostgreSQLLogsInAsTheDesktopRoleWhateverUserIsNamed) {
+    if (GetParam() != TProduct::PostgreSQL)
+        GTEST_SKIP() << "an SQLite file has no roles";
+    const auto& s = client_->Database().Settings();
+    const std::string owner =
+        plat::ValueToText(client_->Db().QueryOne("SELECT current_user")->at(0));
+    for (const std::string& database : {s.ConnInfo, s.ConnInfo + " user=" + owner}) {
+        SCOPED_TRACE(database);
+        auto desktop = plat::OpenDesktopDatabase(database);
+        EXPECT_EQ(plat::ValueToText(desktop->Query("SELECT current_user").Rows.at(0).at(0)),
+                  plat::kDesktopRole);
     }
 }
 

@@ -140,6 +140,18 @@ TEST_P(Reads, AssetLookupsAnswerOneRowForAnExistingAsset) {
     EXPECT_EQ(counters->FieldByName("QTMESJADEPBEM").AsFloat(),
               one->FieldByName("QTMESDEPBEM").AsFloat() -
                   remaining->FieldByName("QTMESFALTADBEM").AsFloat());
+    // Both books and the dates, as the projection takes them.
+    auto figures = client_->Load("GetFigBemAtiv", {Txt("01"), Txt("0000000002")});
+    ASSERT_EQ(figures->RecordCount(), 1);
+    EXPECT_EQ(figures->FieldByName("CDGRUPOBEM").AsString(),
+              one->FieldByName("CDGRUPOBEM").AsString());
+    EXPECT_EQ(figures->FieldByName("DTINIDEPRECBEM").AsDateTime(),
+              one->FieldByName("DTINIDEPRECBEM").AsDateTime());
+    for (const char* f : {"VRFALTADEPBEM", "QTMESFALTADBEM", "VRFALTDEPBEMFIS", "QTMESFALTDBEMFIS",
+                          "VRTXANODEPBEMFI", "QTMESDEPBEMFISC"})
+        EXPECT_EQ(figures->FieldByName(f).AsFloat(), remaining->FieldByName(f).AsFloat()) << f;
+    EXPECT_EQ(figures->FieldByName("QTMESJADEPBEM").AsFloat(),
+              counters->FieldByName("QTMESJADEPBEM").AsFloat());
     auto patrimony = client_->Load("GetCdPatrBem", {Txt("01"), Txt("0000000002")});
     EXPECT_EQ(patrimony->FieldByName("CDPATRIBEMATIVO").AsString(), "PAT-01-000002");
 }
@@ -205,6 +217,7 @@ const EmptyCase kEmptyCases[] = {
     {"UnknownPatrimony", "PesqBemAtivo", {Txt("01"), Txt("NAO-EXISTE")}, {}},
     {"RemainingOfUnknownAsset", "GetBemAtiv", {Txt("01"), Txt("0000099999")}, {}},
     {"CountersOfUnknownAsset", "GetDeprBem", {Txt("0000099999"), Txt("01")}, {0}},
+    {"FiguresOfUnknownAsset", "GetFigBemAtiv", {Txt("01"), Txt("0000099999")}, {}},
     {"LinesOfUnknownItem",
      "GetEspecItCapaOper",
      {Txt("01"), Txt("0000000001"), Txt("0000009999")},

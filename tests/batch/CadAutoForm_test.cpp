@@ -59,15 +59,22 @@ TEST_F(CadAutoForm, LaysOutWithoutOverlapsInsideItsDesignSizeInReadingOrder) {
         << Describe(B->lblCodTela, layout.Of(B->lblCodTela));
 
     // Each lookup follows its field on its row ("Lista" for the selection's).
-    for (const auto& c : B->Components())
-        if (auto* b = dynamic_cast<TBtnPesquisa*>(c.get())) {
-            ASSERT_NE(b->Associate(), nullptr) << b->Name();
-            EXPECT_EQ(b->Parent(), b->Associate()->Parent()) << b->Name();
-            const TRect& br = layout.Of(b);
-            const TRect& er = layout.Of(b->Associate());
-            EXPECT_TRUE(br.Top == er.Top && br.Left >= er.Right && br.Left - er.Right <= 4)
-                << b->Name();
-        }
+    for (const auto& c : B->Components()) {
+        TWinControl* associate = nullptr;
+        if (auto* p = dynamic_cast<TBtnPesquisa*>(c.get()))
+            associate = p->Associate();
+        else if (auto* l = dynamic_cast<TBtnLista*>(c.get()))
+            associate = l->Associate();
+        else
+            continue;
+        auto* b = static_cast<TControl*>(c.get());
+        ASSERT_NE(associate, nullptr) << b->Name();
+        EXPECT_EQ(b->Parent(), associate->Parent()) << b->Name();
+        const TRect& br = layout.Of(b);
+        const TRect& er = layout.Of(associate);
+        EXPECT_TRUE(br.Top == er.Top && br.Left >= er.Right && br.Left - er.Right <= 4)
+            << b->Name();
+    }
     // Labels sit to the left of their field on its row.
     const std::pair<TLabel*, TWinControl*> beside[] = {{B->lblData, B->depData},
                                                        {B->lblOperResp, B->dbeCdOperResp},
@@ -93,7 +100,7 @@ TEST_F(CadAutoForm, TheFieldsStartAsTheOperatorFindsThem) {
     EXPECT_EQ(B->cbbTpOper->Items(), (std::vector<std::string>{"Contábil", "Fiscal"}));
     EXPECT_EQ(B->cbbTpOper->ItemIndex(), -1);
     EXPECT_EQ(B->dbmObsOper->MaxLength(), 2000);
-    for (TBtnPesquisa* b : {B->btnPesqGrupo, B->btnPesqFil, B->btnPesqBem})
+    for (TBtnLista* b : {B->btnPesqGrupo, B->btnPesqFil, B->btnPesqBem})
         EXPECT_EQ(b->Hint(), "Pesquisar");
     EXPECT_EQ(B->btnPesqGrupo->EmptyError, "Não há Grupo de Bem Cadastrado");
     EXPECT_EQ(B->btnPesqFil->EmptyError, "Não há Filial Cadastrada.");

@@ -82,7 +82,7 @@ protected:
     }
 
     /// The operator chooses these keys in the list dialog of a lookup button.
-    void ChooseInList(TBtnPesquisa& button, const std::string& title,
+    void ChooseInList(plat::TControl& button, const std::string& title,
                       std::vector<std::string> keys) {
         port.ExpectList(title, [keys](plat::TDataSet&, std::vector<std::string>& chosen) {
             chosen = keys;
@@ -93,7 +93,7 @@ protected:
 
     /// The keys a list dialog offered, read when it opens; the operator then cancels it (and
     /// is shown `thenError`, when given).
-    std::vector<std::string> Offered(TBtnPesquisa& button, const std::string& title,
+    std::vector<std::string> Offered(plat::TControl& button, const std::string& title,
                                      const std::string& keyField,
                                      const std::string& thenError = "") {
         std::vector<std::string> offered;

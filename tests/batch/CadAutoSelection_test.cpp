@@ -24,7 +24,7 @@ TEST_F(CadAutoSelection, ANewScreenHasListChosenEverywhereWithNothingInTheLists)
         EXPECT_TRUE(r->Checked()) << r->Name();
     for (TRadioButton* r : {B->rbtTodosGrupo, B->rbtTodosFil, B->rbtTodosBem})
         EXPECT_FALSE(r->Checked()) << r->Name();
-    for (TBtnPesquisa* b : {B->btnPesqGrupo, B->btnPesqFil, B->btnPesqBem})
+    for (TBtnLista* b : {B->btnPesqGrupo, B->btnPesqFil, B->btnPesqBem})
         EXPECT_TRUE(b->Enabled()) << b->Name();
     EXPECT_EQ(stListaGrupo, "");
     EXPECT_EQ(stListaBem, "");
@@ -36,7 +36,7 @@ struct TChoice {
     const char* Name;
     TRadioButton* TfrmCadAuto::*All;
     TRadioButton* TfrmCadAuto::*List;
-    TBtnPesquisa* TfrmCadAuto::*Lookup;
+    TBtnLista* TfrmCadAuto::*Lookup;
     std::string* Text;
     friend void PrintTo(const TChoice& c, std::ostream* os) { *os << c.Name; }
 };
@@ -49,7 +49,7 @@ TEST_P(CadAutoSelectionStates, TodosChoosesAllListEmptiesAndTheSelectedRadioChan
     Open();
     TRadioButton& all = *(B->*c.All);
     TRadioButton& list = *(B->*c.List);
-    TBtnPesquisa& lookup = *(B->*c.Lookup);
+    TBtnLista& lookup = *(B->*c.Lookup);
 
     TUser::ChooseRadio(all);
     EXPECT_EQ(*c.Text, "T");
@@ -130,6 +130,41 @@ TEST_F(CadAutoSelection, F2OrAltDownOnAGroupsRadiosOpensItsListWhileListIsChosen
     EXPECT_TRUE(B->rbtTodosGrupo->Checked());
 }
 
+// The list buttons are in the tab order after their "Lista"; Space on "Lista" chooses it and
+// opens its list, Space on "Todos" chooses it and opens nothing.
+TEST_F(CadAutoSelection, SpaceOnListaAndTheListButtonReachedByTabOpenTheList) {
+    Open();
+    int opened = 0;
+    auto expectGroups = [&] {
+        port.ExpectList("Grupo de Bem", [&](TDataSet& ds, std::vector<std::string>& chosen) {
+            ++opened;
+            ds.First();
+            chosen = {ds.FieldByName("CDGRUPOBEM").AsString()};
+            return true;
+        });
+    };
+    TUser::ChooseRadio(*B->rbtTodosGrupo);
+    TUser::Type(*B->rbtTodosGrupo, " ");
+    EXPECT_EQ(opened, 0) << "\"Todos\" offers no list";
+
+    expectGroups();
+    TUser::Type(*B->rbtListaGrupo, " ");
+    EXPECT_TRUE(B->rbtListaGrupo->Checked());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(stListaGrupo, "|000001|");
+
+    TUser::Tab(*B);
+    ASSERT_EQ(B->ActiveControl(), B->btnPesqGrupo) << "the list button follows \"Lista\"";
+    expectGroups();
+    TUser::Type(*B->btnPesqGrupo, " ");
+    expectGroups();
+    TUser::PressKey(*B->btnPesqGrupo, vk::Return);
+    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(port.Pending().empty());
+    TUser::Tab(*B);
+    EXPECT_EQ(B->ActiveControl(), B->rbtTodosFil) << "then the next group";
+}
+
 TEST_F(CadAutoSelection, ACompanyWithoutGroupsIsToldSoAndNoDialogOpens) {
     db->Execute("DELETE FROM GRUPOBEM WHERE CDEMPRESA = '02'");
     S->medCdEmpresa->SetText("02", TChangeEvent::Silent);
@@ -176,7 +211,7 @@ TEST_F(CadAutoSelection, WithEverythingOnTodosTheAssetDialogOffersEveryAssetByPa
 struct TRefusal {
     const char* Name;
     bool GroupsAll, BranchesAll;
-    TBtnPesquisa* TfrmCadAuto::*Button;
+    TBtnLista* TfrmCadAuto::*Button;
     TRadioButton* TfrmCadAuto::*Focus;
     const char* Text;
     friend void PrintTo(const TRefusal& c, std::ostream* os) { *os << c.Name; }

@@ -49,7 +49,7 @@ std::vector<TArg> FittingArgs(const zep::TMethodSpec& m, std::vector<std::string
 
 TEST_F(ContractCall, EveryMethodAcceptsItsSignatureAndReachesTheServer) {
     const auto& methods = zep::ServerMethods();
-    ASSERT_EQ(methods.size(), 30u);
+    ASSERT_EQ(methods.size(), 31u);
     std::set<std::string_view> names;
     for (const auto& m : methods) {
         SCOPED_TRACE(std::string(m.Name));

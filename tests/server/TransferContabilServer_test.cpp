@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         WrapperCase{
             "GetBemAtiv", [](auto& s, auto&) { s.GetBemAtiv("01", "A"); }, {T("01"), T("A")}, {}},
+        WrapperCase{"GetFigBemAtiv",
+                    [](auto& s, auto&) { s.GetFigBemAtiv("01", "A"); },
+                    {T("01"), T("A")},
+                    {}},
         WrapperCase{"GetDeprBem",
                     [](auto& s, auto& r) { s.GetDeprBem(r, "01"); },
                     {T("REF"), T("01")},

@@ -132,8 +132,9 @@ TEST_F(BatchUiTest, ATransferBatchForGroupsChosenByKeyboardIsListedAsPending) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Keyboard only: Ctrl+M opens the screen, F2 on a selection group's radio opens its list,
-// Ctrl+G confirms (here refused: nothing chosen yet) and Escape closes.
+// Keyboard only: Ctrl+M opens the screen, F2, Alt+Down or Space on a selection group's "Lista"
+// opens its list, as Space or Enter on the list button after it does; Ctrl+G confirms (here
+// refused: nothing chosen yet) and Escape closes.
 TEST_F(BatchUiTest, TheBatchScreenOpensRunsItsListsAndClosesFromTheKeyboard) {
     ClickOn(Widget(*screen_, "medCdEmpresa"));
     TypeText(QStringLiteral("01"));
@@ -156,10 +157,40 @@ TEST_F(BatchUiTest, TheBatchScreenOpensRunsItsListsAndClosesFromTheKeyboard) {
         });
         Key(Qt::Key_F2);
         EXPECT_EQ(listTitle, QStringLiteral("Grupo de Bem"));
-        if (!window->isActiveWindow()) {
-            window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        auto activate = [window] {
+            if (!window->isActiveWindow()) {
+                window->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            }
+        };
+        // Alt+Down and Space on "Lista", and Space or Enter on the "…" that Tab reaches next,
+        // open the same list.
+        struct TOpening {
+            const char* What;
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            bool TabFirst;
+        };
+        for (const TOpening& o :
+             {TOpening{"Alt+Down on Lista", Qt::Key_Down, Qt::AltModifier, false},
+              TOpening{"Space on Lista", Qt::Key_Space, {}, false},
+              TOpening{"Space on the button", Qt::Key_Space, {}, true},
+              TOpening{"Enter on the button", Qt::Key_Return, {}, false}}) {
+            activate();
+            if (o.TabFirst) {
+                Key(Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), Widget(*batch, "btnPesqGrupo"))
+                    << "Tab from \"Lista\" reaches its list button";
+            }
+            QString title;
+            WhenModal([&](QWidget* dialog) {
+                title = dialog->windowTitle();
+                Key(Qt::Key_Escape);
+            });
+            Key(o.Key, o.Modifiers);
+            EXPECT_EQ(title, QStringLiteral("Grupo de Bem")) << o.What;
         }
+        activate();
         auto box = AnswerNextBox();
         Key(Qt::Key_G, Qt::ControlModifier);
         refusal = box->Text;

@@ -156,8 +156,9 @@ TEST_F(MainWindowTest, HelpListsTheKeysAKeyboardUserNeeds) {
     EXPECT_EQ(keys->text(), QStringLiteral("&Teclas de atalho"));
     auto seen = AnswerNextBox();
     keys->trigger();
-    for (const char* key : {"F2 ou Alt+Seta abaixo", "Ctrl+Return", "Insert", "Ctrl+PageDown",
-                            "Ctrl+M", "Ctrl+G", "Esc", "Espaço"})
+    for (const char* key :
+         {"F2 ou Alt+Seta abaixo", "Ctrl+Return", "Insert", "Ctrl+PageDown", "Ctrl+M", "Ctrl+G",
+          "Esc", "Espaço", "F9", "Shift+F10", "Projeção da depreciação…", "Relatório do período…"})
         EXPECT_TRUE(seen->Text.contains(QString::fromUtf8(key))) << key;
 }
 

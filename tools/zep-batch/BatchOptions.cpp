@@ -89,6 +89,10 @@ TParsed ParseOptions(int argc, const char* const* argv) {
     auto* preview = app.add_flag("--preview", o.Preview, Texts().Msg("OPC_PREVIEW"));
     app.add_option("--csv", o.CsvFile, Texts().Msg("OPC_CSV"))->needs(preview);
     app.add_option("--json", o.JsonFile, Texts().Msg("OPC_JSON"))->needs(preview);
+    app.add_option("--projecao", o.ProjectionMonths, Texts().Msg("OPC_PROJECAO"))
+        ->needs(preview)
+        ->check(CLI::Range(1, 1200))
+        ->type_name("MESES");
 
     if (!detail::Parse(app, argc, argv, parsed) ||
         !detail::SplitServer(server, parsed.Options.Host, parsed.Options.Port, parsed))

@@ -36,6 +36,8 @@ struct TBatchOptions {
     /// Builds the run with placeholder numbers and reports it instead of sending it.
     bool Preview = false;
     std::string CsvFile, JsonFile; ///< where the preview goes besides (or instead of) the table
+    /// Months of the projection's sums added to the preview (`--projecao`); 0 for none.
+    int ProjectionMonths = 0;
 
     /// `zep-batch relatorio`: the period's register of the company's operations as a PDF.
     bool Report = false;

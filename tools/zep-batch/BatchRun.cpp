@@ -353,7 +353,7 @@ int RunBatch(const TBatchOptions& options, std::ostream& out, std::ostream& err)
         TLogin login(options);
         std::optional<TPreview> preview;
         if (options.Preview)
-            preview.emplace();
+            preview.emplace(options.ProjectionMonths);
         {
             TPackage package(options.Package.empty() ? TPackage::DefaultPath() : options.Package);
             package.IniProc();

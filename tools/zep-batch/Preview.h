@@ -2,6 +2,8 @@
 /// zep-batch's preview: what the batch screen's run would store, asset by asset, on both books,
 /// taken from the run itself with placeholder numbers and nothing sent.
 
+#include "projection/Projection.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,10 +34,20 @@ struct TPreviewTotal {
     std::optional<long long> NewRemainingCents; ///< empty when no asset was given one
 };
 
+/// One month of a group's (or the total's) projected sums on one book.
+struct TProjectionLine {
+    std::string Group; ///< empty for the total
+    zep::projection::TBook Book = zep::projection::TBook::Accounting;
+    zep::projection::TMonthRow Row;
+};
+
 /// Collects the rows while the run builds its items (installed as its seams while alive).
 class TPreview {
 public:
-    TPreview();
+    /// `projectionMonths` above 0 adds, per current group and in total, each book's monthly
+    /// charge and remaining value before and after for that many months from the first month
+    /// any asset still depreciates (the asset's figures asked of the server, one call each).
+    explicit TPreview(int projectionMonths = 0);
     ~TPreview();
     TPreview(const TPreview&) = delete;
     TPreview& operator=(const TPreview&) = delete;
@@ -44,6 +56,9 @@ public:
     bool Transfer() const { return transfer_; }
     /// Per current group, in code order.
     std::vector<TPreviewTotal> Totals() const;
+    /// The projected sums by group (in code order) then in total, each book's months in order;
+    /// empty without a projection.
+    std::vector<TProjectionLine> Projection() const;
 
     /// A table for the terminal.
     void WriteTable(std::ostream& out) const;
@@ -57,6 +72,8 @@ private:
     std::vector<TPreviewRow> rows_;
     bool transfer_ = false;
     int numbers_ = 0;
+    int projectionMonths_ = 0;
+    zep::projection::TProjectionSums sums_;
 };
 
 /// Money (and rates) as the screens show them: two decimals, the decimal comma and the

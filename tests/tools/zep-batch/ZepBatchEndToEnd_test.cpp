@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <regex>
@@ -416,6 +417,110 @@ TEST_F(ZepBatch, APreviewShowsOnBothBooksWhatTheRunThenStores) {
         for (const auto& t : preview.at("TOTAIS"))
             groupAssets += t.at("BENS").get<int>();
         EXPECT_EQ(groupAssets, static_cast<int>(rows.size())) << "totals per group";
+    }
+}
+
+// --projecao: each book's monthly sums per current group and in total. Whatever the rule, a
+// book the operation leaves alone is the same before and after, every month's groups add up to
+// the total, and the window holds the months asked for.
+TEST_F(ZepBatch, APreviewProjectionSumsEachBookByGroupFromWhatTheAssetsHold) {
+    const auto [revalType, revalMotive] = TypeOf("06");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::optional<double> FiscalValue; ///< a fiscal revaluation's new remaining value
+    };
+    const TCase cases[] = {
+        {"transfer", Transfer(FreeGroup()), std::nullopt},
+        {"fiscal revaluation",
+         {"--groups",
+          "all",
+          "--branches",
+          "all",
+          "--assets",
+          "all",
+          "--date",
+          "15/06/2026",
+          "--type",
+          revalType,
+          "--motive",
+          revalMotive,
+          "--responsible",
+          kOperator,
+          "--closing",
+          "fiscal",
+          "--remaining-life",
+          "24",
+          "--remaining-value",
+          "1500"},
+         1500.0},
+    };
+    const std::string json = (folder / "projecao.json").string(),
+                      csv = (folder / "projecao.csv").string();
+    constexpr int kMonths = 12;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--preview", "--projecao", std::to_string(kMonths), "--json", json,
+                                 "--csv", csv});
+        const TOutcome p = Run(args);
+        ASSERT_EQ(p.Code, 0) << p.Err;
+        const nlohmann::json preview = nlohmann::json::parse(Slurp(json));
+        const auto& items = preview.at("ITENS");
+        const auto& projection = preview.at("PROJECAO");
+        EXPECT_EQ(projection.at("MESES"), kMonths);
+        const auto& sums = projection.at("SOMAS");
+        ASSERT_FALSE(sums.empty());
+
+        auto cents = [](const nlohmann::json& v) { return std::llround(v.get<double>() * 100); };
+        auto month = [](const std::string& mmyyyy) {
+            return std::stoi(mmyyyy.substr(3)) * 12 + std::stoi(mmyyyy.substr(0, 2)) - 1;
+        };
+        // Per book and month: the total's row and the groups' rows added up.
+        struct TMonthSums {
+            long long Total[4] = {}, Groups[4] = {};
+            bool HasTotal = false;
+        };
+        std::map<std::pair<std::string, int>, TMonthSums> byMonth;
+        int first = std::numeric_limits<int>::max(), last = 0;
+        const char* columns[] = {"ENCARGOANTES", "ENCARGODEPOIS", "RESTANTEANTES",
+                                 "RESTANTEDEPOIS"};
+        for (const auto& row : sums) {
+            const int m = month(row.at("MES").get<std::string>());
+            first = std::min(first, m);
+            last = std::max(last, m);
+            TMonthSums& t = byMonth[{row.at("LIVRO").get<std::string>(), m}];
+            const bool total = row.at("CDGRUPOBEM").is_null();
+            t.HasTotal |= total;
+            for (int i = 0; i < 4; ++i)
+                (total ? t.Total : t.Groups)[i] += cents(row.at(columns[i]));
+            EXPECT_EQ(cents(row.at("DIFERENCA")),
+                      cents(row.at("ENCARGODEPOIS")) - cents(row.at("ENCARGOANTES")));
+        }
+        EXPECT_LT(last - first, kMonths) << "the months asked for, no more";
+        for (const auto& [key, t] : byMonth) {
+            SCOPED_TRACE(key.first + " " + std::to_string(key.second));
+            ASSERT_TRUE(t.HasTotal);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(t.Groups[i], t.Total[i]) << columns[i];
+        }
+        // A fiscal revaluation leaves the accounting books as they are, month by month.
+        if (c.FiscalValue)
+            for (const auto& [key, t] : byMonth)
+                if (key.first == "C") {
+                    EXPECT_EQ(t.Total[0], t.Total[1]) << "accounting charge, " << key.second;
+                    EXPECT_EQ(t.Total[2], t.Total[3]) << "accounting remaining, " << key.second;
+                }
+
+        // The CSV file: the items, an empty line, then the sums under their own titles.
+        std::ifstream in(csv);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l.substr(0, l.find_last_not_of('\r') + 1));
+        ASSERT_EQ(lines.size(), items.size() + 1 + 1 + 1 + sums.size());
+        EXPECT_EQ(lines[items.size() + 1], "");
+        EXPECT_EQ(lines[items.size() + 2].rfind("Grupo;Livro;Mês;Encargo antes;", 0), 0u)
+            << lines[items.size() + 2];
     }
 }
 

@@ -7,6 +7,7 @@
 #include "appserver/detail/WriteRecords.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 
@@ -23,7 +24,7 @@ plat::TCallReply SetCarregaEspec(TCallEnv& env, const TArgs& args) {
     const auto op = LockOperation(env.Db, company, number);
     if (!op)
         write::Refuse(name, "operação não cadastrada");
-    if (op->Situation != "1")
+    if (op->Situation != kSituacaoPendente)
         write::Refuse(name, "as especificações só podem ser carregadas enquanto a operação está "
                             "pendente");
     if (type != op->Type)

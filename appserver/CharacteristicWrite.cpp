@@ -5,6 +5,7 @@
 #include "appserver/detail/LineWrite.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Wordings.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 namespace {
@@ -38,7 +39,7 @@ public:
 
 private:
     void CheckOperation(const TLockedOperation& op, const std::string& name) override {
-        if (op.Situation != "1")
+        if (op.Situation != kSituacaoPendente)
             Refuse(name, "as especificações só podem ser alteradas enquanto a operação está "
                          "pendente");
     }

@@ -6,6 +6,7 @@
 #include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 #include <cmath>
 #include <cstdint>
@@ -238,7 +239,7 @@ struct TDemoOperation {
     const char* Type;
     const char* Motive;
     const char* Ident;
-    const char* Situation;
+    std::string_view Situation;
     const char* Closing;
     /// The operation's date, in days before today; less than four weeks, so after every last
     /// depreciation. Negative: that many days into the month three months back (a past lot).
@@ -256,16 +257,16 @@ struct TDemoOperation {
 // released; op 5's asset was written off after the revaluation. Transfers go to a group whose
 // period is above any months already depreciated.
 constexpr TDemoOperation kDemoOperations[] = {
-    {"0000000001", "0000000002", "000009", "000001", "09", "1", "C", 5, "000001", "000001", 300, 4,
-     -1},
-    {"0000000002", "0000000003", "000006", "000001", "06", "1", "F", 3, nullptr, nullptr, 12, 0,
-     -1},
-    {"0000000003", "0000000005", "000009", "000002", "09", "2", "C", 10, "000002", "000002", 120,
-     15, -1},
-    {"0000000004", "0000000006", "000009", "000001", "09", "4", "C", -10, "000002", "000001", 120,
-     10, -1},
-    {"0000000005", "0000000007", "000007", "000001", "06", "2", "C", 2, nullptr, nullptr, 24, 0,
-     -1},
+    {"0000000001", "0000000002", "000009", "000001", "09", kSituacaoPendente, "C", 5, "000001",
+     "000001", 300, 4, -1},
+    {"0000000002", "0000000003", "000006", "000001", "06", kSituacaoPendente, "F", 3, nullptr,
+     nullptr, 12, 0, -1},
+    {"0000000003", "0000000005", "000009", "000002", "09", kSituacaoProcessado, "C", 10, "000002",
+     "000002", 120, 15, -1},
+    {"0000000004", "0000000006", "000009", "000001", "09", kSituacaoLoteGerado, "C", -10, "000002",
+     "000001", 120, 10, -1},
+    {"0000000005", "0000000007", "000007", "000001", "06", kSituacaoProcessado, "C", 2, nullptr,
+     nullptr, 24, 0, -1},
 };
 
 void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
@@ -304,12 +305,13 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
         headers.push_back({TValue(company), TValue(op.Number), TValue(op.Asset), TValue(op.Motive),
                            TValue("000000000001"), TValue("000000000001"), TValue("000000000002"),
                            TValue(op.Type), TValue(date), TValue(now), TValue(now),
-                           TValue(op.Ident), TValue("1"), TValue(), TValue(op.Closing)});
+                           TValue(op.Ident), TValue(kSituacaoPendente), TValue(),
+                           TValue(op.Closing)});
         auto code = [](const char* c) { return c ? TValue(c) : TValue(); };
         items.push_back({TValue(company),
                          TValue(op.Number),
                          TValue(op.Number),
-                         TValue("R"),
+                         TValue(kSimulacao),
                          TValue(op.Asset),
                          a[1],
                          code(op.NewType),
@@ -341,12 +343,12 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
                          TValue(rate),
                          a[7],
                          a[5]});
-        if (transfer && std::string(op.Situation) != "1") {
+        if (transfer && op.Situation != kSituacaoPendente) {
             const double value = std::max(Cents(a[5].Float() / 10.0), 0.01);
             for (const auto& [order, side, account, history] :
                  {std::tuple{"001", "D", "1.2.3.01.0002", "0001"},
                   std::tuple{"002", "C", "1.2.3.01.0001", "0001"}})
-                entries.push_back({TValue(company), TValue("R"), TValue(op.Number),
+                entries.push_back({TValue(company), TValue(kSimulacao), TValue(op.Number),
                                    TValue(op.Number), TValue(order), TValue(side), TValue(value),
                                    TValue(now), TValue("000000000001"), TValue("000000000001"),
                                    TValue(now), TValue(history), TValue(), TValue(account)});
@@ -379,10 +381,10 @@ void SeedOperations(TDatabase& db, const std::string& company, TDateTime now) {
            {"CDEMPRESA", "IDSIMULOPERABEM", "NRSEQCAPAOPEBEM", "NRSEQITCAPAOPE", "CDESPECIFICABEM",
             "DSESPECITCAPAOP", "DTESPECITCAPAOP", "VRESPECITCAPAOP", "DTINCESPEOPERA",
             "CDOPEINCESPOPER", "DTATUOPEESPOPER", "CDOPEATUESPOPER"},
-           {{TValue(company), TValue("R"), TValue("0000000002"), TValue("0000000002"),
+           {{TValue(company), TValue(kSimulacao), TValue("0000000002"), TValue("0000000002"),
              TValue("000001"), TValue(), TValue(today.AddDays(-4)), TValue(), TValue(now),
              TValue("000000000001"), TValue(now), TValue("000000000001")},
-            {TValue(company), TValue("R"), TValue("0000000002"), TValue("0000000002"),
+            {TValue(company), TValue(kSimulacao), TValue("0000000002"), TValue("0000000002"),
              TValue("000003"), TValue("Eng. Carla Souza"), TValue(), TValue(), TValue(now),
              TValue("000000000001"), TValue(now), TValue("000000000002")}});
 }
@@ -396,18 +398,20 @@ void ProcessOperations(TDatabase& db, const std::string& company) {
     auto call = [&](const char* method, const char* number) {
         plat::TCallRequest request;
         request.Method = method;
-        for (const char* a : {company.c_str(), "", number, "R", "000000000002"})
-            request.Args.push_back(plat::TRemoteValue::FromText(a));
+        for (std::string_view a :
+             {std::string_view(company), std::string_view(), std::string_view(number), kSimulacao,
+              std::string_view("000000000002")})
+            request.Args.push_back(plat::TRemoteValue::FromText(std::string(a)));
         CallTransferModule(env, request);
     };
     for (const TDemoOperation& op : kDemoOperations) {
         const auto date = db.QueryOne("SELECT DTCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? "
                                       "AND NRSEQCAPAOPEBEM = ?",
                                       {TValue(company), TValue(op.Number)});
-        if (!date || std::string(op.Situation) == "1")
+        if (!date || op.Situation == kSituacaoPendente)
             continue;
         call("SetProcessar", op.Number);
-        if (std::string(op.Situation) == "4") {
+        if (op.Situation == kSituacaoLoteGerado) {
             call("SetContabilizar", op.Number);
             const std::string month = plat::DateTimeToIso(TDatabase::DateOf((*date)[0]).DateTime());
             SetLotReleased(db, company, month.substr(0, 7), true, "000000000001");
@@ -491,12 +495,14 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         "LEFT JOIN (SELECT C.CDEMPRESA, C.CDBEMATIVO, S.VRGRAVADO, C.NRORDPROCBEM FROM "
         "CAPAOPERABEM C JOIN SNAPPROCBEM S ON S.CDEMPRESA = C.CDEMPRESA AND S.NRSEQCAPAOPEBEM = "
         "C.NRSEQCAPAOPEBEM AND S.NMCOLUNABEM = 'VRFALTDEPBEMFIS' WHERE C.IDIDENTCAPAOPER = '06' "
-        "AND C.IDSITCAPAOPER IN ('2', '4')) S ON S.CDEMPRESA = B.CDEMPRESA AND S.CDBEMATIVO = "
+        "AND C.IDSITCAPAOPER IN (?, ?)) S ON S.CDEMPRESA = B.CDEMPRESA AND S.CDBEMATIVO = "
         "B.CDBEMATIVO AND S.NRORDPROCBEM = (SELECT MAX(C2.NRORDPROCBEM) FROM CAPAOPERABEM C2 "
         "JOIN SNAPPROCBEM S2 ON S2.CDEMPRESA = C2.CDEMPRESA AND S2.NRSEQCAPAOPEBEM = "
         "C2.NRSEQCAPAOPEBEM AND S2.NMCOLUNABEM = 'VRFALTDEPBEMFIS' WHERE C2.CDEMPRESA = "
-        "B.CDEMPRESA AND C2.CDBEMATIVO = B.CDBEMATIVO AND C2.IDSITCAPAOPER IN ('2', '4'))",
-        {}, [&](const TRow& r) {
+        "B.CDEMPRESA AND C2.CDBEMATIVO = B.CDBEMATIVO AND C2.IDSITCAPAOPER IN (?, ?))",
+        {TValue(kSituacaoProcessado), TValue(kSituacaoLoteGerado), TValue(kSituacaoProcessado),
+         TValue(kSituacaoLoteGerado)},
+        [&](const TRow& r) {
             const std::string who = "bem " + r[0].Text() + "/" + r[1].Text();
             auto num = [&](int i) { return r[static_cast<std::size_t>(i)].Float(); };
             auto check = [&](bool ok, const char* what) {
@@ -540,9 +546,9 @@ std::vector<std::string> CheckInvariants(TDatabase& db) {
         "(SELECT SUM(CASE WHEN E.IDTIPOOPERCONT = 'D' THEN E.VRCONTCTBLITC ELSE -E.VRCONTCTBLITC "
         "END) FROM CTBLITCAPAOPER E WHERE E.CDEMPRESA = C.CDEMPRESA AND E.NRSEQCAPAOPEBEM = "
         "C.NRSEQCAPAOPEBEM) "
-        "FROM CAPAOPERABEM C WHERE C.IDSITCAPAOPER IN ('2', '4') "
+        "FROM CAPAOPERABEM C WHERE C.IDSITCAPAOPER IN (?, ?) "
         "ORDER BY C.CDEMPRESA, C.NRSEQCAPAOPEBEM",
-        {}, [&](const TRow& r) {
+        {TValue(kSituacaoProcessado), TValue(kSituacaoLoteGerado)}, [&](const TRow& r) {
             const std::string who = "operação " + r[0].Text() + "/" + r[1].Text();
             if (!r[2].IsFloat())
                 faults.push_back(who + ": processada sem ordem de processamento");

@@ -5,6 +5,7 @@
 #include "appserver/detail/LineWrite.h"
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Wordings.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 namespace {
@@ -31,10 +32,10 @@ private:
         if (op.Ident != "09" || op.Closing != "C")
             Refuse(name, "somente transferências contábeis de fechamento contábil têm lançamentos "
                          "contábeis");
-        if (op.Situation == "4")
+        if (op.Situation == kSituacaoLoteGerado)
             Refuse(name, "a operação já foi contabilizada (Lote Gerado): os lançamentos não podem "
                          "ser alterados");
-        if (op.Situation != "2")
+        if (op.Situation != kSituacaoProcessado)
             Refuse(name, "os lançamentos contábeis são informados somente depois do processamento "
                          "da operação");
     }

@@ -117,7 +117,7 @@ plat::TCallReply GetRegTransContabil(TCallEnv& env, const TArgs& args) {
         row.push_back(stored[kIncentive + 1]);
         row.push_back(stored[kIncentive + 2]);
         const auto snapshot = snapshots.find(stored[0].Text());
-        const bool processed = stored[4].IsText() && stored[4].Text() != "1";
+        const bool processed = stored[4].IsText() && stored[4].Text() != kSituacaoPendente;
         std::vector<TValue> after;
         for (std::size_t i = 0; i < figures.size(); ++i) {
             TValue before = stored[kFirstFigure + i], written = before;

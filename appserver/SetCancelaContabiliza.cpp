@@ -8,6 +8,7 @@
 #include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 
@@ -20,7 +21,7 @@ plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const TArgs& args) {
     if (tx.Applied())
         return {};
     const TOperationFigures op(env.Db, company, number);
-    if (op.Situation() != "4")
+    if (op.Situation() != kSituacaoLoteGerado)
         op.Refuse("a operação não está contabilizada");
     const plat::TDateTime month = LotMonth(op.Date());
     if (LockLot(env.Db, company, month, false, env.Operator).value_or(false))
@@ -28,10 +29,10 @@ plat::TCallReply SetCancelaContabiliza(TCallEnv& env, const TArgs& args) {
     env.Db.Exec("DELETE FROM ITLOTECTBL WHERE CDEMPRESA = ? AND DTMESLOTECTBL = ? AND "
                 "NRSEQCAPAOPEBEM = ?",
                 {TValue(company), TValue(month), TValue(number)});
-    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '2', CDOPECTBLCAPA = NULL, "
+    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = ?, CDOPECTBLCAPA = NULL, "
                 "DTCTBLCAPAOPER = NULL, CDRESPCTBLCAPA = NULL WHERE CDEMPRESA = ? AND "
                 "NRSEQCAPAOPEBEM = ?",
-                {TValue(company), TValue(number)});
+                {TValue(kSituacaoProcessado), TValue(company), TValue(number)});
     tx.Commit();
     return {};
 }

@@ -6,6 +6,7 @@
 #include "appserver/detail/OperationFigures.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 
@@ -20,9 +21,9 @@ plat::TCallReply SetCancelar(TCallEnv& env, const TArgs& args) {
     if (tx.Applied())
         return {};
     const TOperationFigures op(env.Db, company, number);
-    if (op.Situation() == "1")
+    if (op.Situation() == kSituacaoPendente)
         op.Refuse("a operação não está processada");
-    if (op.Situation() == "4")
+    if (op.Situation() == kSituacaoLoteGerado)
         op.Refuse("a operação está contabilizada; cancele a contabilização antes");
     // A later processing was checked against the figures this one wrote.
     if (const std::string later = op.LaterProcessed(env.Db); !later.empty())
@@ -31,10 +32,10 @@ plat::TCallReply SetCancelar(TCallEnv& env, const TArgs& args) {
                   "cancelada antes");
     RestoreProcessing(env.Db, op);
     // The entries stay with the operation, read-only while it is pending.
-    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '1', NRORDPROCBEM = NULL, "
+    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = ?, NRORDPROCBEM = NULL, "
                 "CDOPEPROCCAPA = NULL, DTPROCCAPAOPER = NULL, CDRESPPROCCAPA = NULL WHERE "
                 "CDEMPRESA = ? AND NRSEQCAPAOPEBEM = ?",
-                {TValue(company), TValue(number)});
+                {TValue(kSituacaoPendente), TValue(company), TValue(number)});
     tx.Commit();
     return {};
 }

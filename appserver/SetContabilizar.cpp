@@ -8,6 +8,7 @@
 #include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 
@@ -21,9 +22,9 @@ plat::TCallReply SetContabilizar(TCallEnv& env, const TArgs& args) {
     if (tx.Applied())
         return {};
     const TOperationFigures op(env.Db, company, number);
-    if (op.Situation() == "4")
+    if (op.Situation() == kSituacaoLoteGerado)
         op.Refuse(Wording("Cont_J_Proc"));
-    if (op.Situation() != "2")
+    if (op.Situation() != kSituacaoProcessado)
         op.Refuse("a operação não está processada");
     if (op.Ident() != "09" || op.Closing() != "C")
         op.Refuse("somente uma transferência contábil de fechamento contábil é contabilizada");
@@ -57,10 +58,10 @@ plat::TCallReply SetContabilizar(TCallEnv& env, const TArgs& args) {
                        "NRSEQCTBLITCAPA", "IDTIPOOPERCONT", "CDCONTCTBL", "CDHISTPADR",
                        "VRITLOTECTBL"},
                       lines);
-    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '4', CDOPECTBLCAPA = ?, "
+    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = ?, CDOPECTBLCAPA = ?, "
                 "DTCTBLCAPAOPER = ?, CDRESPCTBLCAPA = ? WHERE CDEMPRESA = ? AND "
                 "NRSEQCAPAOPEBEM = ?",
-                {TValue(env.Operator), TValue(plat::TClock::Now()),
+                {TValue(kSituacaoLoteGerado), TValue(env.Operator), TValue(plat::TClock::Now()),
                  responsible.empty() ? TValue() : TValue(responsible), TValue(company),
                  TValue(number)});
     tx.Commit();

@@ -11,6 +11,7 @@
 #include "appserver/detail/Wordings.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ public:
 private:
     void CheckCommon() {
         const auto& f = op_.Figures();
-        if (op_.Situation() != "1")
+        if (op_.Situation() != kSituacaoPendente)
             op_.Refuse(Wording("Trans_J_Proc"));
         if (f.at("DTBAIXATOTABEMA").IsDateTime())
             op_.Refuse("o bem " + op_.Asset() + " foi baixado em " +
@@ -187,10 +188,10 @@ void RefuseSecondTransferOfTheDay(TDatabase& db, const TOperationFigures& op) {
     const TDateTime day = op.Date().DatePart();
     const auto other = db.QueryOne(
         "SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND CDBEMATIVO = ? AND "
-        "IDIDENTCAPAOPER = '09' AND IDTIPOFECHAOPER = 'C' AND IDSITCAPAOPER IN ('2', '4') AND "
+        "IDIDENTCAPAOPER = '09' AND IDTIPOFECHAOPER = 'C' AND IDSITCAPAOPER IN (?, ?) AND "
         "DTCAPAOPEBEM >= ? AND DTCAPAOPEBEM < ? AND NRSEQCAPAOPEBEM <> ?",
-        {TValue(op.Company()), TValue(op.Asset()), TValue(day), TValue(day.AddDays(1)),
-         TValue(op.Number())});
+        {TValue(op.Company()), TValue(op.Asset()), TValue(kSituacaoProcessado),
+         TValue(kSituacaoLoteGerado), TValue(day), TValue(day.AddDays(1)), TValue(op.Number())});
     if (other)
         op.Refuse("a transferência contábil " + (*other)[0].Text() +
                   " do mesmo bem e da mesma "
@@ -214,12 +215,12 @@ plat::TCallReply SetProcessar(TCallEnv& env, const TArgs& args) {
         {TValue(company), TValue(op.Asset())});
     const double order = (top && (*top)[0].IsFloat() ? (*top)[0].Float() : 0.0) + 1;
     ApplyProcessing(env.Db, op, changes);
-    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = '2', NRORDPROCBEM = ?, CDOPEPROCCAPA = ?, "
+    env.Db.Exec("UPDATE CAPAOPERABEM SET IDSITCAPAOPER = ?, NRORDPROCBEM = ?, CDOPEPROCCAPA = ?, "
                 "DTPROCCAPAOPER = ?, CDRESPPROCCAPA = ? WHERE CDEMPRESA = ? AND "
                 "NRSEQCAPAOPEBEM = ?",
-                {TValue(order), TValue(env.Operator), TValue(plat::TClock::Now()),
-                 responsible.empty() ? TValue() : TValue(responsible), TValue(company),
-                 TValue(number)});
+                {TValue(kSituacaoProcessado), TValue(order), TValue(env.Operator),
+                 TValue(plat::TClock::Now()), responsible.empty() ? TValue() : TValue(responsible),
+                 TValue(company), TValue(number)});
     tx.Commit();
     return {};
 }

@@ -4,6 +4,7 @@
 #include "appserver/detail/Methods.h"
 #include "appserver/detail/Rates.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 namespace {
@@ -68,11 +69,7 @@ plat::TCallReply Calculo_ZEP(TCallEnv& env, const TArgs& args) {
     const double incentive = g[5].Float();
     const double fiscalMonths = g[3].Float();
     const double fiscalRate = FiscalRate(fiscalMonths, coefficient, incentive);
-    TPacketWriter w(
-        {TFieldDef("P_DEPRECIA", TFieldType::String, 1),
-         TFieldDef("P_DEPRECIAFI", TFieldType::String, 1), TFieldDef("P_MESES", TFieldType::Float),
-         TFieldDef("P_MESESFI", TFieldType::Float), TFieldDef("P_VIDAUTIL", TFieldType::Float),
-         TFieldDef("P_VIDAUTILFI", TFieldType::Float)});
+    TPacketWriter w(CalculoReplyFields());
     w.Row({g[1], g[2], TValue(months), TValue(fiscalMonths > 0 ? fiscalMonths : 0.0),
            TValue(AccountingRate(months, coefficient)), TValue(fiscalRate)});
     return PacketReply(w.Finish());
@@ -90,8 +87,9 @@ plat::TCallReply GetIxisteItem(TCallEnv& env, const TArgs& args) {
     const auto row = env.Db.QueryOne(
         "SELECT COUNT(*) FROM ITCAPAOPERABEM I JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA "
         "AND C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND I.CDBEMATIVO = ? "
-        "AND I.CDGRUPOITCNOVO = ? AND C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09'",
-        {TValue(args.Code(2, kWidthEmpresa)), TValue(args.Code(1, kWidthBem)), TValue(group)});
+        "AND I.CDGRUPOITCNOVO = ? AND C.IDSITCAPAOPER = ? AND C.IDIDENTCAPAOPER = '09'",
+        {TValue(args.Code(2, kWidthEmpresa)), TValue(args.Code(1, kWidthBem)), TValue(group),
+         TValue(kSituacaoPendente)});
     reply.Value = plat::TRemoteValue::FromNumber(row->at(0).Float());
     return reply;
 }

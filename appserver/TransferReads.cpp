@@ -249,11 +249,7 @@ plat::TCallReply PesqBemAtivo(TCallEnv& env, const TArgs& args) {
 
 plat::TCallReply GetBemAtiv(TCallEnv& env, const TArgs& args) {
     return PacketReply(QueryPacket(
-        env.Db,
-        {TFieldDef("VRFALTDEPBEMFIS", F), TFieldDef("QTMESFALTDBEMFIS", F),
-         TFieldDef("VRFALTADEPBEM", F), TFieldDef("QTMESFALTADBEM", F),
-         TFieldDef("VRTAXANODEPBEM", F), TFieldDef("QTMESDEPBEM", F),
-         TFieldDef("QTMESDEPBEMFISC", F), TFieldDef("VRTXANODEPBEMFI", F)},
+        env.Db, RemainingValuesReplyFields(),
         "SELECT VRFALTDEPBEMFIS, QTMESFALTDBEMFIS, VRFALTADEPBEM, QTMESFALTADBEM, VRTAXANODEPBEM, "
         "QTMESDEPBEM, QTMESDEPBEMFISC, VRTXANODEPBEMFI FROM BEMATIVO "
         "WHERE CDEMPRESA = ? AND CDBEMATIVO = ?",
@@ -320,10 +316,10 @@ plat::TCallReply GetCtblItCapaOper(TCallEnv& env, const TArgs& args) {
         // is dated on a day, so the date and the asset name one operation.
         "WHERE C.CDEMPRESA = ? AND C.CDBEMATIVO = ? AND C.DTCAPAOPEBEM >= ? AND C.DTCAPAOPEBEM <= "
         "? "
-        "AND C.IDSITCAPAOPER IN ('2', '4') "
+        "AND C.IDSITCAPAOPER IN (?, ?) "
         "ORDER BY E.NRSEQCAPAOPEBEM, E.NRSEQCTBLITCAPA",
         {TValue(args.Code(0, kWidthEmpresa)), TValue(asset), TValue(date->DatePart()),
-         TValue(date->EndOfDay())}));
+         TValue(date->EndOfDay()), TValue(kSituacaoProcessado), TValue(kSituacaoLoteGerado)}));
 }
 
 } // namespace zep::server::detail

@@ -13,6 +13,7 @@
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
+#include "records/OperationRecords.h"
 
 #include <cmath>
 #include <map>
@@ -124,9 +125,9 @@ private:
     void CheckNewHeader(TRecord& h) {
         const std::string name = HeaderName(h);
         const std::string sit = Text(h.Values[hSit]);
-        if (!sit.empty() && sit != "1")
+        if (!sit.empty() && sit != kSituacaoPendente)
             Refuse(name, "uma operação nova deve ter a situação pendente");
-        h.Values[hSit] = TValue("1");
+        h.Values[hSit] = TValue(kSituacaoPendente);
         if (h.Values[hData].IsNull())
             Refuse(name, "data da operação deve ser informada");
     }
@@ -139,7 +140,7 @@ private:
                 Refuse(ItemName(i), std::string("o campo ") + c + " não pode ser negativo");
         }
         const std::string simul = Text(i.Values[iSimul]);
-        if (!simul.empty() && simul != "R")
+        if (!simul.empty() && simul != kSimulacao)
             Refuse(ItemName(i), "indicador de simulação inválido");
     }
 
@@ -249,7 +250,7 @@ private:
                                       "CDBEMATIVO ") +
                               std::string(db_.Dialect().InList()) + " ORDER BY CDBEMATIVO" +
                               std::string(db_.Dialect().ForNoKeyUpdate()),
-                          {TValue(company), TDialect::ListParam(assets)},
+                          {TValue(company), TValue(kSituacaoPendente), TDialect::ListParam(assets)},
                           [&](const TRow& r) { found.insert(Text(r[0])); });
             for (const std::string& a : assets)
                 if (!found.count(a))
@@ -280,7 +281,7 @@ private:
                             "I.CDGRUPOITCNOVO FROM ITCAPAOPERABEM I "
                             "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND "
                             "C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND "
-                            "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
+                            "C.IDSITCAPAOPER = ? AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
                     std::string(db_.Dialect().InList()),
                 {TValue(company), TDialect::ListParam(assets)},
@@ -356,7 +357,7 @@ private:
     std::string Situation(const TKey& key) { return StoredState(key).first; }
 
     static void RequirePending(const std::string& situation, const std::string& name) {
-        if (situation != "1")
+        if (situation != kSituacaoPendente)
             Refuse(name, "somente operações pendentes podem ser alteradas ou excluídas");
     }
 
@@ -447,7 +448,7 @@ private:
                       "NRSEQCAPAOPEBEM = ?",
                       {i.Values[iBem], TValue(key.first), TValue(key.second)});
             }
-            i.Values[iSimul] = TValue("R");
+            i.Values[iSimul] = TValue(kSimulacao);
             i.Values[iOpeInc] = i.Values[iOpeAtu] = TValue(env_.Operator);
             i.Values[iDtInc] = i.Values[iDtAtu] = TValue(now_);
             if (!numbers[key.first].insert(Text(i.Values[iItem])).second)
@@ -524,7 +525,7 @@ private:
         RequirePending(Text(stored->Values[hSit]), name);
         RequireUnchanged(H, e.Original, *stored, name);
         TRecord merged = MergeChanges(H, *stored, e.Original, e.Current);
-        if (Text(merged.Values[hSit]) != "1")
+        if (Text(merged.Values[hSit]) != kSituacaoPendente)
             Refuse(name, "a situação é alterada somente pelo processamento");
         CheckReferences(merged);
         opIdent_[HeaderKey(merged)] = Text(merged.Values[hIdent]);
@@ -547,7 +548,7 @@ private:
         RequirePending(situation, name);
         RequireUnchanged(I, e.Original, *stored, name);
         TRecord merged = MergeChanges(I, *stored, e.Original, e.Current);
-        merged.Values[iSimul] = TValue("R");
+        merged.Values[iSimul] = TValue(kSimulacao);
         replacedItems_.insert({ItemHeaderKey(merged), Text(merged.Values[iItem])});
         placed_.push_back({ItemHeaderKey(merged), Text(merged.Values[iItem]),
                            Text(merged.Values[iBem]), Text(merged.Values[iGrupoNovo]), ident});

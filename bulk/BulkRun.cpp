@@ -3,6 +3,7 @@
 #include "catalog/Catalogs.h"
 #include "library/Consiste.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/CsvWriter.h"
 #include "platform/data/Format.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RemoteError.h"
@@ -52,21 +53,6 @@ plat::TRemoteValue Checked(const TCommandSeams::TCall& call) {
     } catch (const plat::ETransportError& e) {
         throw EFatal(e.what());
     }
-}
-
-const char* Keyed(TOperationCommand c, const char* proc, const char* cont, const char* cancCont,
-                  const char* canc) {
-    switch (c) {
-    case TOperationCommand::Process:
-        return proc;
-    case TOperationCommand::Post:
-        return cont;
-    case TOperationCommand::CancelPosting:
-        return cancCont;
-    case TOperationCommand::Cancel:
-        return canc;
-    }
-    return proc;
 }
 
 std::string Now() {
@@ -162,6 +148,29 @@ std::string DurationText(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     return text;
+}
+
+const char* ByCommand(TOperationCommand c, const char* proc, const char* cont, const char* cancCont,
+                      const char* canc) {
+    switch (c) {
+    case TOperationCommand::Process:
+        return proc;
+    case TOperationCommand::Post:
+        return cont;
+    case TOperationCommand::CancelPosting:
+        return cancCont;
+    case TOperationCommand::Cancel:
+        return canc;
+    }
+    return proc;
+}
+
+std::string ProgressText(const TBulkCounts& c, double seconds) {
+    const int done = c.Done + c.Refused;
+    const double rate = seconds > 0 ? done / seconds : 0;
+    return Texts().MsgFormat("PROGRESSO", {CountText(done), CountText(c.Selected),
+                                           CountText(static_cast<long long>(rate + 0.5)),
+                                           DurationText(rate > 0 ? c.Left / rate : 0)});
 }
 
 TBulkRun::TBulkRun(TOperationCommand command, TConnect connect, int connections)
@@ -355,7 +364,7 @@ std::string TBulkRun::OutcomeText(TOperationCommand command, TBulkOutcome outcom
     switch (outcome) {
     case TBulkOutcome::Done:
         return Texts().Msg(
-            Keyed(command, "FEITA_PROC", "FEITA_CONT", "FEITA_CANC_CONT", "FEITA_CANC"));
+            ByCommand(command, "FEITA_PROC", "FEITA_CONT", "FEITA_CANC_CONT", "FEITA_CANC"));
     case TBulkOutcome::Refused:
         return Texts().Msg("RECUSADA");
     case TBulkOutcome::NotSelected:
@@ -365,13 +374,13 @@ std::string TBulkRun::OutcomeText(TOperationCommand command, TBulkOutcome outcom
 }
 
 std::string TBulkRun::CommandText(TOperationCommand command) {
-    return Texts().Msg(Keyed(command, "CMD_PROC", "CMD_CONT", "CMD_CANC_CONT", "CMD_CANC"));
+    return Texts().Msg(ByCommand(command, "CMD_PROC", "CMD_CONT", "CMD_CANC_CONT", "CMD_CANC"));
 }
 
 std::string TBulkRun::Summary() const {
     const TBulkCounts c = Counts();
     std::string s = Texts().MsgFormat(
-        Keyed(command_, "RESUMO_PROC", "RESUMO_CONT", "RESUMO_CANC_CONT", "RESUMO_CANC"),
+        ByCommand(command_, "RESUMO_PROC", "RESUMO_CONT", "RESUMO_CANC_CONT", "RESUMO_CANC"),
         {CountText(c.Done), CountText(c.Selected), CountText(c.Refused)});
     if (c.NotSelected > 0)
         s += Texts().MsgFormat("RESUMO_NAO_SELEC", {CountText(c.NotSelected)});
@@ -398,6 +407,13 @@ std::vector<std::vector<std::string>> TBulkRun::Rows() const {
         rows.push_back({l.Operation, l.Asset, CommandText(l.Command),
                         OutcomeText(l.Command, l.Outcome), l.Message, l.Time});
     return rows;
+}
+
+void TBulkRun::WriteCsv(std::ostream& out) const {
+    plat::TCsvWriter csv(out);
+    csv.Row(Titles());
+    for (const auto& row : Rows())
+        csv.Row(row);
 }
 
 void TBulkRun::WriteTable(std::ostream& out) const {

@@ -57,6 +57,14 @@ std::string CountText(long long n);
 /// "HH:MM:SS" of a number of seconds.
 std::string DurationText(double seconds);
 
+/// One of four texts (catalogue keys), by the command.
+const char* ByCommand(TOperationCommand command, const char* process, const char* post,
+                      const char* cancelPosting, const char* cancel);
+
+/// The progress of a run going for some seconds: "12 de 1.250 operações, 8 por segundo,
+/// faltam 00:02:34".
+std::string ProgressText(const TBulkCounts& counts, double seconds);
+
 class TBulkRun {
 public:
     /// Makes a connection of the run's session; called once per connection the run uses.
@@ -97,6 +105,8 @@ public:
     std::vector<std::vector<std::string>> Rows() const;
     /// A table for the terminal.
     void WriteTable(std::ostream& out) const;
+    /// The report as a CSV file (plat::TCsvWriter), under a row of the titles.
+    void WriteCsv(std::ostream& out) const;
 
     /// The outcome's word ("processada", "recusada", "não selecionada").
     static std::string OutcomeText(TOperationCommand command, TBulkOutcome outcome);

@@ -1,6 +1,7 @@
 #include "module/Pkg_zep00700.h"
 
 #include "batch/Cli_zep00701.h"
+#include "bulk/BulkSelected.h"
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
 
@@ -20,10 +21,11 @@ struct TUnit {
 constexpr TUnit kUnits[] = {
     {"Cli_zep00700", &Cli_zep00700::Initialization, &Cli_zep00700::Finalization},
     {"Cli_zep00701", &Cli_zep00701::Initialization, &Cli_zep00701::Finalization},
+    {"BulkSelected", &zep::bulk::Initialization, &zep::bulk::Finalization},
 };
 constexpr int kUnitCount = static_cast<int>(sizeof kUnits / sizeof kUnits[0]);
 
-const char* const kUnitNames[] = {"Cli_zep00700", "Cli_zep00701"};
+const char* const kUnitNames[] = {"Cli_zep00700", "Cli_zep00701", "BulkSelected"};
 const char* const kRequires[] = {"_orb", "_frm"};
 static_assert(sizeof kUnitNames / sizeof kUnitNames[0] == kUnitCount);
 

@@ -6,6 +6,7 @@
 #include "platform/net/RemoteError.h"
 #include "shell/FormWindows.h"
 #include "shell/LookupDialogs.h"
+#include "shell/RunWindows.h"
 #include "shell/UserAction.h"
 #include "shell/detail/QtMapping.h"
 #include "shell/paper/ChartWindow.h"
@@ -218,6 +219,16 @@ bool TQtInteraction::ShowChart(const plat::TChartDocument& document, bool onlyIf
         chart_->activateWindow();
     }
     return true;
+}
+
+void TQtInteraction::RunWithProgress(const std::string& caption, plat::ILongRun& run) {
+    TActiveWindowBack back;
+    lastProgress_ = RunProgressWindow(back.Window(), Q(caption), run);
+}
+
+void TQtInteraction::ShowResults(const plat::TResultTable& table) {
+    TActiveWindowBack back;
+    ShowResultsWindow(back.Window(), table);
 }
 
 QWidget* TQtInteraction::ChartWindow() const {

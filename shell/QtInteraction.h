@@ -4,6 +4,7 @@
 #include "platform/forms/Interaction.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -45,9 +46,13 @@ public:
     void SetStatusText(const std::string& text) override;
     bool Print(const plat::TPaperDocument& document, const std::string& fileName) override;
     bool ShowChart(const plat::TChartDocument& document, bool onlyIfOpen) override;
+    void RunWithProgress(const std::string& caption, plat::ILongRun& run) override;
+    void ShowResults(const plat::TResultTable& table) override;
 
     /// The projection's window while it is open (nullptr otherwise).
     QWidget* ChartWindow() const;
+    /// The last progress line the last long run's window showed.
+    const QString& LastProgress() const { return lastProgress_; }
 
     /// Shows a screen's status text (the main window sets it; none before there is one).
     std::function<void(const QString&)> OnStatusText;
@@ -78,6 +83,7 @@ private:
     QPointer<QWidget> activeBeforeBusy_;
     QPointer<QLabel> busyText_;
     QPointer<paper::TChartWindow> chart_;
+    QString lastProgress_;
     std::vector<int> busyKinds_;
     bool waitCursor_ = false;
     bool retry_ = false;

@@ -9,6 +9,7 @@ std::string StTipoOper;
 std::string StSetTipo;
 std::string stbemativo;
 std::function<void()> CriaCadAuto;
+std::function<bool(const TSelecionadas&)> ExecutaSelecionadas;
 
 namespace {
 int loads = 0;

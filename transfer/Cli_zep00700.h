@@ -2,8 +2,14 @@
 /// Unit `Cli_zep00700`: the accounting-transfer screen's unit-level variables, shared by the
 /// screen, the package entry and the batch screen. They live as long as the unit is loaded.
 
+#include "transfer/OperationCommands.h"
+
+#include "platform/data/Value.h"
+#include "platform/net/Transport.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 class TfrmTransfContabil;
 
@@ -27,6 +33,20 @@ extern std::string stbemativo;
 /// Opens the batch registration screen. The batch unit sits above this one (it uses this
 /// screen's connection), so the package that holds both sets this hook when it initialises.
 extern std::function<void()> CriaCadAuto;
+
+/// A command over the operations selected in the screen's list: their company, the period the
+/// list was read for, their numbers, and how the screen's connection reaches the server.
+struct TSelecionadas {
+    zep::TOperationCommand Command = zep::TOperationCommand::Process;
+    std::string Company;
+    plat::TDateTime Start, End;
+    std::vector<std::string> Numbers;
+    plat::TTransportFactory Transport;
+};
+/// Runs the command over the selected operations, asked once, with its progress and its report;
+/// true when it ran. The bulk unit sits above this one (it shares this screen's commands), so
+/// the package that holds both sets this hook when it initialises.
+extern std::function<bool(const TSelecionadas&)> ExecutaSelecionadas;
 
 /// Unit initialisation: clears the created flag. Runs on the first call only; later calls
 /// count, so the finalisation runs on the matching last call.

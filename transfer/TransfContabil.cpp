@@ -32,6 +32,10 @@ void TfrmTransfContabil::SetTransportFactory(TTransportFactory factory) {
     ScreenTransport() = std::move(factory);
 }
 
+const TTransportFactory& TfrmTransfContabil::TransportFactory() {
+    return ScreenTransport();
+}
+
 TfrmTransfContabil::TfrmTransfContabil() {
     DescribeData();
     DescribeControls();
@@ -54,6 +58,7 @@ TfrmTransfContabil::TfrmTransfContabil() {
     HookEntries();
     HookProcessing();
     HookPaper();
+    HookSelection();
     DoCreate();
 }
 

@@ -76,8 +76,13 @@ public:
     plat::TMenuItem* mnuArquivo = nullptr;
     plat::TMenuItem* mnuRelatorio = nullptr;
     plat::TMenuItem* mnuProjecao = nullptr;
-    /// The list's context menu: the register and the projection again.
+    /// The list's context menu: the register and the projection again, and the four processing
+    /// commands over the selected rows.
     plat::TPopupMenu* pmLista = nullptr;
+    plat::TMenuItem* mnuProcessarSel = nullptr;
+    plat::TMenuItem* mnuContabilizarSel = nullptr;
+    plat::TMenuItem* mnuCancelaContaSel = nullptr;
+    plat::TMenuItem* mnuCancelaTransSel = nullptr;
 
     // ---- form page: header and asset
     plat::TScrollBox* scbNovoGrupoBem = nullptr;
@@ -684,9 +689,20 @@ public:
     /// Which operations the projection shows: the current one. Replaceable, for a selection.
     std::function<std::vector<std::string>()> ProjectedOperations;
 
+    /// The numbers of the operations selected in the list (the current one when only it is).
+    std::vector<std::string> SelectedOperations() const;
+    /// Runs a command over the selected operations in the situation it needs (the others are
+    /// reported as not selected), then reads the list once, on the operation that was current.
+    void RunOnSelected(zep::TOperationCommand command);
+    /// How the screen's connection reaches the server (a bulk run opens its own like it).
+    static const plat::TTransportFactory& TransportFactory();
+
 private:
     void HookProcessing();
     void HookPaper();
+    void HookSelection();
+    /// The selected-rows commands are enabled when a selected row is in the command's situation.
+    void pmListaPopup(plat::TPopupMenu& sender);
     /// Shows the current projection again when its window is open.
     void FollowProjection();
     bool projectionOpen_ = false;

@@ -218,7 +218,7 @@ void TfrmTransfContabil::DescribeSelection() {
 // The list page's grid.
 void TfrmTransfContabil::DescribeList() {
     dbgPadrao->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
-                           dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+                           dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect});
     AddColumn(*dbgPadrao, "IDSITCAPAOPER", 70, kReadOnly);
     AddColumn(*dbgPadrao, "DTCAPAOPEBEM", 82, kReadOnly);
     AddColumn(*dbgPadrao, "NRSEQCAPAOPEBEM", 72, kReadOnly);

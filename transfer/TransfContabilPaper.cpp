@@ -37,7 +37,7 @@ void TfrmTransfContabil::HookPaper() {
           std::tuple{"mnuProjecaoLista", "MNU_PROJECAO", mnuProjecao}}) {
         auto& item = f.Add<TMenuItem>(name);
         item.SetCaption(StripAccelerator(msgPadrao->Msg(key)));
-        item.OnClick = [command](TMenuItem&) { command->OnClick(*command); };
+        item.OnClick = [command = command](TMenuItem&) { command->OnClick(*command); };
         pmLista->Add(item);
     }
     dbgPadrao->SetPopupMenu(pmLista);

@@ -5,6 +5,7 @@
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/Format.h"
 #include "platform/data/Packet.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail::write {
 
@@ -208,9 +209,9 @@ void TLineWriter::Exec(const std::string& sql, const std::vector<TValue>& params
 
 void TLineWriter::RequireSimulation(TRecord& line, const std::string& name) const {
     const std::string simul = TextOf(line, kSimul);
-    if (!simul.empty() && simul != "R")
+    if (!simul.empty() && simul != kSimulacao)
         Refuse(name, "indicador de simulação inválido");
-    line.Values[static_cast<std::size_t>(Col(table_.Columns, kSimul))] = TValue("R");
+    line.Values[static_cast<std::size_t>(Col(table_.Columns, kSimul))] = TValue(kSimulacao);
 }
 
 void TLineWriter::Insert(TRecord& line, const TLockedOperation& op) {

@@ -2,6 +2,7 @@
 
 #include "appserver/detail/OperationLock.h"
 #include "platform/data/Format.h"
+#include "records/OperationRecords.h"
 
 namespace zep::server::detail {
 
@@ -80,8 +81,9 @@ std::string TOperationFigures::LaterProcessed(TDatabase& db) const {
         return {};
     const auto later = db.QueryOne(
         "SELECT NRSEQCAPAOPEBEM FROM CAPAOPERABEM WHERE CDEMPRESA = ? AND CDBEMATIVO = ? AND "
-        "IDSITCAPAOPER IN ('2', '4') AND NRORDPROCBEM > ? ORDER BY NRORDPROCBEM DESC",
-        {TValue(company_), TValue(asset_), TValue(static_cast<double>(*order_))});
+        "IDSITCAPAOPER IN (?, ?) AND NRORDPROCBEM > ? ORDER BY NRORDPROCBEM DESC",
+        {TValue(company_), TValue(asset_), TValue(kSituacaoProcessado), TValue(kSituacaoLoteGerado),
+         TValue(static_cast<double>(*order_))});
     return later ? (*later)[0].Text() : std::string();
 }
 

@@ -41,17 +41,11 @@ using plat::TValue;
 
 namespace {
 
-// The server binary: ZEP_BENCH_SERVER runs another build of it (an A/B of two builds' servers
-// and, through LD_LIBRARY_PATH, of the libraries they load).
-const char* ServerBinary() {
-    const char* other = std::getenv("ZEP_BENCH_SERVER");
-    return other && *other ? other : ZEP_SERVER_BINARY;
-}
-
 void BatchBench(TProduct product, const char* name, int assets) {
     // A fifth of the generated assets is in the target group already: generate enough.
     auto db = Prepare(product, kPassword, assets + assets / 4 + 10);
-    TServerProcess server(ServerBinary(), *db, {"--number-block", "500", "--workers", "8"});
+    TServerProcess server(ServerBinary(ZEP_SERVER_BINARY), *db,
+                          {"--number-block", "500", "--workers", "8"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     std::vector<std::string> codes;
@@ -182,7 +176,7 @@ void ListBench(TProduct product, const char* name, int operations) {
             {}, [&](const TRow&) { ++rows; });
         bare = Seconds(b0, Clock::now());
     }
-    TServerProcess server(ServerBinary(), *db, {"--workers", "2"});
+    TServerProcess server(ServerBinary(ZEP_SERVER_BINARY), *db, {"--workers", "2"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     const double serverBefore = PeakMiB(server.Pid());
@@ -212,7 +206,7 @@ void ListBench(TProduct product, const char* name, int operations) {
 void ReadsBench(TProduct product, const char* name, double seconds,
                 const std::vector<int>& clientCounts) {
     auto db = Prepare(product, kPassword, 0);
-    TServerProcess server(ServerBinary(), *db, {"--workers", "8"});
+    TServerProcess server(ServerBinary(ZEP_SERVER_BINARY), *db, {"--workers", "8"});
     server.SetPassword(kPassword);
     double single = 0, singleEcho = 0;
     for (int clients : clientCounts) {
@@ -285,7 +279,7 @@ void ProcessBench(TProduct product, const char* name, int count) {
     const int assets = count + count / 4 + 10;
     auto db = Prepare(product, kPassword, assets);
     const auto numbers = PendingTransfers(*db->Connect(), count);
-    TServerProcess server(ServerBinary(), *db, {"--workers", "2"});
+    TServerProcess server(ServerBinary(ZEP_SERVER_BINARY), *db, {"--workers", "2"});
     server.SetPassword(kPassword);
     auto [t, token] = server.Client();
     const auto t0 = Clock::now();

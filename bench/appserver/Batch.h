@@ -16,16 +16,9 @@ namespace zepbench {
 
 /// Migrates a database and seeds the demo data with `assets` more generated assets in company 01.
 inline void Seed(const zeptest::TTestDatabase& db, const std::string& password, int assets) {
-    using namespace zep::server;
-    auto conn = db.Connect();
-    Migrate(*conn);
-    TDemoOptions options;
-    options.AssetsFirstCompany = 10;
-    options.AssetsSecondCompany = 1;
-    options.Password = password;
-    SeedDemo(*conn, options);
+    auto conn = zeptest::MigrateAndSeed(db, 10, 1, password);
     if (assets > 0)
-        GenerateAssets(*conn, "01", assets);
+        zep::server::GenerateAssets(*conn, "01", assets);
 }
 
 /// A seeded database of the product with `assets` more generated assets in company 01.

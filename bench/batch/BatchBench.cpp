@@ -13,9 +13,8 @@
 #include "transfer/Cli_zep00700.h"
 #include "transfer/TransfContabil.h"
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "appserver/detail/Log.h"
+#include "bench/appserver/Batch.h"
 #include "bench/support/Floors.h"
 #include "library/Lookup.h"
 #include "library/Oribal.h"
@@ -73,17 +72,9 @@ private:
 };
 
 std::unique_ptr<TTestDatabase> Prepare(TProduct product, int assets) {
-    auto db = std::make_unique<TTestDatabase>(product);
-    auto conn = db->Connect();
-    Migrate(*conn);
-    TDemoOptions options;
-    options.AssetsFirstCompany = 10;
-    options.AssetsSecondCompany = 1;
-    options.Password = kPassword;
-    SeedDemo(*conn, options);
-    GenerateAssets(*conn, "01", assets);
+    auto db = zepbench::Prepare(product, kPassword, assets);
     if (product == TProduct::PostgreSQL)
-        conn->Exec("ANALYZE", {});
+        db->Connect()->Exec("ANALYZE", {});
     return db;
 }
 

@@ -27,11 +27,6 @@ using zeptest::TTestDatabase;
 
 namespace {
 
-const char* ServerBinary() {
-    const char* other = std::getenv("ZEP_BENCH_SERVER");
-    return other && *other ? other : ZEP_SERVER_BINARY;
-}
-
 /// A fresh database with `count` pending transfers and a server on it, logged in.
 struct TSetup {
     std::unique_ptr<TTestDatabase> Db;
@@ -42,12 +37,10 @@ struct TSetup {
         // A sixth of the generated assets is in the target group already: generate enough.
         Db = Prepare(product, kPassword, count + count / 4 + 10);
         PendingTransfers(*Db->Connect(), count);
-        Server = std::make_unique<TServerProcess>(ServerBinary(), *Db,
+        Server = std::make_unique<TServerProcess>(ServerBinary(ZEP_SERVER_BINARY), *Db,
                                                   std::vector<std::string>{"--workers", "8"});
-        plat::TTransportSettings s;
-        s.Host = "127.0.0.1";
-        s.Port = Server->Port();
-        Token = plat::LoginToServer(s, "000000000001", kPassword).Token;
+        Server->SetPassword(kPassword);
+        Token = Server->Login();
     }
 
     /// One command over every operation of the company dated today, timed.

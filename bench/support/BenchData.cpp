@@ -2,10 +2,17 @@
 
 #include "appserver/Codes.h"
 
+#include <cstdlib>
+
 namespace zepbench {
 
 using namespace zeptest;
 using namespace zep::server;
+
+const char* ServerBinary(const char* built) {
+    const char* other = std::getenv("ZEP_BENCH_SERVER");
+    return other && *other ? other : built;
+}
 
 std::string ZeroPadded(int n) {
     return ZeroPad(n, kWidthNumero);

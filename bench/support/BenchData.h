@@ -13,6 +13,10 @@ namespace zepbench {
 /// The operators' password in every bench database.
 inline constexpr const char* kPassword = "senha-de-bench";
 
+/// The server binary to bench: the one ZEP_BENCH_SERVER names (an A/B of two builds' servers
+/// and, through LD_LIBRARY_PATH, of the libraries they load), else `built`.
+const char* ServerBinary(const char* built);
+
 /// An operation number.
 std::string ZeroPadded(int n);
 

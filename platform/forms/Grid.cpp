@@ -269,6 +269,28 @@ void TDBGrid::RemoveRowListener(int id) {
 }
 
 void TDBGrid::RowsChanged(const TRowChange& change) {
+    // The marks follow their rows; another list of rows has none.
+    if (change.What == TRowChange::Kind::Reset) {
+        marks_.clear();
+        markCount_ = 0;
+        anchor_ = -1;
+    } else if (markCount_ > 0 && change.Row >= 0) {
+        const auto at = marks_.begin() + std::min<std::ptrdiff_t>(change.Row, marks_.size());
+        if (change.What == TRowChange::Kind::Inserted) {
+            marks_.insert(at, false);
+        } else if (change.What == TRowChange::Kind::Removed && at != marks_.end()) {
+            markCount_ -= *at ? 1 : 0;
+            marks_.erase(at);
+            if (markCount_ == 0)
+                marks_.clear();
+        }
+    }
+    if (anchor_ >= 0 && change.Row >= 0 && change.Row <= anchor_) {
+        if (change.What == TRowChange::Kind::Inserted)
+            ++anchor_;
+        else if (change.What == TRowChange::Kind::Removed)
+            anchor_ = std::max(0, anchor_ - 1);
+    }
     // Copies: a listener may add or remove listeners while it runs.
     auto listeners = rowListeners_;
     for (auto& [id, l] : listeners)
@@ -360,9 +382,109 @@ void TDBGrid::ResizeColumn(int col, int width) {
     Changed(TProperty::Columns);
 }
 
-void TDBGrid::ClickCell(int row, int col) {
+std::vector<int> TDBGrid::SelectedRows() const {
+    std::vector<int> rows;
+    if (markCount_ == 0) {
+        if (Row() >= 0 && DataSet()->ViewRowCount() > 0)
+            rows.push_back(Row());
+        return rows;
+    }
+    rows.reserve(static_cast<std::size_t>(markCount_));
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (marks_[i])
+            rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
+bool TDBGrid::RowSelected(int row) const {
+    if (markCount_ == 0)
+        return row >= 0 && row == Row() && DataSet()->ViewRowCount() > 0;
+    return Marked(row);
+}
+
+void TDBGrid::ClearSelection() {
+    if (markCount_ == 0)
+        return;
+    marks_.clear();
+    markCount_ = 0;
+    Changed(TProperty::Data);
+}
+
+void TDBGrid::MarkAfterMove(int from, int to, TShiftState shift, bool toggle) {
+    TDataSet* ds = DataSet();
+    if (!options_.Has(dgMultiSelect) || !ds || !ds->Active() || to < 0)
+        return;
+    const std::size_t rows = static_cast<std::size_t>(ds->ViewRowCount());
+    auto mark = [&](int row, bool on) {
+        if (marks_.size() != rows)
+            marks_.resize(rows, false);
+        const std::size_t i = static_cast<std::size_t>(row);
+        if (marks_[i] != on)
+            markCount_ += on ? 1 : -1;
+        marks_[i] = on;
+    };
+    if (shift.Shift) {
+        const int start = anchor_ >= 0 ? anchor_ : std::max(from, 0);
+        if (!shift.Ctrl) {
+            marks_.clear();
+            markCount_ = 0;
+        }
+        for (int r = std::min(start, to); r <= std::max(start, to); ++r)
+            mark(r, true);
+        anchor_ = start;
+    } else if (toggle && shift.Ctrl) {
+        // The row the operator was on belongs to the selection he adds to.
+        if (markCount_ == 0 && from >= 0 && from != to)
+            mark(from, true);
+        mark(to, !Marked(to));
+        anchor_ = to;
+    } else {
+        marks_.clear();
+        markCount_ = 0;
+        anchor_ = to;
+    }
+    if (markCount_ == 0)
+        marks_.clear();
+    Changed(TProperty::Data);
+}
+
+void TDBGrid::KeyMove(int delta, TShiftState shift) {
+    TDataSet* ds = DataSet();
+    const int from = Row();
+    if (!ds || !ds->Active() || ds->ViewRowCount() == 0 || from < 0) {
+        MoveBy(delta);
+        return;
+    }
+    const int to = std::clamp(from + delta, 0, ds->ViewRowCount() - 1);
+    MarkThenMove(from, to, shift, false, [&] { MoveBy(delta); });
+}
+
+void TDBGrid::MarkThenMove(int from, int to, TShiftState shift, bool toggle,
+                           const std::function<void()>& move) {
+    // The marks are set before the cursor moves, so what follows the cursor (the screen's
+    // handlers of the new row) sees the selection it belongs to; a refused move keeps the old.
+    if (to == from && !shift.Shift && !toggle) { // a plain key at the list's edge
+        move();
+        return;
+    }
+    const std::vector<bool> marks = marks_;
+    const int count = markCount_, anchor = anchor_;
+    MarkAfterMove(from, to, shift, toggle);
+    try {
+        move();
+    } catch (...) {
+        marks_ = marks;
+        markCount_ = count;
+        anchor_ = anchor;
+        Changed(TProperty::Data);
+        throw;
+    }
+}
+
+void TDBGrid::ClickCell(int row, int col, TShiftState shift) {
+    const int from = Row();
     SetSelectedIndex(col);
-    SetRow(row);
+    MarkThenMove(from, row, shift, true, [&] { SetRow(row); });
     if (OnCellClick && SelectedColumn())
         OnCellClick(*this, *SelectedColumn());
 }
@@ -480,17 +602,17 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
         break;
     }
     case vk::Up:
-        MoveBy(-1);
+        KeyMove(-1, shift);
         break;
     case vk::Down:
         if (!ds || !ds->Active() || Row() + 1 < ds->ViewRowCount() || !AppendAtEnd())
-            MoveBy(1);
+            KeyMove(1, shift);
         break;
     case vk::PageUp:
-        MoveBy(-10);
+        KeyMove(-10, shift);
         break;
     case vk::PageDown:
-        MoveBy(10);
+        KeyMove(10, shift);
         break;
     case vk::Escape:
         if (editor_.active_ && editor_.modified_)
@@ -517,7 +639,7 @@ void TDBGrid::DefaultKeyDown(TKey& key, TShiftState shift) {
     case vk::End:
         if (shift.Ctrl) {
             if (ds && ds->Active())
-                MoveBy(key == vk::Home ? -ds->ViewRowCount() : ds->ViewRowCount());
+                KeyMove(key == vk::Home ? -ds->ViewRowCount() : ds->ViewRowCount(), shift);
         } else if (editor_.active_) {
             editor_.caret_ = key == vk::Home ? 0 : static_cast<int>(editor_.text_.size());
         } else {
@@ -635,6 +757,9 @@ TCanvas& TDBGrid::PaintRows(int first, int last) {
                 continue;
             bool current = row == ds->ViewRow() && (c == selected_ || options_.Has(dgRowSelect));
             TGridDrawState state{current && showSelection, current && focused};
+            // Marked rows are selected whole; the cursor's row then only when marked too.
+            if (markCount_ > 0)
+                state.Selected = Marked(row) && showSelection;
             TRect rect = CellRect(row, c);
             if (DefaultDrawing)
                 DefaultDrawColumnCell(rect, c, col, state);

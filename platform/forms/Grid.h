@@ -65,6 +65,7 @@ enum class TGridOption {
     dgAlwaysShowSelection,
     dgConfirmDelete,
     dgCancelOnExit,
+    dgMultiSelect, ///< Ctrl+click, Shift+click and Shift+arrows mark several rows
 };
 using enum TGridOption;
 
@@ -157,6 +158,15 @@ public:
     /// Moves the cursor to a view row: the editor's text is written and the dataset moves
     /// (which posts a modified record or cancels an unmodified insert).
     void SetRow(int row);
+    /// The rows the operator marked (dgMultiSelect), ascending; with none marked, the cursor's
+    /// row alone (none when the dataset is closed or empty). A reset of the rows (another
+    /// list, another order) unmarks them all; a row inserted or removed keeps the others'.
+    std::vector<int> SelectedRows() const;
+    /// True when SelectedRows() holds the row.
+    bool RowSelected(int row) const;
+    /// Rows marked (0 when only the cursor's row is selected).
+    int MarkedCount() const { return markCount_; }
+    void ClearSelection();
 
     // ---- editor
     const TInplaceEditor& InplaceEditor() const { return editor_; }
@@ -218,8 +228,10 @@ public:
     void RemoveRowListener(int id);
 
     // ---- the operator's actions (TUser calls these)
-    /// A click on a cell: column and row move, then OnCellClick.
-    void ClickCell(int row, int col);
+    /// A click on a cell: column and row move, then OnCellClick. With dgMultiSelect, Ctrl marks
+    /// or unmarks the row and Shift marks the rows from the last plain or Ctrl click to it; a
+    /// plain click unmarks the others.
+    void ClickCell(int row, int col, TShiftState shift = {});
     /// The ellipsis button of the selected cell; throws EUserActionRefused when the column
     /// has no ellipsis.
     void PressEditButton();
@@ -259,6 +271,17 @@ private:
     bool PickListKey(TKey key);
     void ClosePickList();
     void RowsChanged(const TRowChange& change);
+    /// The marks after the operator moved the cursor from one row to another.
+    void MarkAfterMove(int from, int to, TShiftState shift, bool toggle);
+    /// A key's move of the cursor by rows; Shift extends the marks (dgMultiSelect).
+    void KeyMove(int delta, TShiftState shift);
+    /// Sets the marks for a move from one row to another, then moves.
+    void MarkThenMove(int from, int to, TShiftState shift, bool toggle,
+                      const std::function<void()>& move);
+    bool Marked(int row) const {
+        return markCount_ > 0 && row >= 0 && row < static_cast<int>(marks_.size()) &&
+               marks_[static_cast<std::size_t>(row)];
+    }
 
     std::unique_ptr<TGridLink> link_;
     std::vector<std::pair<int, std::function<void(const TRowChange&)>>> rowListeners_;
@@ -271,6 +294,10 @@ private:
     TCanvas canvas_;
     int drawingRow_ = -1;
     int pickIndex_ = -1;
+    /// One flag per view row while any row is marked; empty otherwise.
+    std::vector<bool> marks_;
+    int markCount_ = 0;
+    int anchor_ = -1; ///< where a Shift move or click extends from
 };
 
 } // namespace plat

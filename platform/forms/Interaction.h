@@ -21,6 +21,32 @@ enum class TMsgButtons { OK, YesNo, OKCancel };
 /// Results of message boxes and modal forms; the numbers are the platform's (Yes is 6).
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
+/// Where a long run stands: the part done and the line shown under the bar.
+struct TRunProgress {
+    long long Done = 0, Total = 0;
+    std::string Text;
+};
+
+/// A long run the operator watches and may stop (a command over many records).
+class ILongRun {
+public:
+    virtual ~ILongRun() = default;
+    /// Does the work, once, on a thread of its own: it must touch no form or dataset of the
+    /// screens.
+    virtual void Run() = 0;
+    /// Asks the work to stop after what is in flight; from any thread.
+    virtual void Stop() noexcept = 0;
+    /// From any thread, while the work runs and after.
+    virtual TRunProgress Progress() const = 0;
+};
+
+/// A table of results the operator reads, copies or exports.
+struct TResultTable {
+    std::string Caption, Summary;
+    std::vector<std::string> Titles;
+    std::vector<std::vector<std::string>> Rows;
+};
+
 /// Implemented by the desktop shell with real dialogs and by TScriptedInteraction for tests.
 /// Every method is pure, so an implementation that forgets a dialog does not compile.
 class IInteraction {
@@ -58,6 +84,11 @@ public:
     /// Shows the chart window with the document, or changes what the open one shows; with
     /// `onlyIfOpen` a closed window stays closed. True when the window shows the document.
     virtual bool ShowChart(const TChartDocument& document, bool onlyIfOpen) = 0;
+    /// Runs the work while a window shows its progress and a stop button; returns when the
+    /// work has ended. An exception of the work is thrown here.
+    virtual void RunWithProgress(const std::string& caption, ILongRun& run) = 0;
+    /// Shows the table until the operator closes it.
+    virtual void ShowResults(const TResultTable& table) = 0;
 };
 
 } // namespace plat

@@ -142,6 +142,15 @@ bool TScriptedInteraction::ShowChart(const TChartDocument& document, bool onlyIf
     return true;
 }
 
+void TScriptedInteraction::RunWithProgress(const std::string& caption, ILongRun& run) {
+    run.Run();
+    runs_.emplace_back(caption, run.Progress());
+}
+
+void TScriptedInteraction::ShowResults(const TResultTable& table) {
+    results_.push_back(table);
+}
+
 TScriptedInteraction& TScriptedInteraction::ExpectLookup(std::string title,
                                                          std::function<bool(TDataSet&)> choose) {
     Expectation e;

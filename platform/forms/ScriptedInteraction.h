@@ -84,6 +84,15 @@ public:
     bool Print(const TPaperDocument& document, const std::string& fileName) override;
     /// Keeps the document as the open window's.
     bool ShowChart(const TChartDocument& document, bool onlyIfOpen) override;
+    /// Runs the work here and now, on this thread.
+    void RunWithProgress(const std::string& caption, ILongRun& run) override;
+    /// Keeps the table.
+    void ShowResults(const TResultTable& table) override;
+
+    /// The captions of the long runs, in order, and the progress each ended with.
+    const std::vector<std::pair<std::string, TRunProgress>>& Runs() const { return runs_; }
+    /// The result tables shown, in order.
+    const std::vector<TResultTable>& Results() const { return results_; }
 
     /// The documents printed, with the file name each offered.
     const std::vector<std::pair<TPaperDocument, std::string>>& Printed() const { return printed_; }
@@ -115,6 +124,8 @@ private:
     TChartDocument chart_;
     bool chartOpen_ = false;
     int chartsShown_ = 0;
+    std::vector<std::pair<std::string, TRunProgress>> runs_;
+    std::vector<TResultTable> results_;
     IInteraction* previous_ = nullptr;
 };
 

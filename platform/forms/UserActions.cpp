@@ -251,7 +251,7 @@ void TUser::Close(TForm& f) {
     Application().Dispatch([&] { f.Close(); });
 }
 
-void TUser::SelectCell(TDBGrid& g, int row, int col) {
+void TUser::SelectCell(TDBGrid& g, int row, int col, TShiftState shift) {
     RequireFocusable(g);
     TDataSet* ds = g.DataSet();
     if (col < 0 || col >= g.ColumnCount() || !g.Columns(col).Visible || !ds || !ds->Active() ||
@@ -260,7 +260,7 @@ void TUser::SelectCell(TDBGrid& g, int row, int col) {
                                  std::to_string(col));
     Application().Dispatch([&] {
         if (FocusNow(g))
-            g.ClickCell(row, col);
+            g.ClickCell(row, col, shift);
     });
 }
 

@@ -54,8 +54,9 @@ struct TUser {
     static void Close(TForm& f);
 
     // ---- grid
-    /// Clicks a cell (view row, column index): focus, column and row moves, cell click.
-    static void SelectCell(TDBGrid& g, int row, int col);
+    /// Clicks a cell (view row, column index): focus, column and row moves, cell click. Ctrl or
+    /// Shift held marks rows in a grid that takes several (dgMultiSelect).
+    static void SelectCell(TDBGrid& g, int row, int col, TShiftState shift = {});
     /// Types into the selected cell of the grid (focused first).
     static void TypeInCell(TDBGrid& g, std::string_view text);
     /// Presses the ellipsis button of the selected cell.

@@ -118,13 +118,18 @@ private:
 
 } // namespace
 
-QString SelectionText(const QTableView& table, const TCurrentRow& currentRow) {
+QString SelectionText(const QTableView& table, const TCurrentRow& currentRow,
+                      const TSelectedRows& selectedRows) {
     if (!table.model())
         return {};
     std::set<int> rows;
     if (const QItemSelectionModel* s = table.selectionModel())
         for (const QModelIndex& i : s->selectedIndexes())
             rows.insert(i.row());
+    if (rows.empty() && selectedRows)
+        for (int r : selectedRows())
+            if (r >= 0 && r < table.model()->rowCount())
+                rows.insert(r);
     if (rows.empty()) {
         const int row = currentRow ? currentRow() : table.currentIndex().row();
         if (row >= 0 && row < table.model()->rowCount())
@@ -174,13 +179,14 @@ std::function<QString(QWidget*)>& CsvFileChooser() {
     return chooser;
 }
 
-void InstallGridExport(QTableView* table, TCurrentRow currentRow, TMenuEntries more) {
+void InstallGridExport(QTableView* table, TCurrentRow currentRow, TMenuEntries more,
+                       TSelectedRows selectedRows) {
     auto* copy = new QAction(QStringLiteral("Copiar"), table);
     copy->setObjectName(QStringLiteral("actCopiar"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(copy, &QAction::triggered, table, [table, currentRow] {
-        QApplication::clipboard()->setText(SelectionText(*table, currentRow));
+    QObject::connect(copy, &QAction::triggered, table, [table, currentRow, selectedRows] {
+        QApplication::clipboard()->setText(SelectionText(*table, currentRow, selectedRows));
     });
     auto* csv = new QAction(QStringLiteral("Exportar CSV…"), table);
     csv->setObjectName(QStringLiteral("actExportarCsv"));

@@ -319,8 +319,8 @@ public:
         f.Watch(table_->viewport(), *this);
         table_->BeforePaint = [this] { RecordVisibleRows(); };
         InstallGridExport(
-            table_, [this] { return grid_.Row(); },
-            [this](QMenu& menu) { AddScreenEntries(menu); });
+            table_, [this] { return grid_.Row(); }, [this](QMenu& menu) { AddScreenEntries(menu); },
+            [this] { return grid_.SelectedRows(); });
         // A title click and a dragged column edge are the operator's actions on the grid; the
         // widths the view sets itself are not.
         QHeaderView* titles = table_->horizontalHeader();
@@ -435,7 +435,11 @@ public:
             int col = at.isValid() ? model_.GridColumn(at.column()) : -1;
             if (at.isValid() && col >= 0) {
                 int row = at.row();
-                form_.Act([g, row, col] { TUser::SelectCell(*g, row, col); });
+                // A right-click on a selected row opens the menu for the whole selection.
+                if (m->button() == Qt::RightButton && g->MarkedCount() > 0 && g->RowSelected(row))
+                    return true;
+                const TShiftState shift = ShiftOf(m->modifiers());
+                form_.Act([g, row, col, shift] { TUser::SelectCell(*g, row, col, shift); });
             } else if (!g->Focused()) {
                 form_.Act([g] { TUser::Focus(*g); });
             }

@@ -40,11 +40,14 @@ std::optional<QColor> ToQColor(plat::TColor c, const QPalette& p) {
     }
 }
 
+plat::TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
+    return {bool(mods & Qt::ShiftModifier), bool(mods & Qt::ControlModifier),
+            bool(mods & Qt::AltModifier)};
+}
+
 std::optional<TKeyStroke> ModelKey(const QKeyEvent& e) {
     namespace vk = plat::vk;
-    const auto mods = e.modifiers();
-    plat::TShiftState shift{bool(mods & Qt::ShiftModifier), bool(mods & Qt::ControlModifier),
-                            bool(mods & Qt::AltModifier)};
+    plat::TShiftState shift = ShiftOf(e.modifiers());
     plat::TKey key = 0;
     switch (e.key()) {
     case Qt::Key_Backspace:

@@ -35,6 +35,8 @@ struct TKeyStroke {
     plat::TShiftState Shift;
 };
 std::optional<TKeyStroke> ModelKey(const QKeyEvent& e);
+/// The model's shift state of Qt's modifiers.
+plat::TShiftState ShiftOf(Qt::KeyboardModifiers mods);
 /// The text a key press types, empty for keys that type nothing.
 std::string TypedText(const QKeyEvent& e);
 

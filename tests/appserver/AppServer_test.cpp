@@ -108,7 +108,8 @@ TEST_P(Sessions, MalformedArgumentsAreRefusedAndTheServerGoesOn) {
         {"PrxCapaOperaBem", {Txt("'; DROP TABLE SEQNUMERO; --"), Txt("R")}},
     };
     for (const auto& [method, args] : calls)
-        EXPECT_NE(ErrorOf([&] { client_->Call(method, args); }), "") << method;
+        EXPECT_NE(ErrorOf([&, &method = method, &args = args] { client_->Call(method, args); }), "")
+            << method;
     EXPECT_TRUE(client_->Call(Types().Method, Types().Args).Value.IsPacket());
     // The counters of company 01, untouched.
     EXPECT_EQ(client_->Db().QueryOne("SELECT COUNT(*) FROM SEQNUMERO")->at(0).Float(), 2);

@@ -210,7 +210,7 @@ TEST_F(Cluster, ALoginOnOneServerHoldsOnTheOtherAndALogoutEndsItOnBoth) {
     // Any hold of sessions in a process's memory must give way within about a second.
     std::string refused;
     for (int i = 0; i < 15 && refused.empty(); ++i) {
-        refused = ErrorOf([&] { first->Call(token, kTypes); });
+        refused = ErrorOf([&, &first = first, &token = token] { first->Call(token, kTypes); });
         if (refused.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -35,17 +35,10 @@ protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         db_ = std::make_unique<TTestDatabase>(GetParam());
-        conn_ = db_->Connect();
-        zep::server::Migrate(*conn_);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 12;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn_, options);
+        conn_ = MigrateAndSeed(*db_, 12, 1, kTestPassword);
         server_ = std::make_unique<TServerProcess>(ZEP_SERVER_BINARY, *db_);
-        plat::TTransportSettings s;
-        s.Port = server_->Port();
-        net_.SetToken(plat::LoginToServer(s, "000000000001", kTestPassword).Token);
+        server_->SetPassword(kTestPassword);
+        net_.SetToken(server_->Login());
         net_.SetServerName(std::string(zep::kServerName));
         net_.SetHost("127.0.0.1");
         net_.SetPort(server_->Port());

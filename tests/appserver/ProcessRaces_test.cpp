@@ -3,8 +3,6 @@
 // on it when it is let go; each race must end with one clear outcome per call and never in a
 // deadlock or a busy database.
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
 #include "platform/net/TcpTransport.h"
@@ -32,13 +30,7 @@ protected:
     void SetUp() override {
         ZEP_REQUIRE_PG();
         db_ = std::make_unique<TTestDatabase>(TProduct::PostgreSQL);
-        conn_ = db_->Connect();
-        zep::server::Migrate(*conn_);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 12;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn_, options);
+        conn_ = MigrateAndSeed(*db_, 12, 1, kTestPassword);
         a_.emplace(ZEP_SERVER_BINARY, *db_);
         b_.emplace(ZEP_SERVER_BINARY, *db_);
     }

@@ -1,6 +1,5 @@
 // The real zep-server binary: several processes on one database, restarts, and the wire limits.
 
-#include "appserver/DemoData.h"
 #include "appserver/Passwords.h"
 #include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
@@ -29,13 +28,7 @@ protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         db_ = std::make_unique<TTestDatabase>(GetParam());
-        auto conn = db_->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 5;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn, options);
+        MigrateAndSeed(*db_, 5, 1, kTestPassword);
     }
     std::unique_ptr<TTestDatabase> db_;
 };
@@ -93,7 +86,8 @@ TEST_P(Processes, RefusesWrongLoginsExpiredTokensAndOversizeMessages) {
     // A message above the limit is refused in Portuguese; the other clients go on.
     plat::TCallRequest huge{
         "SetTransContabil", {Txt(std::string(200000, 'x')), Empty(), Txt("TC")}, {2}};
-    const std::string tooLarge = ErrorOf([&] { other->Call(otherToken, huge); });
+    const std::string tooLarge =
+        ErrorOf([&, &other = other, &otherToken = otherToken] { other->Call(otherToken, huge); });
     EXPECT_NE(tooLarge.find("excede o tamanho máximo"), std::string::npos) << tooLarge;
     auto [third, thirdToken] = server.Client();
     EXPECT_TRUE(third->Call(thirdToken, types).Value.IsPacket());

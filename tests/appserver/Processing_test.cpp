@@ -92,7 +92,8 @@ TEST_P(Refusals, NameTheReasonAndChangeNothing) {
     if (c.Setup)
         c.Setup(client);
     const std::string before = Digest(client.Db());
-    const std::string refusal = ErrorOf([&] { client.Call(c.Method, c.Args, ByRef(c.Method)); });
+    const std::string refusal =
+        ErrorOf([&, &c = c] { client.Call(c.Method, c.Args, ByRef(c.Method)); });
     EXPECT_NE(refusal.find(c.Expected), std::string::npos) << refusal;
     EXPECT_EQ(Digest(client.Db()), before);
 }

@@ -2,9 +2,7 @@
 // server killed between its commit and its reply, are resent by the connection with the same key
 // and applied once.
 
-#include "appserver/DemoData.h"
 #include "appserver/Passwords.h"
-#include "appserver/Schema.h"
 #include "appserver/detail/WriteTransaction.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Format.h"
@@ -66,18 +64,11 @@ protected:
     void SetUp() override {
         ZEP_SKIP_UNLESS_PRODUCT(GetParam());
         db_ = std::make_unique<TTestDatabase>(GetParam());
-        conn_ = db_->Connect();
-        zep::server::Migrate(*conn_);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 12;
-        options.AssetsSecondCompany = 1;
-        options.Password = kTestPassword;
-        zep::server::SeedDemo(*conn_, options);
+        conn_ = MigrateAndSeed(*db_, 12, 1, kTestPassword);
         server_.emplace(ZEP_SERVER_BINARY, *db_);
+        server_->SetPassword(kTestPassword);
         port_ = server_->Port();
-        plat::TTransportSettings s;
-        s.Port = port_;
-        net_.SetToken(plat::LoginToServer(s, "000000000001", kTestPassword).Token);
+        net_.SetToken(server_->Login());
         net_.SetServerName(std::string(zep::kServerName));
         net_.BeforeConnect = [this](plat::TNetConnection& c) {
             c.SetHost("127.0.0.1");

@@ -1,7 +1,5 @@
 #include "tests/appserver/TestServer.h"
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "appserver/TransferModule.h"
 #include "appserver/detail/Log.h"
 #include "server/ServerContract.h"
@@ -13,13 +11,7 @@ using namespace zep::server;
 TModuleClient::TModuleClient(TProduct product, int assets)
     : database_(std::make_shared<TTestDatabase>(product)) {
     detail::SetLogEnabled(false);
-    db_ = database_->Connect();
-    Migrate(*db_);
-    TDemoOptions options;
-    options.AssetsFirstCompany = assets;
-    options.AssetsSecondCompany = 5;
-    options.Password = kTestPassword;
-    SeedDemo(*db_, options);
+    db_ = MigrateAndSeed(*database_, assets, 5, kTestPassword);
     TServerSettings settings;
     settings.Database = database_->Settings();
     server_ = std::make_unique<TAppServer>(settings);

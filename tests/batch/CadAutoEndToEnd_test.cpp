@@ -7,6 +7,7 @@
 #include "platform/data/Format.h"
 #include "platform/forms/UserActions.h"
 #include "tests/catalog/LoadedCatalogs.h"
+#include "tests/support/TestParams.h"
 
 using namespace plat;
 
@@ -79,12 +80,6 @@ TEST_P(CadAutoEndToEnd, ABatchWithTheLongestObservationGoesInOneCallThatFitsTheB
         << "every item keeps the whole text";
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, CadAutoEndToEnd,
-                         ::testing::Values(zep::server::TProduct::SQLite,
-                                           zep::server::TProduct::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == zep::server::TProduct::SQLite ? "SQLite"
-                                                                                : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Products, CadAutoEndToEnd, zeptest::BothProducts(), zeptest::ProductName);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "library/Oribal.h"
 #include "server/ServerContract.h"
 #include "tests/catalog/LoadedCatalogs.h"
+#include "tests/support/TestParams.h"
 
 #include <map>
 #include <set>
@@ -282,12 +283,6 @@ TEST_P(BulkRunEndToEnd, PostingsAndTheirCancelsFollowTheEntriesAndTheLot) {
               0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, BulkRunEndToEnd,
-                         ::testing::Values(zep::server::TProduct::SQLite,
-                                           zep::server::TProduct::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == zep::server::TProduct::SQLite ? "SQLite"
-                                                                                : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Products, BulkRunEndToEnd, zeptest::BothProducts(), zeptest::ProductName);
 
 } // namespace

@@ -58,9 +58,10 @@ TEST_F(Package, LoadAndUnloadRunTheUnitInitialisationAndFinalisation) {
     ASSERT_NE(info, nullptr);
     const TPackageInfoTable* t = info();
     EXPECT_STREQ(t->Name, "Pkg_zep00700");
-    ASSERT_EQ(t->UnitCount, 2);
+    ASSERT_EQ(t->UnitCount, 3);
     EXPECT_STREQ(t->Units[0], "Cli_zep00700");
     EXPECT_STREQ(t->Units[1], "Cli_zep00701");
+    EXPECT_STREQ(t->Units[2], "BulkSelected");
     EXPECT_NE(Entry<void()>("Initialize"), nullptr);
     EXPECT_NE(Entry<void()>("Finalize"), nullptr);
 

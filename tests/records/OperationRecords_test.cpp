@@ -115,14 +115,14 @@ void ExpectFields(plat::TDataSet& ds, const std::vector<Expected>& expected) {
 } // namespace
 
 TEST(OperationRecords, HeaderDeclaresEveryFieldInOrder) {
-    plat::TClientDataSet ds(std::string(zep::kHeaderDataSetName));
+    plat::TClientDataSet ds{std::string(zep::kHeaderDataSetName)};
     zep::DeclareHeaderFields(ds);
     ExpectFields(ds, kHeader);
     EXPECT_EQ(ds.FieldByName("DTCAPAOPEBEM").DisplayWidth(), 20);
 }
 
 TEST(OperationRecords, ItemDeclaresEveryFieldInOrder) {
-    plat::TClientDataSet ds(std::string(zep::kItemDataSetName));
+    plat::TClientDataSet ds{std::string(zep::kItemDataSetName)};
     zep::DeclareItemFields(ds);
     ExpectFields(ds, kItem);
 }

@@ -2,27 +2,17 @@
 // header again, and every page says which it is of how many.
 
 #include "shell/paper/PaperPdf.h"
+#include "tests/support/Command.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        if (pclose(p) != 0)
-            return {};
-    }
-    return out;
-}
+using zeptest::Output;
 
 TEST(PaperPdf, ALongTableBreaksBetweenRowsUnderItsHeaderOnEveryPage) {
     plat::TPaperDocument doc;

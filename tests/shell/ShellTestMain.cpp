@@ -1,6 +1,7 @@
 // Runs the shell's UI tests on a QApplication; headless unless a platform is chosen.
 
 #include "shell/DesktopLook.h"
+#include "tests/support/SuiteSetUpCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     shell::ApplyDesktopLook(app);
     shell::InstallQtTranslations(app);
     ::testing::InitGoogleTest(&argc, argv);
+    zeptest::InstallSuiteSetUpCheck();
     return RUN_ALL_TESTS();
 }

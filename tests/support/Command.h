@@ -1,6 +1,7 @@
 #pragma once
 /// Runs a command line for a test and gives back its exit code and what it printed.
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,20 @@ inline TOutcome RunCommand(std::vector<std::string> args, const std::filesystem:
     r.Out = Slurp(out);
     r.Err = Slurp(err);
     return r;
+}
+
+/// The standard output of a shell command line, or "" when it fails. For the tests' own fixed
+/// commands (the PDF tools over a file the test wrote): the text goes to the shell as it is.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        if (pclose(p) != 0)
+            return {};
+    }
+    return out;
 }
 
 } // namespace zeptest

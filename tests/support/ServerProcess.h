@@ -1,6 +1,7 @@
 #pragma once
 /// A real zep-server process for tests and benchmarks.
 
+#include "platform/net/NetConnection.h"
 #include "platform/net/TcpTransport.h"
 #include "server/ServerContract.h"
 #include "tests/support/TestDatabase.h"
@@ -74,6 +75,14 @@ public:
     pid_t Pid() const { return pid_; }
     /// The password Client() logs in with.
     void SetPassword(std::string p) { password_ = std::move(p); }
+
+    /// The session token of a login of `op` with that password.
+    std::string Login(const std::string& op = "000000000001") const {
+        plat::TTransportSettings s;
+        s.Host = "127.0.0.1";
+        s.Port = port_;
+        return plat::LoginToServer(s, op, password_).Token;
+    }
 
     /// A logged-in connection with the module open.
     std::pair<std::unique_ptr<plat::TTcpTransport>, std::string> Client() const {

@@ -1,5 +1,8 @@
 #include "tests/support/TestDatabase.h"
 
+#include "appserver/DemoData.h"
+#include "appserver/Schema.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +53,20 @@ std::string TTestDatabase::Url() const {
 std::string TTestDatabase::PgServer() {
     const char* s = std::getenv("ZEP_TEST_PG");
     return s ? s : "";
+}
+
+std::unique_ptr<zep::server::TDatabase> MigrateAndSeed(const TTestDatabase& db,
+                                                       int assetsFirstCompany,
+                                                       int assetsSecondCompany,
+                                                       const std::string& password) {
+    auto conn = db.Connect();
+    zep::server::Migrate(*conn);
+    zep::server::TDemoOptions options;
+    options.AssetsFirstCompany = assetsFirstCompany;
+    options.AssetsSecondCompany = assetsSecondCompany;
+    options.Password = password;
+    zep::server::SeedDemo(*conn, options);
+    return conn;
 }
 
 } // namespace zeptest

@@ -33,4 +33,11 @@ private:
     std::string schema_;
 };
 
+/// Migrates the database and seeds the demo data, with this many assets in each of the two demo
+/// companies and `password` for every demo operator. Returns the connection it used.
+std::unique_ptr<zep::server::TDatabase> MigrateAndSeed(const TTestDatabase& db,
+                                                       int assetsFirstCompany,
+                                                       int assetsSecondCompany,
+                                                       const std::string& password);
+
 } // namespace zeptest

@@ -36,13 +36,7 @@ protected:
         if (GetParam() == zep::server::TProduct::PostgreSQL)
             ZEP_REQUIRE_PG();
         database = std::make_unique<zeptest::TTestDatabase>(GetParam());
-        auto conn = database->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = assetsFirstCompany;
-        options.AssetsSecondCompany = assetsSecondCompany;
-        options.Password = kPassword;
-        zep::server::SeedDemo(*conn, options);
+        zeptest::MigrateAndSeed(*database, assetsFirstCompany, assetsSecondCompany, kPassword);
         server = std::make_unique<zeptest::TServerProcess>(ZEP_SERVER_BINARY, *database,
                                                            std::move(serverArgs));
         const zep::server::TDbSettings& settings = database->Settings();

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EspecificacaoPage", TStep::CharacteristicPage, "1", "C", "09", false,
              S{"include", "delete", "search", "verify", "loadCharacteristics", "process", "batch",
                "company", "listPage", "formPage", "characteristicPage"}},
-        Case{"EspecificacaoLineEdited", TStep::CharacteristicLine, "1", "C", "09", false,
+        Case{"CharacteristicLineEdited", TStep::CharacteristicLine, "1", "C", "09", false,
              // The selection panel follows the list, which stays idle meanwhile.
              S{"confirm", "cancel", "batch", "company", "listPage", "formPage",
                "characteristicPage"}},

@@ -4,6 +4,7 @@
 #include "tests/transfer/ServerScreenFixture.h"
 
 #include "platform/forms/UserActions.h"
+#include "tests/support/TestParams.h"
 
 using namespace plat;
 
@@ -75,12 +76,6 @@ TEST_P(EndToEnd, ListsEveryOperationOfTheCompanyAndChecksAnAsset) {
     EXPECT_EQ(port.BusyDepth(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, EndToEnd,
-                         ::testing::Values(zep::server::TProduct::SQLite,
-                                           zep::server::TProduct::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == zep::server::TProduct::SQLite ? "SQLite"
-                                                                                : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Products, EndToEnd, zeptest::BothProducts(), zeptest::ProductName);
 
 } // namespace

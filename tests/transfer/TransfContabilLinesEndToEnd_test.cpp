@@ -114,6 +114,7 @@ TEST_P(LinesEndToEnd, AProcessedTransferGetsADebitAndACreditEntryTypedInTheGrid)
         ASSERT_EQ(grid.SelectedIndex(), kSide);
         TUser::ChoosePick(grid, t.Side);
         TUser::Tab(*S);
+        ASSERT_EQ(grid.SelectedIndex(), kAccount);
         TUser::TypeInCell(grid, t.Account);
         TUser::Tab(*S);
         ASSERT_EQ(grid.SelectedIndex(), kValue);

@@ -124,6 +124,13 @@ public:
         return true;
     }
     bool ShowChart(const TChartDocument&, bool) override { return false; }
+    /// The batch screen starts no run over many operations: the commands do it (BulkCommand).
+    void RunWithProgress(const std::string& caption, ILongRun&) override {
+        Fail(Texts().MsgFormat("TELA_INESP", {caption}));
+    }
+    void ShowResults(const TResultTable& table) override {
+        Fail(Texts().MsgFormat("TELA_INESP", {table.Caption}));
+    }
     bool Printed() const { return printed_; }
 
 private:

@@ -6,9 +6,11 @@
 #include "catalog/Catalogs.h"
 #include "platform/data/Format.h"
 #include "platform/net/NetConnection.h"
+#include "platform/sql/Connection.h"
 #include "records/CodeDomains.h"
 #include "server/ServerContract.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -97,14 +99,7 @@ public:
             return;
         last_ = now;
         const double seconds = std::chrono::duration<double>(now - start_).count();
-        const int done = c.Done + c.Refused;
-        const double rate = seconds > 0 ? done / seconds : 0;
-        err_ << zep::BulkRunMessages().MsgFormat(
-                    "PROGRESSO", {zep::CountText(done), zep::CountText(c.Selected),
-                                  zep::CountText(static_cast<long long>(rate + 0.5)),
-                                  zep::DurationText(rate > 0 ? c.Left / rate : 0)})
-             << "\n"
-             << std::flush;
+        err_ << zep::ProgressText(c, seconds) << "\n" << std::flush;
     }
 
 private:
@@ -122,6 +117,38 @@ plat::TDateTime DateOption(const std::string& text, plat::TDateTime otherwise) {
     return d;
 }
 
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+}
+
+/// The assets of the company in the groups and the branches named (none named: any), read from
+/// the company database as the batch screen reads its lists, and among the assets named when
+/// there are some.
+std::vector<std::string> AssetsOf(const TBulkOptions& o) {
+    std::unique_ptr<plat::TDbConnection> db;
+    try {
+        db = plat::OpenDesktopDatabase(o.Database);
+    } catch (const std::exception& e) {
+        throw plat::EOperatorError(Texts().MsgFormat("BANCO_N_ABRE", {e.what()}));
+    }
+    auto named = [](const std::vector<std::string>& codes, const plat::TValue& v) {
+        const std::string code = v.IsText() ? Trim(v.Text()) : std::string();
+        return codes.empty() || std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    std::vector<std::string> assets;
+    db->QueryEach("SELECT CDBEMATIVO, CDGRUPOBEM, CDFILIAL FROM BEMATIVO WHERE CDEMPRESA = ? "
+                  "ORDER BY CDBEMATIVO",
+                  {plat::TValue(o.Company)}, [&](const std::vector<plat::TValue>& r) {
+                      if (named(o.Groups, r[1]) && named(o.Branches, r[2]) && named(o.Assets, r[0]))
+                          assets.push_back(r[0].Text());
+                  });
+    if (assets.empty())
+        throw plat::EOperatorError(Texts().Msg("BENS_NENHUM"));
+    return assets;
+}
+
 } // namespace
 
 bool IsBulkCommand(int argc, const char* const* argv) {
@@ -134,7 +161,7 @@ TBulkParsed ParseBulkOptions(int argc, const char* const* argv) {
     o.Command = argv[1];
     CLI::App app(Texts().Msg("AJUDA_LOTE"), std::string("zep-batch ") + argv[1]);
     detail::PortugueseHelp(app);
-    std::string server, assets;
+    std::string server, assets, groups, branches;
     app.add_option("--server", server, Texts().Msg("OPC_SERVER"))->required();
     app.add_option("--operator", o.Operator, Texts().Msg("OPC_OPERATOR"))->required();
     app.add_option("--password-file", o.PasswordFile, Texts().Msg("OPC_PASSWORD_FILE"))->required();
@@ -148,9 +175,13 @@ TBulkParsed ParseBulkOptions(int argc, const char* const* argv) {
         ->check(CLI::IsMember({"contabil", "fiscal"}))
         ->type_name("contabil|fiscal");
     app.add_option("--assets", assets, Texts().Msg("OPC_ASSETS_SEL"));
+    app.add_option("--groups", groups, Texts().Msg("OPC_GROUPS_SEL"));
+    app.add_option("--branches", branches, Texts().Msg("OPC_BRANCHES_SEL"));
+    app.add_option("--database", o.Database, Texts().Msg("OPC_DATABASE_SEL"));
     app.add_option("--operations", o.OperationsFile, Texts().Msg("OPC_OPERATIONS"));
     app.add_option("--connections", o.Connections, Texts().Msg("OPC_CONNECTIONS"))
         ->check(CLI::Range(1, 4));
+    app.add_option("--report", o.ReportFile, Texts().Msg("OPC_REPORT"));
     // The command's name is argv[1]: the options follow it.
     std::vector<const char*> rest{argv[0]};
     for (int i = 2; i < argc; ++i)
@@ -168,6 +199,15 @@ TBulkParsed ParseBulkOptions(int argc, const char* const* argv) {
         }
     }
     o.Assets = detail::SplitCodes(assets);
+    o.Groups = detail::SplitCodes(groups);
+    o.Branches = detail::SplitCodes(branches);
+    if ((!o.Groups.empty() || !o.Branches.empty()) && o.Database.empty()) {
+        parsed.Exit = true;
+        parsed.ExitCode = kExitArguments;
+        parsed.Message =
+            Texts().MsgFormat("ARG_INV", {Texts().MsgFormat("ARG_FALTA", {"--database"})}) + "\n" +
+            Texts().Msg("ARG_AJUDA") + "\n";
+    }
     return parsed;
 }
 
@@ -186,7 +226,7 @@ int RunBulk(const TBulkOptions& o, std::ostream& out, std::ostream& err) {
             selection.Closing = std::string(zep::kFechaContabil);
         else if (o.Closing == "fiscal")
             selection.Closing = std::string(zep::kFechaFiscal);
-        selection.Assets = o.Assets;
+        selection.Assets = o.Groups.empty() && o.Branches.empty() ? o.Assets : AssetsOf(o);
         if (!o.OperationsFile.empty()) {
             std::ifstream in(o.OperationsFile, std::ios::binary);
             if (!in)
@@ -202,7 +242,15 @@ int RunBulk(const TBulkOptions& o, std::ostream& out, std::ostream& err) {
             run.Run([&](const zep::TBulkCounts& c) { progress(c); });
         }
         progress(run.Counts(), true);
-        run.WriteTable(out);
+        if (o.ReportFile.empty()) {
+            run.WriteTable(out);
+        } else {
+            std::ofstream report(o.ReportFile, std::ios::binary | std::ios::trunc);
+            if (report)
+                run.WriteCsv(report);
+            if (!report.flush())
+                throw plat::EOperatorError(Texts().MsgFormat("ARQ_N_GRAVA", {o.ReportFile}));
+        }
         err << run.Summary() << "\n";
         if (!run.Failure().empty()) {
             err << "zep-batch: " << run.Failure() << "\n";

@@ -29,8 +29,13 @@ struct TBulkOptions {
     std::string Kind;     ///< transferencia or reavaliacao; empty: both
     std::string Closing;  ///< contabil or fiscal; empty: both
     std::vector<std::string> Assets;
+    /// Groups and branches of the assets (the batch screen's codes), read from the company
+    /// database, which they need.
+    std::vector<std::string> Groups, Branches;
+    std::string Database;
     std::string OperationsFile;
     int Connections = 1;
+    std::string ReportFile; ///< the report as CSV there; empty: a table on standard output
 };
 
 /// True when the first argument names one of these commands.

@@ -512,3 +512,170 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+// ---------------------------------------------------------------- several rows selected
+
+/// Six rows in a read-only grid that takes several.
+class MultiSelect : public zeptest::FormsTest {
+protected:
+    MultiSelect() {
+        cds.AddField({"CODE", TFieldType::String, 6});
+        cds.CreateDataSet();
+        for (int i = 0; i < 6; ++i) {
+            cds.Append();
+            cds.FieldByName("CODE").SetAsString(std::to_string(i));
+            cds.Post();
+        }
+        cds.MergeChangeLog();
+        cds.First();
+        dts.SetDataSet(&cds);
+        g.SetDataSource(&dts);
+        g.AddColumn("CODE");
+        g.SetOptions({dgTitles, dgRowSelect, dgAlwaysShowSelection, dgMultiSelect});
+    }
+    TClientDataSet cds{"cds"};
+    TDataSource dts{"dts"};
+    TForm form;
+    TDBGrid& g = form.Add<TDBGrid>("g");
+};
+
+constexpr TShiftState kShift{true, false, false}, kCtrl{false, true, false},
+    kCtrlShift{true, true, false};
+
+struct MarkCase {
+    const char* Name;
+    std::function<void(TDBGrid&)> Act;
+    std::vector<int> Selected;
+    int Current;
+};
+
+class MultiSelectMarks : public MultiSelect, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(MultiSelectMarks, ClicksAndKeysMarkTheRowsAnOperatorExpects) {
+    GetParam().Act(g);
+    EXPECT_THAT(g.SelectedRows(), ElementsAreArray(GetParam().Selected));
+    EXPECT_EQ(g.Row(), GetParam().Current) << "the cursor's row drives the form, as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, MultiSelectMarks,
+                         ::testing::Values(MarkCase{"NothingMarkedIsTheCurrentRow",
+                                                    [](TDBGrid& g) { TUser::SelectCell(g, 2, 0); },
+                                                    {2},
+                                                    2},
+                                           MarkCase{"CtrlClickAddsToTheRowTheOperatorWasOn",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 1, 0);
+                                                        TUser::SelectCell(g, 4, 0, kCtrl);
+                                                    },
+                                                    {1, 4},
+                                                    4},
+                                           MarkCase{"CtrlClickAgainUnmarks",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 1, 0);
+                                                        TUser::SelectCell(g, 4, 0, kCtrl);
+                                                        TUser::SelectCell(g, 3, 0, kCtrl);
+                                                        TUser::SelectCell(g, 4, 0, kCtrl);
+                                                    },
+                                                    {1, 3},
+                                                    4},
+                                           MarkCase{"ShiftClickMarksFromTheLastClickEitherWay",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 4, 0);
+                                                        TUser::SelectCell(g, 2, 0, kShift);
+                                                    },
+                                                    {2, 3, 4},
+                                                    2},
+                                           MarkCase{"ShiftClickAfterACtrlClickStartsThere",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 0, 0);
+                                                        TUser::SelectCell(g, 3, 0, kCtrl);
+                                                        TUser::SelectCell(g, 5, 0, kShift);
+                                                    },
+                                                    {3, 4, 5},
+                                                    5},
+                                           MarkCase{"CtrlShiftClickAddsTheRange",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 0, 0);
+                                                        TUser::SelectCell(g, 3, 0, kCtrl);
+                                                        TUser::SelectCell(g, 5, 0, kCtrlShift);
+                                                    },
+                                                    {0, 3, 4, 5},
+                                                    5},
+                                           MarkCase{"ShiftArrowsGrowAndShrinkFromWhereTheyStarted",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 2, 0);
+                                                        for (int i = 0; i < 3; ++i)
+                                                            TUser::PressKey(g, vk::Down, kShift);
+                                                        TUser::PressKey(g, vk::Up, kShift);
+                                                    },
+                                                    {2, 3, 4},
+                                                    4},
+                                           MarkCase{"ShiftArrowsPastTheAnchorTurnAround",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 2, 0);
+                                                        TUser::PressKey(g, vk::Down, kShift);
+                                                        for (int i = 0; i < 3; ++i)
+                                                            TUser::PressKey(g, vk::Up, kShift);
+                                                    },
+                                                    {0, 1, 2},
+                                                    0},
+                                           MarkCase{"CtrlShiftEndMarksToTheLastRow",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 3, 0);
+                                                        TUser::PressKey(g, vk::End, kCtrlShift);
+                                                    },
+                                                    {3, 4, 5},
+                                                    5},
+                                           MarkCase{"APlainArrowDropsTheMarks",
+                                                    [](TDBGrid& g) {
+                                                        TUser::SelectCell(g, 1, 0);
+                                                        TUser::PressKey(g, vk::Down, kShift);
+                                                        TUser::PressKey(g, vk::Down);
+                                                    },
+                                                    {3},
+                                                    3}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MultiSelect, WithoutTheOptionModifiersOnlyMoveTheCursor) {
+    g.SetOption(dgMultiSelect, false);
+    TUser::SelectCell(g, 1, 0);
+    TUser::SelectCell(g, 4, 0, kCtrl);
+    TUser::PressKey(g, vk::Down, kShift);
+    EXPECT_THAT(g.SelectedRows(), ElementsAre(5));
+    EXPECT_EQ(g.MarkedCount(), 0);
+}
+
+TEST_F(MultiSelect, MarksFollowTheirRowsAndAnotherListHasNone) {
+    TUser::SelectCell(g, 1, 0);
+    TUser::SelectCell(g, 3, 0, kCtrl);
+    TUser::SelectCell(g, 5, 0, kCtrl);
+    cds.First();
+    cds.Delete(); // row 0 goes: the marked rows are now 0, 2 and 4
+    EXPECT_THAT(g.SelectedRows(), ElementsAre(0, 2, 4));
+    cds.SetViewRow(2);
+    cds.Delete(); // a marked row goes with its mark
+    EXPECT_THAT(g.SelectedRows(), ElementsAre(0, 3));
+    cds.SetViewRow(1);
+    cds.Insert(); // a new row comes unmarked, before the later mark
+    cds.Cancel();
+    EXPECT_THAT(g.SelectedRows(), ElementsAre(0, 3));
+    cds.SetIndexFieldNames("CODE", TSortOrder::Descending); // another order: other rows
+    EXPECT_EQ(g.MarkedCount(), 0);
+    EXPECT_THAT(g.SelectedRows(), ElementsAre(g.Row())) << "only the cursor's row, again";
+}
+
+TEST_F(MultiSelect, MarkedRowsAreDrawnSelectedAndTheCursorsRowOnlyWhenMarked) {
+    TUser::SelectCell(g, 1, 0);
+    TUser::SelectCell(g, 3, 0, kCtrl);
+    TUser::SelectCell(g, 3, 0, kCtrl); // the cursor's row unmarked again
+    TCanvas& c = g.Paint();
+    auto fill = [&](int row) {
+        for (const auto& op : c.OpsIn(g.CellRect(row, 0)))
+            if (op.Op == TCanvasOp::Kind::FillRect)
+                return op.BrushColor;
+        return clNone;
+    };
+    EXPECT_EQ(fill(1), clHighlight);
+    EXPECT_EQ(fill(3), g.Color()) << "the cursor is on it, but it is not selected";
+    EXPECT_EQ(fill(2), g.Color());
+}

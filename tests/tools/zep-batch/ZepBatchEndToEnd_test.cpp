@@ -2,8 +2,6 @@
 // and a revaluation are stored as the screen stores them, and every refusal of the screen ends
 // the command with its text and a non-zero exit code, nothing stored.
 
-#include "appserver/DemoData.h"
-#include "appserver/Schema.h"
 #include "platform/data/Format.h"
 #include "platform/sql/Connection.h"
 #include "tests/catalog/LoadedCatalogs.h"
@@ -41,6 +39,7 @@ std::string Created(int n) {
     return CommandMsg().MsgFormat("CRIADA_QTDE", {std::to_string(n)}) + "\n";
 }
 
+using zeptest::Output;
 using zeptest::Slurp;
 using zeptest::TOutcome;
 
@@ -48,13 +47,7 @@ class ZepBatch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         database = new zeptest::TTestDatabase(zep::server::TProduct::SQLite);
-        auto conn = database->Connect();
-        zep::server::Migrate(*conn);
-        zep::server::TDemoOptions options;
-        options.AssetsFirstCompany = 40;
-        options.AssetsSecondCompany = 2;
-        options.Password = kPassword;
-        zep::server::SeedDemo(*conn, options);
+        zeptest::MigrateAndSeed(*database, 40, 2, kPassword);
         server = new zeptest::TServerProcess(ZEP_SERVER_BINARY, *database);
         folder =
             std::filesystem::temp_directory_path() / ("zep-batch-test-" + std::to_string(getpid()));
@@ -629,12 +622,32 @@ TEST_F(ZepBatch, TheCommandsOverOperationsReportEachAndExitByWhatHappened) {
     EXPECT_NE(r.Out.find("foi baixado"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find(plat::ValueToText(ops.Rows[0][0])), std::string::npos) << r.Out;
 
-    // Again: the two done are not selected, the refused one is refused again.
-    const TOutcome again = RunCommand("processar", {"--operations", file});
+    // Again: the two done are not selected, the refused one is refused again; the report as CSV.
+    const std::string report = (folder / "relatorio.csv").string();
+    const TOutcome again = RunCommand("processar", {"--operations", file, "--report", report});
     EXPECT_EQ(again.Code, 3) << again.Err;
     EXPECT_NE(again.Err.find("0 de 1 operações processadas; 1 recusadas; 2 não selecionadas"),
               std::string::npos)
         << again.Err;
+    EXPECT_EQ(again.Out.find(plat::ValueToText(ops.Rows[0][0])), std::string::npos)
+        << "the report went to its file: " << again.Out;
+    {
+        std::ifstream f(report, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(f, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "\xEF\xBB\xBFOperação;Bem;Comando;Resultado;Mensagem;Hora\r");
+        int notSelected = 0, refused = 0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            notSelected += lines[i].find(";processar;não selecionada;") != std::string::npos;
+            refused += lines[i].starts_with(plat::ValueToText(ops.Rows[1][0]) + ";" + offAsset +
+                                            ";processar;recusada;") &&
+                       lines[i].find("foi baixado") != std::string::npos;
+        }
+        EXPECT_EQ(notSelected, 2);
+        EXPECT_EQ(refused, 1) << "the written-off asset's operation, with the server's text";
+    }
 
     // Posting those without entries: the server's own refusal, for each.
     const TOutcome post = RunCommand("contabilizar", {"--operations", file});
@@ -648,8 +661,39 @@ TEST_F(ZepBatch, TheCommandsOverOperationsReportEachAndExitByWhatHappened) {
     EXPECT_NE(cancel.Err.find("2 de 2 operações canceladas; 0 recusadas"), std::string::npos)
         << cancel.Err;
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--connections", "9"}, {"--from", "31/02/2026"}, {"--nada"}})
+    // By the first asset's group and branch, read from the company database: only the file's
+    // operations of assets there run, the others are reported as outside the filter.
+    const std::string firstAsset = plat::ValueToText(ops.Rows[0][1]);
+    const std::string assetGroup =
+        One("SELECT CDGRUPOBEM FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = :B",
+            {{"B", firstAsset}});
+    const std::string assetBranch =
+        One("SELECT CDFILIAL FROM BEMATIVO WHERE CDEMPRESA = '01' AND CDBEMATIVO = :B",
+            {{"B", firstAsset}});
+    int inFilter = 0, refusedInFilter = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool in = Number("SELECT COUNT(*) FROM BEMATIVO WHERE CDEMPRESA = '01' AND "
+                               "CDBEMATIVO = :B AND CDGRUPOBEM = :G AND CDFILIAL = :F",
+                               {{"B", plat::ValueToText(ops.Rows[i][1])},
+                                {"G", assetGroup},
+                                {"F", assetBranch}}) == 1;
+        inFilter += in;
+        refusedInFilter += in && plat::ValueToText(ops.Rows[i][1]) == offAsset;
+    }
+    const TOutcome byGroup =
+        RunCommand("processar", {"--operations", file, "--groups", assetGroup, "--branches",
+                                 assetBranch, "--database", database->Settings().Path});
+    std::string expected = std::to_string(inFilter - refusedInFilter) + " de " +
+                           std::to_string(inFilter) + " operações processadas; " +
+                           std::to_string(refusedInFilter) + " recusadas";
+    if (inFilter < 3)
+        expected += "; " + std::to_string(3 - inFilter) + " não selecionadas";
+    EXPECT_NE(byGroup.Err.find(expected), std::string::npos) << expected << "\n" << byGroup.Err;
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--connections", "9"},
+                                                {"--from", "31/02/2026"},
+                                                {"--nada"},
+                                                {"--groups", "000001"}})
         EXPECT_EQ(RunCommand("processar", bad).Code, 2) << bad[0];
     const TOutcome help = Spawn({ZEP_BATCH_BINARY, "cancelar-contabilizacao", "--help"});
     EXPECT_EQ(help.Code, 0);
@@ -690,23 +734,6 @@ TEST_F(ZepBatch, AWrongPasswordIsRefusedByTheServer) {
     const TOutcome open = Run(Transfer(FreeGroup()), wrong);
     EXPECT_EQ(open.Code, 1);
     EXPECT_NE(open.Err.find("pode ser lido por outros usuários"), std::string::npos) << open.Err;
-}
-
-} // namespace
-
-namespace {
-
-/// A program's standard output, or "" when it fails.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        if (pclose(p) != 0)
-            return {};
-    }
-    return out;
 }
 
 /// A grey page as pdftoppm renders it (binary PGM).

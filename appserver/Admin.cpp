@@ -91,8 +91,8 @@ void SetLotReleased(TDatabase& db, const std::string& companyText, const std::st
     if (!released && !db.QueryOne("SELECT IDLIBLOTECTBL FROM LOTECTBL WHERE CDEMPRESA = ? AND "
                                   "DTMESLOTECTBL = ?",
                                   {plat::TValue(company), plat::TValue(first)}))
-        throw plat::EOperatorError("A empresa " + company + " não tem lote contábil em " + plat::Shown(month) +
-                                   " para reabrir.");
+        throw plat::EOperatorError("A empresa " + company + " não tem lote contábil em " +
+                                   plat::Shown(month) + " para reabrir.");
     db.Exec("INSERT INTO LOTECTBL (CDEMPRESA, DTMESLOTECTBL, IDLIBLOTECTBL, DTATULOTECTBL, "
             "CDOPEATULOTECTBL) VALUES (?, ?, ?, ?, ?) ON CONFLICT (CDEMPRESA, DTMESLOTECTBL) "
             "DO UPDATE SET IDLIBLOTECTBL = excluded.IDLIBLOTECTBL, "

@@ -120,6 +120,11 @@ void TAppServer::Release(std::unique_ptr<TDatabase> db) {
 
 namespace {
 
+/// A commit cut off at the call's deadline leaves its fate to be learnt after it: this long
+/// more, which still ends before the client's read timeout (60 s, against the 45 s deadline and
+/// the 2 s a hung database is given after it).
+constexpr auto kSettleAfterDeadline = std::chrono::seconds(10);
+
 /// A call's duration for the log, as "%f" writes it, without the stream machinery of printf: every
 /// call is logged.
 std::string Milliseconds(Clock::duration d) {
@@ -143,6 +148,10 @@ std::string DatabaseFailureText(const EDbError& e, const std::string& method) {
                "novamente.";
     case EDbError::TKind::Connection:
         return "O banco de dados do servidor de aplicação está inacessível.";
+    case EDbError::TKind::CommitUnknown:
+        return "A conexão com o banco de dados caiu durante a gravação da chamada " + method +
+               ": não foi possível confirmar se a operação foi gravada; verifique antes de "
+               "repetir.";
     case EDbError::TKind::Unique:
     case EDbError::TKind::ForeignKey:
     case EDbError::TKind::Check:
@@ -168,13 +177,17 @@ auto TAppServer::WithDatabase(const char* event, const std::string& method,
         lease.emplace(*this);
         return WithDbErrors(method, [&] { return work(lease->Db()); });
     } catch (const EDbError& e) {
-        if (lease && e.Kind() == EDbError::TKind::Connection)
+        if (lease &&
+            (e.Kind() == EDbError::TKind::Connection || e.Kind() == EDbError::TKind::CommitUnknown))
             lease->Drop();
         detail::TLogFields logged = fields();
         logged.emplace_back("result", "error");
         logged.emplace_back("detail", e.what());
         detail::LogEvent(event, logged);
-        throw plat::ERemoteError(plat::rpc::kErrServer, DatabaseFailureText(e, method));
+        throw plat::ERemoteError(e.Kind() == EDbError::TKind::CommitUnknown
+                                     ? plat::rpc::kErrOutcomeUnknown
+                                     : plat::rpc::kErrServer,
+                                 DatabaseFailureText(e, method));
     }
 }
 
@@ -325,7 +338,10 @@ plat::TCallReply TAppServer::Call(const plat::TCallContext& context,
                          references_,
                          request.Method.starts_with("Set") ? TokenHash(context.Token)
                                                            : std::string(),
-                         settings_.MaxSessionKeys};
+                         settings_.MaxSessionKeys,
+                         [this] { return TDatabase::Open(settings_.Database); },
+                         started + std::chrono::milliseconds(settings_.CallDeadlineMs) +
+                             kSettleAfterDeadline};
             plat::TCallReply reply = CallTransferModule(env, request);
             log("ok", nullptr, {});
             return reply;

@@ -6,6 +6,9 @@
 #include "appserver/ReferenceCache.h"
 #include "platform/net/Transport.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,11 @@ struct TCallEnv {
     std::string Session = {};
     /// Retry keys a session may hold; a keyed write past them is refused.
     int MaxSessionKeys = 20000;
+    /// A connection of its own, for learning a write's fate when its commit broke off; none:
+    /// that fate is reported as unknown.
+    std::function<std::unique_ptr<TDatabase>()> OpenConnection = {};
+    /// Until when a write whose commit broke off may look for its fate.
+    std::chrono::steady_clock::time_point SettleBy = {};
 };
 
 /// Runs a method of the module. Refusals throw EOperatorError with the operator's message; a

@@ -348,6 +348,12 @@ int main(int argc, char** argv) {
             settings.Database = ParseDatabase(database);
             settings.Database.BusyTimeoutMs = busyTimeoutMs;
             settings.Connections = rpc.Workers;
+            // A login must answer before the connection's login timeout closes it: its database
+            // deadline, plus the 2 s a hung database is given after it and a second for the
+            // rest, ends before.
+            settings.SessionDeadlineMs =
+                std::max(1, std::min(settings.SessionDeadlineMs,
+                                     std::max(rpc.LoginTimeoutMs / 4, rpc.LoginTimeoutMs - 3000)));
             if (demo) {
                 Migrate(*db);
                 if (!db->QueryOne("SELECT CDEMPRESA FROM EMPRESA")) {

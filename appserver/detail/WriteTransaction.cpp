@@ -3,6 +3,10 @@
 #include "appserver/Passwords.h"
 #include "platform/data/Format.h"
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace zep::server::detail {
 
 using plat::TValue;
@@ -48,20 +52,26 @@ std::string CallFingerprint(const plat::TCallRequest& request) {
     return hash.Finish();
 }
 
+namespace {
+
+constexpr const char* kClaimKey =
+    "INSERT INTO CHAVEESCRITA (DSHASHSESSAO, DSCHAVEESCRITA, NMMETODO, DSHASHARGUMENTO, "
+    "DTINCCHAVE) VALUES (?, ?, ?, ?, ?) ON CONFLICT (DSHASHSESSAO, DSCHAVEESCRITA) DO NOTHING";
+
+} // namespace
+
 TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& request)
-    : tx_(env.Db.WriteTransaction()) {
+    : env_(env), key_(request.Key), method_(request.Method), tx_(env.Db.WriteTransaction()) {
     if (request.Key.empty())
         return;
     if (request.Key.size() > 64)
         throw plat::EOperatorError("Chave de gravação inválida na chamada " +
                                    plat::Shown(request.Method) + ".");
-    const std::string fingerprint = CallFingerprint(request);
+    const std::string& fingerprint = fingerprint_ = CallFingerprint(request);
     // Inserted first: a repeat running at the same time waits here for this transaction.
-    const auto claimed = env.Db.Exec(
-        "INSERT INTO CHAVEESCRITA (DSHASHSESSAO, DSCHAVEESCRITA, NMMETODO, DSHASHARGUMENTO, "
-        "DTINCCHAVE) VALUES (?, ?, ?, ?, ?) ON CONFLICT (DSHASHSESSAO, DSCHAVEESCRITA) DO NOTHING",
-        {TValue(env.Session), TValue(request.Key), TValue(request.Method), TValue(fingerprint),
-         TValue(plat::TClock::Now())});
+    const auto claimed =
+        env.Db.Exec(kClaimKey, {TValue(env.Session), TValue(request.Key), TValue(request.Method),
+                                TValue(fingerprint), TValue(plat::TClock::Now())});
     if (claimed == 1) {
         // Counted up to the bound only, so the check costs no more as keys pile up.
         const auto held = env.Db.QueryOne(
@@ -85,7 +95,46 @@ TWriteTransaction::TWriteTransaction(TCallEnv& env, const plat::TCallRequest& re
 }
 
 void TWriteTransaction::Commit() {
-    WithDbErrors("commit", [&] { tx_.Commit(); });
+    try {
+        WithDbErrors("commit", [&] { tx_.Commit(); });
+        return;
+    } catch (const EDbError& e) {
+        if (e.Kind() != EDbError::TKind::CommitUnknown || key_.empty() || !env_.OpenConnection)
+            throw;
+    }
+    // During a failover the new primary takes seconds to appear: look until the time allowed.
+    std::optional<bool> stored;
+    std::string last = "no connection could be opened";
+    do {
+        try {
+            auto db = env_.OpenConnection();
+            db->SetDeadline(env_.SettleBy);
+            stored = KeyStored(*db);
+        } catch (const EDbError& e) {
+            last = e.what();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    } while (!stored && std::chrono::steady_clock::now() < env_.SettleBy);
+    if (!stored)
+        throw EDbError(EDbError::TKind::CommitUnknown,
+                       "commit: the connection broke during COMMIT and the write's key could "
+                       "not be read: " +
+                           last);
+    if (!*stored)
+        throw EDbError(EDbError::TKind::Connection,
+                       "commit: the connection broke during COMMIT; the write's key is not "
+                       "stored, so the write was not applied");
+}
+
+bool TWriteTransaction::KeyStored(TDatabase& db) const {
+    // Claiming the key waits for any transaction that still holds it uncommitted, so the answer
+    // is final: a claim that takes it proves the first write never committed (and this claim is
+    // rolled back, so the client's resend applies the write afresh).
+    auto probe = db.WriteTransaction();
+    const auto claimed = db.Exec(kClaimKey, {TValue(env_.Session), TValue(key_), TValue(method_),
+                                             TValue(fingerprint_), TValue(plat::TClock::Now())});
+    probe.Rollback();
+    return claimed == 0;
 }
 
 } // namespace zep::server::detail

@@ -23,9 +23,21 @@ public:
 
     /// True when this key's write was already committed.
     bool Applied() const { return applied_; }
+    /// Commits. When the connection breaks off after COMMIT went out, the write's key is looked
+    /// for on another connection until the env's SettleBy: found, the write was stored and this
+    /// returns; certainly absent, the failure is a lost connection (nothing stored); neither
+    /// known, the failure stays CommitUnknown, and the client's resend with the key learns it.
     void Commit();
 
 private:
+    /// True when the key is stored, false when it is not and can no longer be; throws while
+    /// that cannot be known.
+    bool KeyStored(TDatabase& db) const;
+
+    TCallEnv& env_;
+    std::string key_;
+    std::string fingerprint_;
+    std::string method_;
     plat::TTransaction tx_;
     bool applied_ = false;
 };

@@ -14,6 +14,8 @@ std::string DatabaseFailureText(TSqlErrorKind kind) {
         return "O banco de dados não respondeu a tempo; a operação foi cancelada.";
     case TSqlErrorKind::Connection:
         return "O banco de dados está inacessível.";
+    case TSqlErrorKind::CommitUnknown:
+        return "Não foi possível confirmar se a operação foi gravada; verifique antes de repetir.";
     case TSqlErrorKind::Unique:
     case TSqlErrorKind::ForeignKey:
     case TSqlErrorKind::Check:

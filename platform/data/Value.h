@@ -39,6 +39,9 @@ enum class TSqlErrorKind {
     Connection,  ///< the database could not be reached or the connection was lost
     InvalidText, ///< a text the product cannot store as it is (a NUL character)
     Denied,      ///< the connection's role, or a read-only file, does not allow it
+    /// the connection broke, or was closed as hung, after COMMIT was sent: the transaction may
+    /// or may not have been committed
+    CommitUnknown,
 };
 
 /// A failure of the database product or of the connection to it. Its message is the product's

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace plat {
 
@@ -146,6 +148,10 @@ TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> arg
             Disconnect();
             Connect();
             reply = transport_->Call(token_, request);
+        } catch (const ERemoteError& e) {
+            if (e.Code() != rpc::kErrOutcomeUnknown)
+                throw;
+            reply = ResendUntilKnown(request, e);
         }
     } catch (const ETransportError&) {
         // The connection is gone; the next call connects afresh (running BeforeConnect).
@@ -169,6 +175,31 @@ TRemoteValue TNetConnection::Call(std::string_view method, std::vector<TArg> arg
     for (auto& [variable, text] : updates)
         *variable = std::move(text);
     return std::move(reply.Value);
+}
+
+TCallReply TNetConnection::ResendUntilKnown(const TCallRequest& request,
+                                            const ERemoteError& first) {
+    // The server could not tell whether the write was stored, typically while its database
+    // fails over: the same key, once the database answers again, learns the real outcome.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ERemoteError last = first;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        try {
+            if (!Connected())
+                Connect();
+            return transport_->Call(token_, request);
+        } catch (const ETransportError&) {
+            Disconnect();
+        } catch (const ERemoteError& e) {
+            // Any other answer is the server's word on this request (or on its database), and
+            // none of them says "nothing was stored" of a write that was.
+            if (e.Code() != rpc::kErrOutcomeUnknown)
+                throw;
+            last = e;
+        }
+    }
+    throw last;
 }
 
 TLoginReply LoginToServer(const TTransportSettings& settings, const std::string& op,

@@ -14,6 +14,8 @@
 
 namespace plat {
 
+class ERemoteError;
+
 /// One positional argument of a remote call: a value, or a text variable of the caller passed by
 /// reference (its text is sent, and the server's new value for it, if any, is written back).
 class TArg {
@@ -109,6 +111,9 @@ public:
     TEvent AfterConnect;
 
 private:
+    /// Resends a write whose outcome the server could not learn, with its key, until an answer
+    /// other than "unknown" comes (or 30 s pass: then that "unknown" is thrown).
+    TCallReply ResendUntilKnown(const TCallRequest& request, const ERemoteError& first);
     void Connect();
     void Disconnect() noexcept;
 

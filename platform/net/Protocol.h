@@ -93,6 +93,10 @@
 /// a bounded number of keys (20,000 by default): past it a new keyed write is refused (kErrServer)
 /// and a repeat of a held key is still answered. Keys are kept while their session lives and for
 /// a resend window after it ended (120 s by default), longer than a client takes to resend.
+/// When a write's commit broke off (the database lost during COMMIT) the server looks for the
+/// key on another connection before it answers; when it cannot tell either, the reply is an
+/// error kErrOutcomeUnknown, and the client resends the identical request once the server
+/// answers again.
 ///
 /// Behind a balancer
 /// -----------------
@@ -160,6 +164,9 @@ inline constexpr int kErrSessionExpired = 2;
 inline constexpr int kErrModuleRefused = 3;
 /// The frame's length, or the reply's, is above the maximum message size.
 inline constexpr int kErrMessageTooLarge = 4;
+/// A write's commit broke off and the server could not learn whether it was stored: the client
+/// resends the same request, key included, which answers with the real outcome.
+inline constexpr int kErrOutcomeUnknown = 5;
 
 /// Method names of the envelope.
 inline constexpr const char* kMethodLogin = "session.login";

@@ -23,7 +23,12 @@ TSqlErrorKind KindOfSqlState(const std::string& state) {
         return TSqlErrorKind::Busy;
     if (state == "42501")
         return TSqlErrorKind::Denied;
-    if (state.starts_with("08"))
+    if (state == "08007")
+        return TSqlErrorKind::CommitUnknown;
+    // A server shutting down (57P0x), or one that turned read-only because it is a standby now
+    // (25006), will not serve this connection again: it must be dropped like a lost one, and a
+    // new one finds the current primary.
+    if (state.starts_with("08") || state.starts_with("57P0") || state == "25006")
         return TSqlErrorKind::Connection;
     return TSqlErrorKind::Other;
 }

@@ -187,6 +187,32 @@ TEST_P(RetriedWrites, AServerKilledBetweenCommitAndReplyIsAnsweredByItsSuccessor
               1);
 }
 
+// A commit still running on the database when the call's deadline and its grace have passed (as
+// while a synchronous standby does not answer) may store the write after all: the server learns
+// that from the write's key on another connection and answers success, never "nada foi gravado".
+TEST_P(RetriedWrites, ACommitCutOffAtTheDeadlineIsAnsweredByWhatTheDatabaseStored) {
+    if (GetParam() != TProduct::PostgreSQL)
+        GTEST_SKIP() << "SQLite commits on the server's own thread";
+    server_.reset();
+    server_.emplace(ZEP_SERVER_BINARY, *db_, std::vector<std::string>{"--call-deadline-ms", "500"});
+    // The statement timeout (the call's deadline) cancels the first sleep; the commit then goes
+    // on regardless, as a commit whose wait for a synchronous standby was cancelled does.
+    conn_->ExecScript("CREATE FUNCTION SLOW_COMMIT() RETURNS trigger LANGUAGE plpgsql AS "
+                      "$$ BEGIN BEGIN PERFORM pg_sleep(4); EXCEPTION WHEN query_canceled THEN "
+                      "PERFORM pg_sleep(3.5); END; RETURN NULL; END $$; "
+                      "CREATE CONSTRAINT TRIGGER TG_SLOW_COMMIT AFTER UPDATE ON CAPAOPERABEM "
+                      "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION SLOW_COMMIT()");
+    auto [t, token] = server_->Client();
+    plat::TCallRequest process{
+        "SetProcessar",
+        {Txt("01"), Txt(""), Txt("0000000001"), Txt("R"), Txt("000000000002")},
+        {},
+        "slow-1"};
+    EXPECT_EQ(ErrorOf([&, &t = t, &token = token] { t->Call(token, process); }), "");
+    EXPECT_EQ(Situation("0000000001"), "2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHAVEESCRITA WHERE DSCHAVEESCRITA = 'slow-1'"), 1);
+}
+
 TEST_P(RetriedWrites, AKeyIsRefusedForAnotherCallAndARefusedWriteRecordsNoKey) {
     auto [t, token] = server_->Client();
     auto call = [&, &t = t, &token = token](const char* method, const char* key,

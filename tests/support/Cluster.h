@@ -1,6 +1,6 @@
 #pragma once
-/// The whole scale-out set of scripts/cluster (a primary, a streaming standby, zep-server
-/// processes, HAProxy) for tests and benchmarks, driven through the script's commands.
+/// The whole scale-out set of scripts/cluster (etcd, two PostgreSQL members under Patroni,
+/// zep-server processes, HAProxy) for tests and benchmarks, driven through the script's commands.
 
 #include "platform/net/TcpTransport.h"
 #include "server/ServerContract.h"
@@ -78,10 +78,11 @@ public:
     const std::string& Password() const { return password_; }
     /// The script's folder: the logs of the servers and HAProxy, and the configuration.
     const std::string& Folder() const { return folder_; }
-    /// The database the servers use now, as their --database option names it.
+    /// The database the servers use, as their --database option names it: HAProxy's address
+    /// for the member that leads, so it holds across a failover.
     const std::string& Database() const { return database_; }
 
-    /// Runs one of the script's commands (stop-primary, promote, kill N) to its end.
+    /// Runs one of the script's commands (kill N, start N, kill-primary, start pgN...) to its end.
     void Command(const std::string& command) {
         fprintf(commands_, "%s\n", command.c_str());
         fflush(commands_);
@@ -131,8 +132,6 @@ private:
                 folder_ = s.substr(16, s.find(' ', 16) - 16);
             else if (s.rfind("cluster: database ", 0) == 0)
                 database_ = s.substr(18, s.size() - 19);
-            else if (s.rfind("cluster: promoted: database ", 0) == 0)
-                database_ = s.substr(28, s.size() - 29);
             else if (s.rfind("cluster: ready", 0) == 0)
                 return;
         }

@@ -27,8 +27,12 @@ class TServerProcess {
 public:
     /// The server's log (standard error) goes to `logPath`.
     TServerProcess(const std::string& binary, const TTestDatabase& db,
+                   std::vector<std::string> extra = {}, const std::string& logPath = "/dev/null")
+        : TServerProcess(binary, db.Url(), std::move(extra), logPath) {}
+    /// A server on the database its --database option names.
+    TServerProcess(const std::string& binary, const std::string& database,
                    std::vector<std::string> extra = {}, const std::string& logPath = "/dev/null") {
-        std::vector<std::string> args = {binary, "--database", db.Url(), "--port", "0"};
+        std::vector<std::string> args = {binary, "--database", database, "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args)

@@ -23,6 +23,7 @@ std::string DesktopErrorText(const ESqlError& e) {
         return "O banco de dados da empresa não permite a esta estação ler esses dados; peça ao "
                "administrador que atualize o banco de dados (zep-server migrate).";
     case TSqlErrorKind::Connection:
+    case TSqlErrorKind::CommitUnknown:
         return "O banco de dados da empresa está inacessível.";
     case TSqlErrorKind::Busy:
         return "O banco de dados da empresa está ocupado; tente novamente.";

@@ -287,9 +287,12 @@ public:
         timed_ = false;
         TResult r = Next();
         Drain();
+        // Once COMMIT is out, a connection that breaks (or is closed as hung, as when the wait
+        // for a synchronous standby outlasts the deadline) leaves the outcome open: the server
+        // may have committed. Only an answer on a live connection tells.
+        if (PQstatus(conn_) != CONNECTION_OK || abandoned_)
+            FailCommitUnknown();
         Check(r);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            FailLostTransaction();
         if (failed)
             throw ESqlError("A transação foi desfeita por um erro anterior.", "25P02", 0);
     }
@@ -347,6 +350,12 @@ private:
         throw ESqlError("O banco de dados não respondeu dentro do tempo limite; a conexão foi "
                         "encerrada.",
                         "57014", 0);
+    }
+
+    [[noreturn]] static void FailCommitUnknown() {
+        throw ESqlError("A conexão com o banco de dados caiu depois do COMMIT; não se sabe se a "
+                        "transação foi gravada.",
+                        "08007", 0);
     }
 
     [[noreturn]] static void FailLostTransaction() {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace plat;
 
@@ -567,6 +568,57 @@ TEST(PostgreSQLOpen, UnreachableServerIsAnErrorWithTheLibrarysMessage) {
 } // namespace
 
 namespace {
+
+// A server that turned read-only (a demoted primary) or ends the session (an administrator's
+// shutdown) will not take this connection's writes again: both count as a lost connection, so
+// the server drops it, and the next statement connects afresh.
+TEST_P(Connection, AReadOnlyOrTerminatedServerCountsAsALostConnection) {
+    if (GetParam() != TDbProduct::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's codes";
+    const auto kind = [&](const char* sql) {
+        try {
+            db->Execute(sql);
+        } catch (const ESqlError& e) {
+            return e.Kind();
+        }
+        return TSqlErrorKind::Other;
+    };
+    db->Execute("SET default_transaction_read_only = on");
+    EXPECT_EQ(kind("DELETE FROM BEMATIVO"), TSqlErrorKind::Connection);
+    db->Execute("SET default_transaction_read_only = off");
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM BEMATIVO").Rows[0][0], TValue(4));
+    EXPECT_EQ(kind("SELECT pg_terminate_backend(pg_backend_pid())"), TSqlErrorKind::Connection);
+    EXPECT_EQ(db->Query("SELECT 1 AS UM").Rows.at(0).at(0), TValue(1));
+}
+
+// A COMMIT whose connection is closed under it (here: a deferred check slower than the deadline
+// plus its grace) may still commit on the server: the caller must hear "unknown", never "not
+// stored".
+TEST_P(Connection, ACommitCutOffByTheDeadlineIsOfUnknownOutcome) {
+    if (GetParam() != TDbProduct::PostgreSQL)
+        GTEST_SKIP() << "SQLite commits on the calling thread";
+    db->ExecScript("CREATE FUNCTION SLOW_CHECK() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_sleep(3); RETURN NULL; END $$; "
+                   "CREATE CONSTRAINT TRIGGER TG_SLOW AFTER DELETE ON BEMATIVO DEFERRABLE "
+                   "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION SLOW_CHECK()");
+    // The connection opened again after this one is closed does not have the test's schema
+    // on its path.
+    const std::string table =
+        db->Query("SELECT current_schema()").Rows.at(0).at(0).Text() + ".BEMATIVO";
+    db->Begin();
+    db->Execute("DELETE FROM BEMATIVO WHERE CDEMPRESA = '02'");
+    db->SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    try {
+        db->Commit();
+        ADD_FAILURE() << "the commit outlasted its deadline and its grace, yet succeeded";
+    } catch (const ESqlError& e) {
+        EXPECT_EQ(e.Kind(), TSqlErrorKind::CommitUnknown) << e.what();
+    }
+    db->SetDeadline(std::nullopt);
+    // The server went on and committed.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM " + table).Rows[0][0], TValue(3));
+}
 
 // A dropped connection is opened again for the next statement, but never in the middle of a
 // transaction, whose first half died with the connection.

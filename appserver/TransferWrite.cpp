@@ -250,7 +250,7 @@ private:
                                       "CDBEMATIVO ") +
                               std::string(db_.Dialect().InList()) + " ORDER BY CDBEMATIVO" +
                               std::string(db_.Dialect().ForNoKeyUpdate()),
-                          {TValue(company), TValue(kSituacaoPendente), TDialect::ListParam(assets)},
+                          {TValue(company), TDialect::ListParam(assets)},
                           [&](const TRow& r) { found.insert(Text(r[0])); });
             for (const std::string& a : assets)
                 if (!found.count(a))
@@ -281,7 +281,7 @@ private:
                             "I.CDGRUPOITCNOVO FROM ITCAPAOPERABEM I "
                             "JOIN CAPAOPERABEM C ON C.CDEMPRESA = I.CDEMPRESA AND "
                             "C.NRSEQCAPAOPEBEM = I.NRSEQCAPAOPEBEM WHERE I.CDEMPRESA = ? AND "
-                            "C.IDSITCAPAOPER = ? AND C.IDIDENTCAPAOPER = '09' AND "
+                            "C.IDSITCAPAOPER = '1' AND C.IDIDENTCAPAOPER = '09' AND "
                             "I.CDGRUPOITCNOVO IS NOT NULL AND I.CDBEMATIVO ") +
                     std::string(db_.Dialect().InList()),
                 {TValue(company), TDialect::ListParam(assets)},

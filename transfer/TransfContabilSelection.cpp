@@ -36,7 +36,7 @@ void TfrmTransfContabil::HookSelection() {
                      TOperationCommand::Cancel}}) {
         *item = &f.Add<TMenuItem>(name);
         (*item)->SetCaption(msgPadrao->Msg(key));
-        (*item)->OnClick = [this, command](TMenuItem&) { RunOnSelected(command); };
+        (*item)->OnClick = [this, command = command](TMenuItem&) { RunOnSelected(command); };
         pmLista->Add(**item);
     }
     pmLista->OnPopup = [this](TPopupMenu& s) { pmListaPopup(s); };

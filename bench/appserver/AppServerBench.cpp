@@ -332,11 +332,7 @@ int main(int argc, char** argv) {
             clientList = argv[i + 1];
     }
     zep::server::detail::SetLogEnabled(false);
-    std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
-    if (!TTestDatabase::PgServer().empty())
-        products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
-    else
-        std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    const auto products = BenchProducts();
     std::vector<int> clientCounts;
     for (std::size_t at = 0; at < clientList.size();) {
         clientCounts.push_back(std::atoi(clientList.c_str() + at));

@@ -14,7 +14,7 @@
 #include "transfer/TransfContabil.h"
 
 #include "appserver/detail/Log.h"
-#include "bench/appserver/Batch.h"
+#include "bench/support/BenchData.h"
 #include "bench/support/Floors.h"
 #include "library/Lookup.h"
 #include "library/Oribal.h"
@@ -37,7 +37,6 @@ using namespace zep::server;
 
 namespace {
 
-constexpr const char* kPassword = "senha-de-bench";
 constexpr const char* kOperator = "000000000001";
 /// The new group of the run; its own assets are not chosen.
 constexpr const char* kTargetGroup = "000005";
@@ -213,11 +212,7 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = {10000, 100000};
     zep::server::detail::SetLogEnabled(false);
-    std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
-    if (!TTestDatabase::PgServer().empty())
-        products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
-    else
-        std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    const auto products = BenchProducts();
     try {
         for (const auto& [product, name] : products)
             for (int n : sizes)

@@ -101,11 +101,7 @@ int main(int argc, char** argv) {
     if (counts.empty())
         counts = {1000, 10000, 100000};
     zep::server::detail::SetLogEnabled(false);
-    std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
-    if (!TTestDatabase::PgServer().empty())
-        products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
-    else
-        std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    const auto products = BenchProducts();
     try {
         for (const auto& [product, name] : products) {
             std::map<int, double> first; // per command, the cost per operation at the first N

@@ -2,6 +2,7 @@
 
 #include "appserver/Codes.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zepbench {
@@ -12,6 +13,15 @@ using namespace zep::server;
 const char* ServerBinary(const char* built) {
     const char* other = std::getenv("ZEP_BENCH_SERVER");
     return other && *other ? other : built;
+}
+
+std::vector<std::pair<TProduct, const char*>> BenchProducts() {
+    std::vector<std::pair<TProduct, const char*>> products{{TProduct::SQLite, "SQLite"}};
+    if (!TTestDatabase::PgServer().empty())
+        products.emplace_back(TProduct::PostgreSQL, "PostgreSQL");
+    else
+        std::printf("(ZEP_TEST_PG not set: PostgreSQL skipped)\n");
+    return products;
 }
 
 std::string ZeroPadded(int n) {

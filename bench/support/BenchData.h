@@ -7,6 +7,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zepbench {
 
@@ -16,6 +18,10 @@ inline constexpr const char* kPassword = "senha-de-bench";
 /// The server binary to bench: the one ZEP_BENCH_SERVER names (an A/B of two builds' servers
 /// and, through LD_LIBRARY_PATH, of the libraries they load), else `built`.
 const char* ServerBinary(const char* built);
+
+/// The products a bench runs on: SQLite, and PostgreSQL when ZEP_TEST_PG names a server (said
+/// when it does not), each with its name as the figures print it.
+std::vector<std::pair<zep::server::TProduct, const char*>> BenchProducts();
 
 /// An operation number.
 std::string ZeroPadded(int n);
